@@ -1,0 +1,24 @@
+# Compiler settings shared by every target of the project.
+
+# Floating point must be plain IEEE double everywhere: no contraction into
+# fused multiply-add, and on 32-bit x86 SSE2 instead of the x87 stack, whose
+# excess precision would change results.
+add_compile_options(-ffp-contract=off)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
+  add_compile_options(-msse2 -mfpmath=sse)
+endif()
+
+if(TOVEL_SANITIZE)
+  add_compile_options(-fsanitize=${TOVEL_SANITIZE} -fno-omit-frame-pointer
+                      -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${TOVEL_SANITIZE})
+endif()
+
+# tovel_strict(target): the project's warning set on one of our own targets
+# (third-party code such as GoogleTest built from source does not get it).
+function(tovel_strict target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(TOVEL_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()

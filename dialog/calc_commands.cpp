@@ -1,0 +1,9 @@
+#include "dialog/calc_commands.h"
+
+namespace tovel {
+
+// Placeholder until the commands land.
+void CalcPayment(FieldAccess&) {}
+void CalcPrincipal(FieldAccess&) {}
+
+}  // namespace tovel
