@@ -1,10 +1,264 @@
 #include "arith/field_value.h"
 
-namespace tovel {
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <system_error>
 
-// Placeholder until the conversions land.
-double ParseDecimalField(std::string_view) { return 0; }
-int32_t ParseIntegerField(std::string_view) { return 0; }
-std::string FormatAmount(double) { return "0.00"; }
+namespace tovel {
+namespace {
+
+// Fixed character classes; bytes of 0x80 and above are neither.
+bool IsFieldSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Significant mantissa digits handed to the library conversion. A halfway
+// point between two doubles has at most 767 significant digits, so keeping
+// 800 and standing in a single 1 for any nonzero digits dropped after them
+// never changes which double is nearest.
+constexpr std::size_t kKeptDigits = 800;
+
+// Decimal exponents (of the form 0.ddd x 10^E) beyond which the result is
+// known without converting: 0.1e310 already exceeds the largest double, and
+// anything below 10^-324 is under half the smallest subnormal (2^-1075).
+constexpr int64_t kOverflowExponent = 310;
+constexpr int64_t kUnderflowExponent = -324;
+
+// Larger than any exponent that can still matter, small enough that adding
+// the mantissa's digit count cannot overflow.
+constexpr int64_t kExponentClamp = int64_t{1} << 40;
+
+}  // namespace
+
+double ParseDecimalField(std::string_view text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n && IsFieldSpace(text[i])) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+
+  // The number is 0.D x 10^exponent, D its significant digits without
+  // leading zeros.
+  char digits[kKeptDigits];
+  std::size_t kept = 0;
+  bool dropped_nonzero = false;
+  bool any_digit = false;
+  int64_t exponent = 0;
+  auto take = [&](char c) {
+    if (kept < kKeptDigits) {
+      digits[kept++] = c;
+    } else if (c != '0') {
+      dropped_nonzero = true;
+    }
+  };
+  for (; i < n && IsDigit(text[i]); ++i) {
+    any_digit = true;
+    if (kept > 0 || text[i] != '0') {
+      take(text[i]);
+      if (exponent < kExponentClamp) {
+        ++exponent;
+      }
+    }
+  }
+  if (i < n && text[i] == '.') {
+    for (++i; i < n && IsDigit(text[i]); ++i) {
+      any_digit = true;
+      if (kept > 0 || text[i] != '0') {
+        take(text[i]);
+      } else if (exponent > -kExponentClamp) {
+        --exponent;
+      }
+    }
+  }
+  if (!any_digit) {
+    return 0.0;  // Not a number at all: positive zero, even after a "-".
+  }
+
+  // An exponent counts only with at least one digit after its letter and sign.
+  if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    std::size_t j = i + 1;
+    bool exponent_negative = false;
+    if (j < n && (text[j] == '+' || text[j] == '-')) {
+      exponent_negative = text[j] == '-';
+      ++j;
+    }
+    int64_t written = 0;
+    for (; j < n && IsDigit(text[j]); ++j) {
+      written = std::min(written * 10 + (text[j] - '0'), kExponentClamp);
+    }
+    exponent += exponent_negative ? -written : written;
+  }
+
+  const double zero = negative ? -0.0 : 0.0;
+  const double infinity =
+      negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+  if (kept == 0) {
+    return zero;  // A mantissa of zeros keeps its sign.
+  }
+  if (exponent >= kOverflowExponent) {
+    return infinity;
+  }
+  if (exponent <= kUnderflowExponent) {
+    return zero;
+  }
+
+  // "0." digits [1] "e" exponent, in the plain form the library reads.
+  char buffer[2 + kKeptDigits + 1 + 8];
+  char* p = buffer;
+  *p++ = '0';
+  *p++ = '.';
+  p = std::copy(digits, digits + kept, p);
+  if (dropped_nonzero) {
+    *p++ = '1';
+  }
+  *p++ = 'e';
+  p = std::to_chars(p, buffer + sizeof buffer, exponent).ptr;
+
+  double magnitude = 0.0;
+  const auto [end, error] = std::from_chars(buffer, p, magnitude, std::chars_format::scientific);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    // The library leaves the output untouched and reports rounding to an
+    // infinity and to zero alike; the exponent tells which it was.
+    return exponent > 0 ? infinity : zero;
+  }
+  return negative ? -magnitude : magnitude;
+}
+
+int32_t ParseIntegerField(std::string_view text) {
+  const std::size_t n = text.size();
+  std::size_t i = 0;
+  while (i < n && IsFieldSpace(text[i])) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < n && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // The magnitude stops growing at 2^31, which is enough to saturate either way.
+  constexpr int64_t kLimit = int64_t{1} << 31;
+  int64_t magnitude = 0;
+  for (; i < n && IsDigit(text[i]); ++i) {
+    magnitude = std::min(magnitude * 10 + (text[i] - '0'), kLimit);
+  }
+  if (negative) {
+    return static_cast<int32_t>(-magnitude);
+  }
+  return static_cast<int32_t>(std::min(magnitude, kLimit - 1));
+}
+
+namespace {
+
+constexpr uint64_t kSignBit = uint64_t{1} << 63;
+constexpr uint64_t kExponentMask = uint64_t{0x7FF} << 52;
+constexpr uint64_t kQuietBit = uint64_t{1} << 51;
+constexpr uint64_t kDefaultNaN = 0xFFF8000000000000;  // What 0/0 gives on x86.
+
+// Infinities and NaNs show a marker ("1#INF", "1#IND", "1#QNAN", "1#SNAN")
+// in place of the digits, cut to one integer and two decimal positions and
+// rounded up by the letter that follows, which advances the last character:
+// "1#INF" gives 1.#J, "1#IND" -1.#J, "1#QNAN" 1.#R and "1#SNAN" 1.#T.
+std::string NonFiniteText(uint64_t bits) {
+  const bool negative = (bits & kSignBit) != 0;
+  const char* marker;
+  if ((bits & ~kSignBit) == kExponentMask) {
+    marker = "1.#J";
+  } else if (bits == kDefaultNaN) {
+    return "-1.#J";
+  } else if ((bits & kQuietBit) != 0) {
+    marker = "1.#R";
+  } else {
+    marker = "1.#T";
+  }
+  return negative ? std::string("-") + marker : std::string(marker);
+}
+
+// Digits kept of a magnitude before it is rounded to cents.
+constexpr int kSignificantDigits = 17;
+
+// Every finite double's exact decimal expansion has at most 767 significant
+// digits, so this precision makes the library print it without rounding.
+constexpr int kExactPrecision = 766;
+
+}  // namespace
+
+std::string FormatAmount(double value) {
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const bool negative = (bits & kSignBit) != 0;
+  const uint64_t magnitude_bits = bits & ~kSignBit;
+  if (magnitude_bits >= kExponentMask) {
+    return NonFiniteText(bits);
+  }
+  if (magnitude_bits == 0) {
+    return "0.00";  // Both zeros.
+  }
+
+  // The exact expansion as d.ddd...e[+-]x.
+  char exact[1 + 1 + kExactPrecision + 8];
+  const auto printed =
+      std::to_chars(exact, exact + sizeof exact, std::bit_cast<double>(magnitude_bits),
+                    std::chars_format::scientific, kExactPrecision);
+  const char* e = std::find(exact, printed.ptr, 'e');
+  int power = 0;  // Place value of the first significant digit is 10^power.
+  std::from_chars(e[1] == '+' ? e + 2 : e + 1, printed.ptr, power);
+
+  // The first 17 significant digits, rounded by the 18th alone.
+  char digits[kSignificantDigits];
+  digits[0] = exact[0];
+  std::copy(exact + 2, exact + 2 + (kSignificantDigits - 1), digits + 1);
+  if (exact[2 + (kSignificantDigits - 1)] >= '5') {
+    int k = kSignificantDigits - 1;
+    while (k >= 0 && digits[k] == '9') {
+      digits[k--] = '0';
+    }
+    if (k >= 0) {
+      ++digits[k];
+    } else {
+      digits[0] = '1';  // 99...9 became 100...0: one more integer digit.
+      ++power;
+    }
+  }
+
+  // Fixed-point digits from the highest integer place down to the
+  // thousandths, which decides the rounding to cents; a spare place in front
+  // takes a carry. Places beyond the 17 digits are zeros.
+  const int top = std::max(power, 0);
+  char places[1 + 309 + 1 + 3];
+  const int count = top + 1 + 3;
+  for (int k = 0; k < count; ++k) {
+    const int index = power - (top - k);  // Into digits[] for place 10^(top-k).
+    places[1 + k] = index >= 0 && index < kSignificantDigits ? digits[index] : '0';
+  }
+  places[0] = '0';
+  if (places[count] >= '5') {
+    int k = count - 1;
+    while (places[k] == '9') {
+      places[k--] = '0';
+    }
+    ++places[k];
+  }
+
+  std::string text;
+  text.reserve(kMaxAmountTextLength);
+  if (negative) {
+    text += '-';
+  }
+  const char* const first = places[0] == '0' ? places + 1 : places;
+  const char* const point = places + 1 + top + 1;  // Just past the units digit.
+  text.append(first, point);
+  text += '.';
+  text.append(point, 2);
+  return text;
+}
 
 }  // namespace tovel
