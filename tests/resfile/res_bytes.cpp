@@ -1,0 +1,60 @@
+#include "res_bytes.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace tovel::res::testing {
+
+const std::vector<uint8_t>& CompiledRes() {
+  static const std::vector<uint8_t> bytes = [] {
+    std::ifstream in(TOVEL_RES_PATH, std::ios::binary);
+    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+    return data;
+  }();
+  EXPECT_FALSE(bytes.empty()) << "cannot read " << TOVEL_RES_PATH;
+  return bytes;
+}
+
+Bytes& Bytes::U16(uint16_t v) {
+  data.push_back(static_cast<uint8_t>(v));
+  data.push_back(static_cast<uint8_t>(v >> 8));
+  return *this;
+}
+
+Bytes& Bytes::U32(uint32_t v) {
+  return U16(static_cast<uint16_t>(v)).U16(static_cast<uint16_t>(v >> 16));
+}
+
+Bytes& Bytes::Str(std::u16string_view s) {
+  for (char16_t c : s)
+    U16(c);
+  return U16(0);
+}
+
+Bytes& Bytes::Align4() {
+  while (data.size() % 4 != 0)
+    data.push_back(0);
+  return *this;
+}
+
+uint32_t GetU32(const std::vector<uint8_t>& bytes, std::size_t offset) {
+  return static_cast<uint32_t>(bytes.at(offset)) |
+         static_cast<uint32_t>(bytes.at(offset + 1)) << 8 |
+         static_cast<uint32_t>(bytes.at(offset + 2)) << 16 |
+         static_cast<uint32_t>(bytes.at(offset + 3)) << 24;
+}
+
+void PutU16(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value) {
+  bytes.at(offset) = static_cast<uint8_t>(value);
+  bytes.at(offset + 1) = static_cast<uint8_t>(value >> 8);
+}
+
+void PutU32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value) {
+  PutU16(bytes, offset, static_cast<uint16_t>(value));
+  PutU16(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
+}
+
+}  // namespace tovel::res::testing
