@@ -1,0 +1,640 @@
+// End-to-end driver for Tovel.exe under Wine: starts the real program, finds
+// its window and works it from outside with window messages and real
+// keyboard and mouse input (SendInput), as a person would.
+//
+// Usage: tovel_e2e <group> <Tovel.exe> <help viewer directory> <work directory>
+// Each group is one CTest test and prints one line per failed check; the
+// exit code is 0 when every check passed. Every wait is bounded, and the
+// programs started here are ended before the driver returns, also on
+// failure (they run in a job object that is killed when the driver goes).
+#include <windows.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Bounds for waits, in milliseconds.
+constexpr DWORD kStartTimeout = 20000;
+constexpr DWORD kStepTimeout = 5000;
+
+int g_failures = 0;
+
+void Fail(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::printf("FAIL: ");
+  std::vprintf(format, args);
+  std::printf("\n");
+  std::fflush(stdout);
+  va_end(args);
+  ++g_failures;
+}
+
+#define CHECK(condition, ...) \
+  do {                        \
+    if (!(condition))         \
+      Fail(__VA_ARGS__);      \
+  } while (0)
+
+struct Paths {
+  std::string tovel;
+  std::string viewerDir;
+  std::string workDir;
+};
+Paths g_paths;
+
+// Polls until done() holds or timeout ms have passed.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeout = kStepTimeout) {
+  const DWORD start = GetTickCount();
+  while (!done()) {
+    if (GetTickCount() - start > timeout) {
+      return false;
+    }
+    Sleep(20);
+  }
+  return true;
+}
+
+std::string Text(HWND hwnd) {
+  char buffer[1100] = {};
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(hwnd, WM_GETTEXT, sizeof buffer, reinterpret_cast<LPARAM>(buffer),
+                      SMTO_ABORTIFHUNG, kStepTimeout, &ignored);
+  return buffer;
+}
+
+void SetText(HWND hwnd, const char* text) {
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                      kStepTimeout, &ignored);
+}
+
+std::string ClassOf(HWND hwnd) {
+  char name[64] = {};
+  GetClassNameA(hwnd, name, sizeof name);
+  return name;
+}
+
+// Real keyboard input.
+void Key(WORD vk, bool up) {
+  INPUT input = {};
+  input.type = INPUT_KEYBOARD;
+  input.ki.wVk = vk;
+  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(vk, MAPVK_VK_TO_VSC));
+  input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  SendInput(1, &input, sizeof input);
+}
+
+void Press(WORD vk) {
+  Key(vk, false);
+  Key(vk, true);
+}
+
+// Types text as characters (ASCII only).
+void Type(const char* text) {
+  for (const char* p = text; *p != '\0'; ++p) {
+    INPUT input[2] = {};
+    for (int i = 0; i < 2; ++i) {
+      input[i].type = INPUT_KEYBOARD;
+      input[i].ki.wScan = static_cast<unsigned char>(*p);
+      input[i].ki.dwFlags = KEYEVENTF_UNICODE | (i == 1 ? KEYEVENTF_KEYUP : 0);
+    }
+    SendInput(2, input, sizeof input[0]);
+  }
+}
+
+// A real left click at a screen point.
+void ClickAt(POINT point) {
+  SetCursorPos(point.x, point.y);
+  INPUT input[2] = {};
+  input[0].type = input[1].type = INPUT_MOUSE;
+  input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+  input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+  SendInput(2, input, sizeof input[0]);
+}
+
+void Click(HWND hwnd) {
+  RECT rect;
+  GetWindowRect(hwnd, &rect);
+  ClickAt({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
+}
+
+// One run of Tovel.exe, ended when the object goes.
+class Tovel {
+ public:
+  // Starts Tovel.exe with args after its name; the environment variables in
+  // env ("NAME=value") are added to the driver's for it and its children.
+  bool Start(const char* args = "", const std::vector<std::string>& env = {}) {
+    job_ = CreateJobObjectA(nullptr, nullptr);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits = {};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job_, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+
+    for (const std::string& setting : env) {
+      const size_t eq = setting.find('=');
+      SetEnvironmentVariableA(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str());
+    }
+    std::string commandLine = "\"" + g_paths.tovel + "\"" + (*args ? " " : "") + args;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    // The help viewer stand-in is found in the current directory.
+    const BOOL created =
+        CreateProcessA(g_paths.tovel.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
+                       CREATE_SUSPENDED, nullptr, g_paths.viewerDir.c_str(), &startup, &process_);
+    for (const std::string& setting : env) {
+      SetEnvironmentVariableA(setting.substr(0, setting.find('=')).c_str(), nullptr);
+    }
+    if (!created) {
+      Fail("cannot start %s (error %lu)", g_paths.tovel.c_str(), GetLastError());
+      return false;
+    }
+    AssignProcessToJobObject(job_, process_.hProcess);
+    ResumeThread(process_.hThread);
+    if (!WaitUntil([this] { return (dialog_ = FindDialog()) != nullptr; }, kStartTimeout)) {
+      Fail("no visible dialog within %lu ms", kStartTimeout);
+      return false;
+    }
+    WaitForInputIdle(process_.hProcess, kStepTimeout);
+    SetForegroundWindow(dialog_);
+    return true;
+  }
+
+  ~Tovel() {
+    if (process_.hProcess != nullptr) {
+      TerminateProcess(process_.hProcess, 1);
+      WaitForSingleObject(process_.hProcess, kStepTimeout);
+      CloseHandle(process_.hThread);
+      CloseHandle(process_.hProcess);
+    }
+    if (job_ != nullptr) {
+      TerminateJobObject(job_, 1);
+      CloseHandle(job_);
+    }
+  }
+
+  HWND Dialog() const { return dialog_; }
+  HWND Item(int id) const { return GetDlgItem(dialog_, id); }
+  DWORD ThreadId() const { return process_.dwThreadId; }
+
+  bool Ended(DWORD timeout = kStepTimeout) const {
+    return WaitForSingleObject(process_.hProcess, timeout) == WAIT_OBJECT_0;
+  }
+
+  // The control id of the window with the keyboard focus in Tovel, or -2.
+  int FocusId() const {
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetGUIThreadInfo(process_.dwThreadId, &info) || info.hwndFocus == nullptr) {
+      return -2;
+    }
+    return GetDlgCtrlID(info.hwndFocus);
+  }
+
+  bool WaitForFocus(int id) const {
+    return WaitUntil([&] { return FocusId() == id; });
+  }
+
+  // A visible top-level dialog of Tovel's other than its main one, or null.
+  HWND FindOtherDialog() const { return FindWindowOf(process_.dwProcessId, dialog_); }
+
+ private:
+  HWND FindDialog() const { return FindWindowOf(process_.dwProcessId, nullptr); }
+
+  struct Search {
+    DWORD processId;
+    HWND except;
+    HWND found;
+  };
+
+  static BOOL CALLBACK MatchWindow(HWND hwnd, LPARAM param) {
+    auto* search = reinterpret_cast<Search*>(param);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(hwnd, &owner);
+    if (owner == search->processId && hwnd != search->except && IsWindowVisible(hwnd) &&
+        ClassOf(hwnd) == "#32770") {
+      search->found = hwnd;
+      return FALSE;
+    }
+    return TRUE;
+  }
+
+  static HWND FindWindowOf(DWORD processId, HWND except) {
+    Search search = {processId, except, nullptr};
+    EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  HANDLE job_ = nullptr;
+  PROCESS_INFORMATION process_ = {};
+  HWND dialog_ = nullptr;
+};
+
+// Control ids of the form.
+constexpr int kPrincipal = 1000;
+constexpr int kRate = 1001;
+constexpr int kPerYear = 1002;
+constexpr int kCount = 1003;
+constexpr int kInstalment = 1004;
+constexpr int kCalcPayment = 1005;
+constexpr int kCalcPrincipal = 1006;
+constexpr int kTotal = 1007;
+constexpr int kEdits[] = {kPrincipal, kRate, kPerYear, kCount, kInstalment, kTotal};
+
+// The window as it first appears: caption, centred on the work area, focus
+// in the principal field, every field empty. Arguments on the command line
+// change none of it, nor a calculation.
+void StartupGroup() {
+  const char* commandLines[] = {"", "/x extra.txt --help 12"};
+  RECT firstRect = {};
+  for (const char* args : commandLines) {
+    Tovel tovel;
+    if (!tovel.Start(args)) {
+      continue;
+    }
+    HWND dialog = tovel.Dialog();
+    CHECK(Text(dialog) == "Tovel", "[%s] caption '%s'", args, Text(dialog).c_str());
+
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    RECT rect;
+    GetWindowRect(dialog, &rect);
+    const LONG dx = (rect.left - work.left) - (work.right - rect.right);
+    const LONG dy = (rect.top - work.top) - (work.bottom - rect.bottom);
+    CHECK(dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1,
+          "[%s] window %ld,%ld-%ld,%ld not centred on work area %ld,%ld-%ld,%ld", args, rect.left,
+          rect.top, rect.right, rect.bottom, work.left, work.top, work.right, work.bottom);
+    if (*args == '\0') {
+      firstRect = rect;
+    } else {
+      CHECK(EqualRect(&rect, &firstRect), "[%s] placed differently from a start without arguments",
+            args);
+    }
+    CHECK(tovel.WaitForFocus(kPrincipal), "[%s] focus in %d, not the principal field", args,
+          tovel.FocusId());
+    for (int id : kEdits) {
+      CHECK(Text(tovel.Item(id)).empty(), "[%s] field %d starts with '%s'", args, id,
+            Text(tovel.Item(id)).c_str());
+    }
+    SetText(tovel.Item(kPrincipal), "100");
+    SetText(tovel.Item(kRate), "12");
+    SetText(tovel.Item(kPerYear), "12");
+    SetText(tovel.Item(kCount), "2");
+    SendMessageA(tovel.Item(kCalcPayment), BM_CLICK, 0, 0);
+    CHECK(Text(tovel.Item(kInstalment)) == "50.75", "[%s] instalment '%s'", args,
+          Text(tovel.Item(kInstalment)).c_str());
+  }
+}
+
+// Typing and clicking each button.
+void CalculateGroup() {
+  Tovel tovel;
+  if (!tovel.Start()) {
+    return;
+  }
+  auto field = [&](int id) { return Text(tovel.Item(id)); };
+
+  // As a person: type into each field, Tab between them, click the button.
+  tovel.WaitForFocus(kPrincipal);
+  const char* typed[] = {"100", "6", "12", "12"};
+  for (int i = 0; i < 4; ++i) {
+    Type(typed[i]);
+    Press(VK_TAB);
+  }
+  CHECK(WaitUntil([&] { return field(kCount) == "12" && tovel.FocusId() == kInstalment; }),
+        "typed fields read '%s' '%s' '%s' '%s', focus %d", field(kPrincipal).c_str(),
+        field(kRate).c_str(), field(kPerYear).c_str(), field(kCount).c_str(), tovel.FocusId());
+  Click(tovel.Item(kCalcPayment));
+  CHECK(WaitUntil([&] { return field(kTotal) == "103.28"; }), "clicked payment: '%s' '%s'",
+        field(kInstalment).c_str(), field(kTotal).c_str());
+  CHECK(field(kInstalment) == "8.61", "clicked payment: instalment '%s'",
+        field(kInstalment).c_str());
+  // The principal is computed back from the instalment as displayed.
+  Click(tovel.Item(kCalcPrincipal));
+  CHECK(WaitUntil([&] { return field(kTotal) == "103.32"; }), "clicked principal: '%s' '%s'",
+        field(kPrincipal).c_str(), field(kTotal).c_str());
+  CHECK(field(kPrincipal) == "100.04", "clicked principal: principal '%s'",
+        field(kPrincipal).c_str());
+  CHECK(field(kInstalment) == "8.61", "clicked principal: instalment changed to '%s'",
+        field(kInstalment).c_str());
+
+  // Columns: the button, the texts of fields 1000-1004, then the expected
+  // texts of 1000, 1004 and 1007 afterwards.
+  struct Case {
+    const char* name;
+    int button;
+    const char* in[5];
+    const char* out[3];
+  };
+  const Case cases[] = {
+      {"monthly_two", kCalcPayment, {"100", "12", "12", "2", ""}, {"100", "50.75", "101.50"}},
+      // The principal keeps its text exactly, blanks and all.
+      {"principal_untouched",
+       kCalcPayment,
+       {" 100  ", "12", "12", "2", "9"},
+       {" 100  ", "50.75", "101.50"}},
+      {"all_empty", kCalcPrincipal, {"", "", "", "", ""}, {"0.00", "", "0.00"}},
+      // No repayments: an infinite instalment, a total of 0 times infinity.
+      {"no_count", kCalcPayment, {"100", "12", "12", "", ""}, {"100", "1.#J", "-1.#J"}},
+      // A grouping comma ends the number: 1,000 reads as 1.
+      {"grouping_comma", kCalcPayment, {"1,000", "12", "12", "2", ""}, {"1,000", "0.51", "1.02"}},
+      {"comma_same_as_one", kCalcPayment, {"1", "12", "12", "2", ""}, {"1", "0.51", "1.02"}},
+  };
+  const int inputs[] = {kPrincipal, kRate, kPerYear, kCount, kInstalment};
+  for (const Case& c : cases) {
+    for (int i = 0; i < 5; ++i) {
+      SetText(tovel.Item(inputs[i]), c.in[i]);
+    }
+    SetText(tovel.Item(kTotal), "");
+    SendMessageA(tovel.Item(c.button), BM_CLICK, 0, 0);
+    const std::string principal = field(kPrincipal);
+    const std::string instalment = field(kInstalment);
+    const std::string total = field(kTotal);
+    CHECK(principal == c.out[0] && instalment == c.out[1] && total == c.out[2],
+          "[%s] got principal '%s' instalment '%s' total '%s'", c.name, principal.c_str(),
+          instalment.c_str(), total.c_str());
+  }
+}
+
+// Tab walks the controls in template order and wraps; the read-only total
+// field takes the focus but not typing; Enter on a focused calculation
+// button presses it.
+void KeyboardGroup() {
+  Tovel tovel;
+  if (!tovel.Start()) {
+    return;
+  }
+  CHECK(tovel.WaitForFocus(kPrincipal), "focus starts in %d", tovel.FocusId());
+  const int order[] = {kRate,        kPerYear,       kCount, kInstalment, kTotal,
+                       kCalcPayment, kCalcPrincipal, IDOK,   kPrincipal};
+  for (int id : order) {
+    Press(VK_TAB);
+    if (!tovel.WaitForFocus(id)) {
+      Fail("Tab: expected focus in %d, got %d", id, tovel.FocusId());
+      break;
+    }
+  }
+
+  // Shift+Tab back into the total field, then type into it.
+  Key(VK_SHIFT, false);
+  for (int i = 0; i < 4; ++i) {
+    Press(VK_TAB);
+  }
+  Key(VK_SHIFT, true);
+  CHECK(tovel.WaitForFocus(kTotal), "Shift+Tab: focus %d, not the total field", tovel.FocusId());
+  SetText(tovel.Item(kTotal), "7.00");
+  Type("123");
+  Press(VK_BACK);
+  Sleep(300);
+  CHECK(Text(tovel.Item(kTotal)) == "7.00", "the total field was edited: '%s'",
+        Text(tovel.Item(kTotal)).c_str());
+  CHECK((GetWindowLongA(tovel.Item(kTotal), GWL_STYLE) & ES_READONLY) != 0,
+        "the total field is not read-only");
+
+  // Enter on a focused button presses it and does not end the dialog.
+  SetText(tovel.Item(kPrincipal), "100");
+  SetText(tovel.Item(kRate), "12");
+  SetText(tovel.Item(kPerYear), "12");
+  SetText(tovel.Item(kCount), "2");
+  Press(VK_TAB);  // 1005
+  CHECK(tovel.WaitForFocus(kCalcPayment), "focus %d, not the payment button", tovel.FocusId());
+  Press(VK_RETURN);
+  CHECK(WaitUntil([&] { return Text(tovel.Item(kInstalment)) == "50.75"; }),
+        "Enter on the payment button: instalment '%s'", Text(tovel.Item(kInstalment)).c_str());
+  SetText(tovel.Item(kPrincipal), "");
+  Press(VK_TAB);  // 1006
+  CHECK(tovel.WaitForFocus(kCalcPrincipal), "focus %d, not the principal button", tovel.FocusId());
+  Press(VK_RETURN);
+  CHECK(WaitUntil([&] { return Text(tovel.Item(kPrincipal)) == "100.00"; }),
+        "Enter on the principal button: principal '%s'", Text(tovel.Item(kPrincipal)).c_str());
+  CHECK(!tovel.Ended(200), "Enter on a calculation button ended the program");
+}
+
+// Each way of ending the dialog ends the process at once.
+void EndingGroup() {
+  struct Way {
+    const char* name;
+    std::function<void(Tovel&)> act;
+  };
+  const Way ways[] = {
+      {"enter_in_edit",
+       [](Tovel& t) {
+         // Typed and then Enter: the default button ends the dialog.
+         t.WaitForFocus(kPrincipal);
+         Type("100");
+         Press(VK_RETURN);
+       }},
+      {"enter_in_total",
+       [](Tovel& t) {
+         SendMessageA(t.Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(t.Item(kTotal)), TRUE);
+         t.WaitForFocus(kTotal);
+         Press(VK_RETURN);
+       }},
+      {"click_exit", [](Tovel& t) { Click(t.Item(IDOK)); }},
+      {"escape", [](Tovel&) { Press(VK_ESCAPE); }},
+      {"alt_f4",
+       [](Tovel&) {
+         Key(VK_MENU, false);
+         Press(VK_F4);
+         Key(VK_MENU, true);
+       }},
+      {"close_box",
+       [](Tovel& t) {
+         // What the caption's close box sends.
+         PostMessageA(t.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
+       }},
+  };
+  for (const Way& way : ways) {
+    Tovel tovel;
+    if (!tovel.Start()) {
+      continue;
+    }
+    tovel.WaitForFocus(kPrincipal);
+    way.act(tovel);
+    CHECK(tovel.Ended(), "[%s] the process did not end", way.name);
+  }
+}
+
+std::string ReadFile(const std::string& path) {
+  std::string content;
+  if (FILE* file = std::fopen(path.c_str(), "rb")) {
+    char buffer[512];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+      content.append(buffer, n);
+    }
+    std::fclose(file);
+  }
+  return content;
+}
+
+// F1 asks the help engine for the help file named after the executable, at
+// the dialog's help context, from any control; no message when it works.
+void HelpGroup() {
+  const std::string log = g_paths.workDir + "\\help.log";
+  DeleteFileA(log.c_str());
+  Tovel tovel;
+  if (!tovel.Start("", {"TOVEL_E2E_HELP_LOG=" + log})) {
+    return;
+  }
+  tovel.WaitForFocus(kPrincipal);
+  Press(VK_F1);
+  CHECK(WaitUntil([&] { return ReadFile(log).find("file=") != std::string::npos; }),
+        "no help request reached the viewer");
+  std::string helpFile = g_paths.tovel.substr(0, g_paths.tovel.rfind('.')) + ".HLP";
+  std::string expected = "command=1\ndata=0x20066\nfile=" + helpFile + "\n";
+  std::string got = ReadFile(log);
+  CHECK(got.rfind(expected, 0) == 0, "help request:\n%s\nexpected:\n%s", got.c_str(),
+        expected.c_str());
+  Sleep(500);
+  CHECK(tovel.FindOtherDialog() == nullptr, "a message box appeared although help started");
+
+  // From a button as well.
+  DeleteFileA(log.c_str());
+  SendMessageA(tovel.Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tovel.Item(kCalcPrincipal)),
+               TRUE);
+  CHECK(tovel.WaitForFocus(kCalcPrincipal), "focus %d, not the principal button", tovel.FocusId());
+  Press(VK_F1);
+  CHECK(WaitUntil([&] { return ReadFile(log).find("file=") != std::string::npos; }),
+        "no help request from a button");
+  got = ReadFile(log);
+  CHECK(got.rfind(expected, 0) == 0, "help request from a button:\n%s", got.c_str());
+  CHECK(!tovel.Ended(100), "the program ended after help");
+}
+
+// When the help engine reports failure, a message box says so.
+void HelpFailureGroup() {
+  const std::string log = g_paths.workDir + "\\help-refused.log";
+  DeleteFileA(log.c_str());
+  Tovel tovel;
+  if (!tovel.Start("", {"TOVEL_E2E_HELP_LOG=" + log, "TOVEL_E2E_HELP_REFUSE=1"})) {
+    return;
+  }
+  tovel.WaitForFocus(kPrincipal);
+  Press(VK_F1);
+  HWND box = nullptr;
+  CHECK(WaitUntil([&] { return (box = tovel.FindOtherDialog()) != nullptr; }),
+        "no message box after the help engine failed");
+  CHECK(ReadFile(log).find("data=0x20066") != std::string::npos, "the viewer was not asked");
+  if (box == nullptr) {
+    return;
+  }
+  CHECK(Text(box) == "Tovel", "message box caption '%s'", Text(box).c_str());
+  CHECK(GetWindow(box, GW_OWNER) == tovel.Dialog(), "the message box is not owned by the dialog");
+
+  // The text (in code page 932), the one OK button and the exclamation icon.
+  const std::string message =
+      "\xCD\xD9\xCC\xDF\x82\xCC\x8B\x4E\x93\xAE\x82\xC9\x8E\xB8\x94\x73"
+      "\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42";
+  bool textFound = false;
+  int buttons = 0;
+  HWND ok = nullptr;
+  HWND icon = nullptr;
+  for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
+       child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) {
+      continue;
+    }
+    const std::string cls = ClassOf(child);
+    const LONG style = GetWindowLongA(child, GWL_STYLE);
+    if (cls == "Button") {
+      ++buttons;
+      ok = child;
+    } else if (cls == "Static" && (style & SS_TYPEMASK) == SS_ICON) {
+      icon = child;
+    } else if (cls == "Static" && Text(child) == message) {
+      textFound = true;
+    }
+  }
+  CHECK(textFound, "the message box does not show the failure text");
+  CHECK(buttons == 1 && ok != nullptr && GetDlgCtrlID(ok) == IDOK, "%d buttons, expected OK only",
+        buttons);
+  CHECK(icon != nullptr, "the message box has no icon");
+  if (icon != nullptr) {
+    // The icon shown is compared with the system's exclamation icon drawn on
+    // the box's background, pixel by pixel.
+    RECT rect;
+    GetWindowRect(icon, &rect);
+    const int cx = GetSystemMetrics(SM_CXICON);
+    const int cy = GetSystemMetrics(SM_CYICON);
+    HDC screen = GetDC(nullptr);
+    HDC shown = CreateCompatibleDC(screen);
+    HDC drawn = CreateCompatibleDC(screen);
+    HBITMAP shownBits = CreateCompatibleBitmap(screen, cx, cy);
+    HBITMAP drawnBits = CreateCompatibleBitmap(screen, cx, cy);
+    SelectObject(shown, shownBits);
+    SelectObject(drawn, drawnBits);
+    BitBlt(shown, 0, 0, cx, cy, screen, rect.left, rect.top, SRCCOPY);
+    const COLORREF background = GetPixel(shown, 0, 0);
+    HBRUSH brush = CreateSolidBrush(background);
+    RECT all = {0, 0, cx, cy};
+    FillRect(drawn, &all, brush);
+    DrawIcon(drawn, 0, 0, LoadIconA(nullptr, MAKEINTRESOURCEA(32515)));  // IDI_EXCLAMATION
+    int differing = 0;
+    for (int y = 0; y < cy; ++y) {
+      for (int x = 0; x < cx; ++x) {
+        differing += GetPixel(shown, x, y) != GetPixel(drawn, x, y);
+      }
+    }
+    CHECK(differing == 0, "the icon differs from the exclamation icon in %d pixels", differing);
+    DeleteObject(brush);
+    DeleteDC(shown);
+    DeleteDC(drawn);
+    DeleteObject(shownBits);
+    DeleteObject(drawnBits);
+    ReleaseDC(nullptr, screen);
+  }
+
+  // OK closes the box and leaves the calculator running.
+  if (ok != nullptr) {
+    SendMessageA(ok, BM_CLICK, 0, 0);
+  }
+  CHECK(WaitUntil([&] { return !IsWindow(box); }), "OK did not close the message box");
+  CHECK(!tovel.Ended(200), "the program ended with the message box");
+  CHECK(IsWindowVisible(tovel.Dialog()), "the dialog is gone");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s <group> <Tovel.exe> <viewer dir> <work dir>\n", argv[0]);
+    return 2;
+  }
+  const std::string group = argv[1];
+  // Wine passes the Unix environment on; without an X display there are no
+  // windows to drive.
+  if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0) {
+    std::printf("SKIP: no X display (run under xvfb-run)\n");
+    return 77;
+  }
+  char full[MAX_PATH];
+  GetFullPathNameA(argv[2], MAX_PATH, full, nullptr);
+  g_paths.tovel = full;
+  GetFullPathNameA(argv[3], MAX_PATH, full, nullptr);
+  g_paths.viewerDir = full;
+  GetFullPathNameA(argv[4], MAX_PATH, full, nullptr);
+  g_paths.workDir = full;
+  CreateDirectoryA(g_paths.workDir.c_str(), nullptr);
+
+  const struct {
+    const char* name;
+    void (*run)();
+  } groups[] = {
+      {"startup", StartupGroup}, {"calculate", CalculateGroup}, {"keyboard", KeyboardGroup},
+      {"ending", EndingGroup},   {"help", HelpGroup},           {"help_failure", HelpFailureGroup},
+  };
+  for (const auto& g : groups) {
+    if (group == g.name) {
+      g.run();
+      std::printf("%s: %d failed check(s)\n", g.name, g_failures);
+      return g_failures == 0 ? 0 : 1;
+    }
+  }
+  std::fprintf(stderr, "unknown group %s\n", group.c_str());
+  return 2;
+}
