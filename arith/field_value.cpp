@@ -13,8 +13,12 @@ namespace tovel {
 namespace {
 
 // Fixed character classes; bytes of 0x80 and above are neither.
-bool IsFieldSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsFieldSpace(char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Significant mantissa digits handed to the library conversion. A halfway
 // point between two doubles has at most 767 significant digits, so keeping
