@@ -1,0 +1,63 @@
+#include "qt/calculator_form.h"
+
+#include <QPixmap>
+#include <cstring>
+
+#include "res/resource.h"
+
+namespace tovel::desktop {
+
+QImage ToImage(const res::IconImage& image) {
+  QImage out(image.width, image.height, QImage::Format_ARGB32);
+  const std::size_t width = static_cast<std::size_t>(image.width);
+  if (image.argb.size() != width * static_cast<std::size_t>(image.height))
+    return QImage();
+  for (int row = 0; row < image.height; ++row) {
+    std::memcpy(out.scanLine(row), image.argb.data() + width * static_cast<std::size_t>(row),
+                width * sizeof(uint32_t));
+  }
+  return out;
+}
+
+bool LoadCalculatorForm(std::span<const uint8_t> resFile, CalculatorForm& out, std::string& error) {
+  res::ResFile file;
+  if (!res::ParseResFile(resFile, file, error))
+    return false;
+
+  const res::Resource* dialog = file.Find(res::kTypeDialog, IDD_CALCULATOR);
+  if (!dialog) {
+    error = "the resources hold no dialog " + std::to_string(IDD_CALCULATOR);
+    return false;
+  }
+  if (!res::ParseDialogTemplate(dialog->data, out.dialog, error))
+    return false;
+
+  const res::Resource* group = file.Find(res::kTypeGroupIcon, IDR_MAINFRAME);
+  if (!group) {
+    error = "the resources hold no icon group " + std::to_string(IDR_MAINFRAME);
+    return false;
+  }
+  res::IconGroup icons;
+  if (!res::ParseIconGroup(group->data, icons, error))
+    return false;
+  out.icon = QIcon();
+  for (const res::IconGroupEntry& entry : icons.entries) {
+    const res::Resource* image = file.Find(res::kTypeIcon, entry.iconId);
+    if (!image) {
+      error = "icon image " + std::to_string(entry.iconId) + " of the icon group is missing";
+      return false;
+    }
+    res::IconImage decoded;
+    if (!res::ParseIconImage(image->data, decoded, error))
+      return false;
+    const QImage picture = ToImage(decoded);
+    if (picture.isNull()) {
+      error = "icon image " + std::to_string(entry.iconId) + " has no pixels";
+      return false;
+    }
+    out.icon.addPixmap(QPixmap::fromImage(picture));
+  }
+  return true;
+}
+
+}  // namespace tovel::desktop

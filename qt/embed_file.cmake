@@ -1,0 +1,31 @@
+# cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -DSYMBOL=<name> -P embed_file.cmake
+# Writes a C++ source defining the bytes of INPUT as
+#   std::span<const uint8_t> tovel::desktop::<SYMBOL>()
+file(READ "${INPUT}" hex HEX)
+string(LENGTH "${hex}" hex_length)
+math(EXPR size "${hex_length} / 2")
+string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+# Break the initialiser into lines of 16 bytes.
+string(REGEX REPLACE "((0x[0-9a-f][0-9a-f],){16})" "\\1\n    " bytes "${bytes}")
+if(size EQUAL 0)
+  set(bytes "0")
+endif()
+file(WRITE "${OUTPUT}.tmp"
+"// Generated from ${INPUT}; do not edit.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace tovel::desktop {
+namespace {
+const uint8_t kBytes[] = {
+    ${bytes}
+};
+}  // namespace
+
+std::span<const uint8_t> ${SYMBOL}() { return {kBytes, std::size_t{${size}}}; }
+
+}  // namespace tovel::desktop
+")
+file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
+file(REMOVE "${OUTPUT}.tmp")

@@ -1,0 +1,69 @@
+#include "qt/help_opener.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <memory>
+
+namespace tovel::desktop {
+
+DesktopHelpOpener::DesktopHelpOpener(QString program, QObject* parent)
+    : QObject(parent), program_(std::move(program)) {}
+
+DesktopHelpOpener::~DesktopHelpOpener() {
+  // QProcess kills a child that is still running when it is destroyed; an
+  // opener that has not exited yet (some wait for the viewer they start) is
+  // released instead, so that help stays open after the calculator ends.
+  for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+    process->disconnect();
+    if (process->state() != QProcess::NotRunning)
+      process->setParent(nullptr);
+  }
+}
+
+void DesktopHelpOpener::Open(const QString& path, uint32_t /*context*/,
+                             std::function<void()> failed) {
+  auto* process = new QProcess(this);
+  process->setProgram(program_);
+  process->setArguments({path});
+  process->setProcessChannelMode(QProcess::ForwardedChannels);
+  process->setStandardInputFile(QProcess::nullDevice());
+  auto report = std::make_shared<std::function<void()>>(std::move(failed));
+
+  // Only a failed start ends without a finished signal; crashes and exit
+  // codes are judged when the process has finished. Queued, so that failure
+  // is reported after Open has returned even when start() fails at once.
+  connect(
+      process, &QProcess::errorOccurred, this,
+      [process, report](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+          return;
+        if (*report)
+          (*report)();
+        process->deleteLater();
+      },
+      Qt::QueuedConnection);
+  connect(process, &QProcess::finished, this,
+          [process, report](int exitCode, QProcess::ExitStatus status) {
+            if ((status != QProcess::NormalExit || exitCode != 0) && *report)
+              (*report)();
+            process->deleteLater();
+          });
+  process->start(QIODevice::NotOpen);
+}
+
+QString HelpFilePathFor(const QString& executablePath) {
+  const QFileInfo file(executablePath);
+  const QString name = file.fileName();
+  const qsizetype dot = name.lastIndexOf(u'.');
+  const QString stem = dot < 0 ? name : name.left(dot);
+  const QString directory = executablePath.left(executablePath.size() - name.size());
+  return directory + stem + QStringLiteral(".HLP");
+}
+
+QString ApplicationNameFor(const QString& executablePath) {
+  const QString name = QFileInfo(executablePath).fileName();
+  const qsizetype dot = name.lastIndexOf(u'.');
+  return dot < 0 ? name : name.left(dot);
+}
+
+}  // namespace tovel::desktop

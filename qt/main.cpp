@@ -1,0 +1,39 @@
+// The desktop calculator: one dialog, run modally, then the end. The command
+// line is not read (Qt is given the program name only), and nothing is
+// written anywhere.
+#include <QApplication>
+#include <QScreen>
+#include <cmath>
+#include <string>
+
+#include "qt/calculator_form.h"
+#include "qt/help_opener.h"
+#include "qt/loan_calc_dialog.h"
+
+int main(int argc, char** argv) {
+  char fallbackName[] = "tovel";
+  char* programName = argc > 0 && argv[0] ? argv[0] : fallbackName;
+  int qtArgc = 1;
+  char* qtArgv[] = {programName, nullptr};
+  QApplication app(qtArgc, qtArgv);
+
+  tovel::desktop::CalculatorForm form;
+  std::string error;
+  // The resources are built into the program, so this fails only with a
+  // broken build; like a dialog that cannot be created, it ends the program
+  // without a window.
+  if (!tovel::desktop::LoadCalculatorForm(tovel::desktop::EmbeddedResources(), form, error)) {
+    return 1;
+  }
+  QApplication::setWindowIcon(form.icon);
+
+  const QString executable = QCoreApplication::applicationFilePath();
+  tovel::desktop::DesktopHelpOpener opener;
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const int dpi = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
+  tovel::desktop::LoanCalcDialog dialog(form.dialog, dpi, form.icon,
+                                        {&opener, tovel::desktop::HelpFilePathFor(executable),
+                                         tovel::desktop::ApplicationNameFor(executable)});
+  dialog.exec();
+  return 0;
+}

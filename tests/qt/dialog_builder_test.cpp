@@ -1,0 +1,146 @@
+// The conversion of dialog units to pixels, and the decoding of template
+// styles that the calculator's own template does not exercise.
+
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include "isolated_home.h"
+#include "qt/dialog_builder.h"
+#include "qt/dialog_units.h"
+
+using tovel::desktop::DialogBuilder;
+using tovel::desktop::MulDiv;
+namespace style = tovel::desktop::style;
+
+namespace {
+
+tovel::res::DialogControl Control(int32_t id, uint16_t atom, uint32_t controlStyle,
+                                  std::u16string text, int16_t x, int16_t y) {
+  tovel::res::DialogControl control;
+  control.id = id;
+  control.windowClass.id = atom;
+  control.style = controlStyle;
+  control.text.name = std::move(text);
+  control.x = x;
+  control.y = y;
+  control.cx = 40;
+  control.cy = 12;
+  return control;
+}
+
+}  // namespace
+
+class DialogBuilderTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void mulDiv_data();
+  void mulDiv();
+  void stylesDecoded();
+  void windowBoxesFollowTemplateStyle();
+};
+
+void DialogBuilderTest::mulDiv_data() {
+  QTest::addColumn<int>("number");
+  QTest::addColumn<int>("numerator");
+  QTest::addColumn<int>("denominator");
+  QTest::addColumn<int>("expected");
+  QTest::newRow("exact") << 80 << 6 << 4 << 120;
+  QTest::newRow("half_rounds_up") << 291 << 6 << 4 << 437;
+  QTest::newRow("below_half_rounds_down") << 145 << 13 << 8 << 236;
+  QTest::newRow("negative_half_rounds_away_from_zero") << -291 << 6 << 4 << -437;
+  QTest::newRow("negative_denominator") << 291 << 6 << -4 << -437;
+  QTest::newRow("product_beyond_32_bits") << 2000000000 << 3 << 4 << 1500000000;
+  QTest::newRow("zero_denominator") << 5 << 3 << 0 << -1;
+  QTest::newRow("points_to_pixels_at_120_dpi") << 9 << 120 << 72 << 15;
+}
+
+void DialogBuilderTest::mulDiv() {
+  QFETCH(int, number);
+  QFETCH(int, numerator);
+  QFETCH(int, denominator);
+  QTEST(MulDiv(number, numerator, denominator), "expected");
+}
+
+void DialogBuilderTest::stylesDecoded() {
+  constexpr uint32_t kChild = 0x40000000 | style::kVisible;
+  tovel::res::DialogTemplate form;
+  form.style = 0x80C800C0;
+  form.cx = 200;
+  form.cy = 100;
+  form.pointSize = 9;
+  form.typeface = u"IPAPGothic";
+  form.controls = {
+      Control(10, tovel::res::kAtomEdit, kChild | style::kBorder | style::kTabStop, u"", 5, 5),
+      // No WS_TABSTOP: focus by click only, and Tab passes it by.
+      Control(11, tovel::res::kAtomEdit, kChild | style::kBorder | style::kEditRight, u"x", 5, 20),
+      Control(12, tovel::res::kAtomStatic, kChild | style::kGroup | style::kStaticCenter, u"t", 5,
+              35),
+      Control(13, tovel::res::kAtomButton, kChild | style::kTabStop | style::kDisabled, u"off", 5,
+              50),
+      Control(14, 0, kChild | style::kTabStop, u"named", 5, 65),
+      Control(15, tovel::res::kAtomButton, (kChild & ~style::kVisible) | style::kTabStop, u"hid",
+              60, 5),
+      Control(16, tovel::res::kAtomEdit, kChild | style::kTabStop, u"", 60, 20),
+  };
+  form.controls[4].windowClass = {std::nullopt, u"BUTTON"};
+
+  QDialog dialog;
+  const DialogBuilder builder(form, 96);
+  const auto built = builder.Build(dialog);
+  QCOMPARE(built.size(), form.controls.size());
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+  auto* borderless = qobject_cast<QLineEdit*>(built[6].widget);
+  QVERIFY(borderless && !borderless->hasFrame());
+  auto* right = qobject_cast<QLineEdit*>(built[1].widget);
+  QVERIFY(right && right->hasFrame());
+  QCOMPARE(right->text(), QStringLiteral("x"));
+  QCOMPARE(right->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+  QCOMPARE(right->focusPolicy(), Qt::ClickFocus);
+  auto* label = qobject_cast<QLabel*>(built[2].widget);
+  QVERIFY(label);
+  QCOMPARE(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+  QVERIFY(label->property(tovel::desktop::kGroupStartProperty).toBool());
+  QVERIFY(!built[0].widget->property(tovel::desktop::kGroupStartProperty).toBool());
+  QVERIFY(!built[3].widget->isEnabled());
+  auto* named = qobject_cast<QPushButton*>(built[4].widget);
+  QVERIFY2(named, "a class named BUTTON is a button");
+  QVERIFY(!named->isDefault());
+  QVERIFY(!built[5].widget->isVisible());
+
+  // Tab from the first edit skips the click-only edit, the label, the
+  // disabled and the hidden button.
+  built[0].widget->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(built[0].widget, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), built[4].widget);
+  QTest::keyClick(built[4].widget, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), built[6].widget);
+}
+
+void DialogBuilderTest::windowBoxesFollowTemplateStyle() {
+  tovel::res::DialogTemplate form;
+  form.cx = 100;
+  form.cy = 50;
+  form.pointSize = 9;
+  form.caption = u"Boxes";
+  form.style = 0x80C800C0 | style::kMinimizeBox;
+  QDialog dialog;
+  DialogBuilder(form, 96).Build(dialog);
+  QCOMPARE(dialog.windowTitle(), QStringLiteral("Boxes"));
+  QVERIFY(dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+  QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+
+  form.style = 0x80000000;  // a popup without caption or system menu
+  QDialog bare;
+  DialogBuilder(form, 96).Build(bare);
+  QVERIFY(!bare.windowFlags().testFlag(Qt::WindowTitleHint));
+  QVERIFY(!bare.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+TOVEL_QTEST_MAIN_EMPTY_HOME(DialogBuilderTest)
+#include "dialog_builder_test.moc"
