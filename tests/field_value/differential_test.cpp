@@ -22,7 +22,13 @@ using testing::ExactBinaryValue;
 using testing::ExactDecimal;
 using testing::ReferenceAmountText;
 
+// Unoptimised builds (the sanitizer build) run a fifth as many, which still
+// covers every kind of generated case many times over.
+#ifdef NDEBUG
 constexpr int kCases = 300000;
+#else
+constexpr int kCases = 60000;
+#endif
 
 uint64_t Seed() {
   const char* text = std::getenv("TOVEL_TEST_SEED");
