@@ -598,6 +598,57 @@ void HelpFailureGroup() {
   CHECK(IsWindowVisible(tovel.Dialog()), "the dialog is gone");
 }
 
+// From inside the program (a hook DLL, see probe.cpp): the one application
+// icon is set for both sizes and is the image dragged when minimised, and
+// the process's error mode has the two flags the program adds.
+void InsideGroup() {
+  const std::string log = g_paths.workDir + "\\probe.log";
+  DeleteFileA(log.c_str());
+  Tovel tovel;
+  if (!tovel.Start("", {"TOVEL_E2E_PROBE_LOG=" + log})) {
+    return;
+  }
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string probePath = self;
+  probePath = probePath.substr(0, probePath.rfind('\\') + 1) + "tovel_e2e_probe.dll";
+  HMODULE probe = LoadLibraryA(probePath.c_str());
+  auto hookProc = probe != nullptr ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(
+                                         GetProcAddress(probe, "ProbeHook")))
+                                   : nullptr;
+  HHOOK hook = hookProc != nullptr
+                   ? SetWindowsHookExA(WH_GETMESSAGE, hookProc, probe, tovel.ThreadId())
+                   : nullptr;
+  if (hook == nullptr) {
+    Fail("cannot hook %s into Tovel (error %lu)", probePath.c_str(), GetLastError());
+    return;
+  }
+  PostMessageA(tovel.Dialog(), RegisterWindowMessageA("tovel.e2e.probe"), 0, 0);
+  CHECK(WaitUntil([&] { return ReadFile(log).find("errormode=") != std::string::npos; }),
+        "no report from inside the program");
+  UnhookWindowsHookEx(hook);
+  const std::string report = ReadFile(log);
+  void* big = nullptr;
+  void* small = nullptr;
+  void* drag = nullptr;
+  void* resource = nullptr;
+  int width = 0;
+  int height = 0;
+  unsigned errorMode = 0;
+  if (std::sscanf(report.c_str(), "big=%p small=%p drag=%p resource=%p bigsize=%dx%d errormode=%x",
+                  &big, &small, &drag, &resource, &width, &height, &errorMode) != 7) {
+    Fail("unreadable report '%s'", report.c_str());
+    return;
+  }
+  CHECK(big != nullptr && big == resource, "big icon %p, the application icon is %p", big,
+        resource);
+  CHECK(small == big, "small icon %p, big icon %p", small, big);
+  CHECK(drag == big, "drag icon %p, window icon %p", drag, big);
+  CHECK(width == 32 && height == 32, "the icon is %dx%d, not 32x32", width, height);
+  const unsigned flags = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+  CHECK((errorMode & flags) == flags, "error mode 0x%x lacks 0x%x", errorMode, flags);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -627,6 +678,7 @@ int main(int argc, char** argv) {
   } groups[] = {
       {"startup", StartupGroup}, {"calculate", CalculateGroup}, {"keyboard", KeyboardGroup},
       {"ending", EndingGroup},   {"help", HelpGroup},           {"help_failure", HelpFailureGroup},
+      {"inside", InsideGroup},
   };
   for (const auto& g : groups) {
     if (group == g.name) {

@@ -1,0 +1,63 @@
+// A look from inside Tovel.exe for the end-to-end tests: a DLL the driver
+// hooks into the program's thread (WH_GETMESSAGE), because some answers are
+// given only to the window's own process (Wine answers WM_GETICON from
+// another process with 0).
+//
+// When the dialog retrieves the registered message "tovel.e2e.probe", the
+// hook writes to the file named by TOVEL_E2E_PROBE_LOG (inherited from the
+// driver) the lines
+//   big=<handle> small=<handle> drag=<handle> resource=<handle>
+//   bigsize=<width>x<height> errormode=<hex>
+// where resource is LoadIcon(module, 128), the shared application icon.
+#include <windows.h>
+
+#include <cstdio>
+
+namespace {
+
+UINT ProbeMessage() {
+  static const UINT message = RegisterWindowMessageA("tovel.e2e.probe");
+  return message;
+}
+
+void Report(HWND dialog) {
+  char path[MAX_PATH] = {};
+  if (GetEnvironmentVariableA("TOVEL_E2E_PROBE_LOG", path, MAX_PATH) == 0) {
+    return;
+  }
+  const auto big = SendMessageA(dialog, WM_GETICON, ICON_BIG, 0);
+  const auto small = SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0);
+  const auto drag = SendMessageA(dialog, WM_QUERYDRAGICON, 0, 0);
+  HICON resource = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(128));
+  int width = 0;
+  int height = 0;
+  ICONINFO info = {};
+  if (GetIconInfo(reinterpret_cast<HICON>(big), &info)) {
+    BITMAP bitmap = {};
+    GetObjectA(info.hbmMask, sizeof bitmap, &bitmap);
+    width = bitmap.bmWidth;
+    height = info.hbmColor != nullptr ? bitmap.bmHeight : bitmap.bmHeight / 2;
+    DeleteObject(info.hbmMask);
+    DeleteObject(info.hbmColor);
+  }
+  const UINT errorMode = SetErrorMode(0);
+  SetErrorMode(errorMode);
+  if (FILE* log = std::fopen(path, "wb")) {
+    std::fprintf(log, "big=%p small=%p drag=%p resource=%p\nbigsize=%dx%d errormode=0x%x\n",
+                 reinterpret_cast<void*>(big), reinterpret_cast<void*>(small),
+                 reinterpret_cast<void*>(drag), static_cast<void*>(resource), width, height,
+                 errorMode);
+    std::fclose(log);
+  }
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    ProbeHook(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* msg = reinterpret_cast<const MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == ProbeMessage()) {
+    Report(msg->hwnd);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
