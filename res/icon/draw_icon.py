@@ -9,8 +9,8 @@ Run from anywhere; it writes
   res/icon/png/tovel-<N>.png     N = 16, 32, 48, 64, 128, 256, for desktop
                                  icon themes (whole-number enlargements of
                                  the nearest pixel-art image)
-  docs/icon-preview.png          both images enlarged 4 times, on a light and
-                                 on a dark background
+  docs/icon-preview.png          both images enlarged 4 times and at their
+                                 own size, on a light and on a dark background
 
 Only the Python standard library is used. The build does not run this
 script: the files it writes are kept in the repository.
@@ -190,26 +190,22 @@ def main():
         write_png(os.path.join(png_dir, "tovel-%d.png" % size),
                   to_rgba(base, size // len(base)))
 
-    # Preview: both images at 4x, each on a light and on a dark background.
+    # Preview: both images at 4x and at their own size, on a light band and
+    # on a dark one.
     margin = 16
-    panels = []
+    band = 128 + 2 * margin
+    width = margin + 128 + margin + 64 + margin + 32 + margin + 16 + margin
+    canvas = []
     for background in ((0xF0, 0xF0, 0xF0), (0x30, 0x30, 0x30)):
-        big = to_rgba(icon32, 4, background)
-        small = to_rgba(icon16, 4, background)
-        panels.append((background, big, small))
-    width = margin + 128 + margin + 64 + margin
-    height = margin + (128 + margin) * len(panels)
-    canvas = [[(0xFF, 0xFF, 0xFF, 255)] * width for _ in range(height)]
-    for i, (background, big, small) in enumerate(panels):
-        top = margin + i * (128 + margin)
-        for y in range(128 + margin):
-            for x in range(width):
-                if top - margin // 2 <= top + y - margin // 2 < height:
-                    canvas[top + y - margin // 2][x] = background + (255,)
-        for y, row in enumerate(big):
-            canvas[top + y][margin:margin + 128] = row
-        for y, row in enumerate(small):
-            canvas[top + 32 + y][2 * margin + 128:2 * margin + 192] = row
+        rows = [[background + (255,)] * width for _ in range(band)]
+        x = margin
+        for pixels, scale in ((icon32, 4), (icon16, 4), (icon32, 1), (icon16, 1)):
+            image = to_rgba(pixels, scale, background)
+            top = (band - len(image)) // 2
+            for y, line in enumerate(image):
+                rows[top + y][x:x + len(line)] = line
+            x += len(image) + margin
+        canvas.extend(rows)
     os.makedirs(os.path.join(root, "docs"), exist_ok=True)
     write_png(os.path.join(root, "docs", "icon-preview.png"), canvas)
 
