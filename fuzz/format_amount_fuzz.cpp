@@ -2,12 +2,14 @@
 // of the non-finite markers or [-]digits.dd without a superfluous leading
 // zero, at most kMaxAmountTextLength long, signed exactly when the sign bit
 // is set and the value is not zero. It must also read back:
+// - reading the text and formatting again gives the same text ("-0.00"
+//   aside: it reads as negative zero, shown as "0.00"). Below 2^46 the
+//   double read lies within 1/256 of the amount shown, which keeps its
+//   cents; from 2^46 to 10^14 doubles are multiples of 1/64, and each of
+//   those 64 fractions keeps its cents too;
 // - from 10^14 on, the 17 significant digits reach no further than the
-//   cents, so the text is the double's own 17-digit form and reads back to
-//   the same bits;
-// - below 2^46, the double read from the text lies within 1/256 of the
-//   amount shown, which keeps its cents, so formatting it again gives the
-//   same text ("-0.00" aside: it reads as negative zero, shown as "0.00").
+//   cents, so the text is the double's own correctly rounded 17-digit form
+//   and reads back to the same bits.
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -63,11 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Check((text[0] == '-') == (std::signbit(value) && value != 0), "sign", value, text);
 
   const double read = tovel::ParseDecimalField(text);
+  Check(tovel::FormatAmount(read) == (text == "-0.00" ? "0.00" : text), "not stable", value, text);
   if (std::fabs(value) >= 1e14) {
     Check(std::bit_cast<uint64_t>(read) == bits, "does not read back", value, text);
-  } else if (std::fabs(value) < 0x1p46) {
-    const std::string again = tovel::FormatAmount(read);
-    Check(again == (text == "-0.00" ? "0.00" : text), "not stable", value, text);
   }
   return 0;
 }
