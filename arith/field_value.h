@@ -22,24 +22,34 @@ constexpr std::size_t kMaxAmountTextLength = 313;
 
 // Leading white space, then the longest prefix of the form
 //   [+-] digits [. digits] [(e|E|d|D) [+-] digits]
-// with at least one mantissa digit; the rest is ignored. Returns the double
-// nearest to that decimal number (correctly rounded), +/-infinity when it is
-// too large, a subnormal or a zero of its sign when it is too small. No
-// mantissa digit at all reads as +0.0; "-0" reads as -0.0.
+// with at least one mantissa digit (5. and .5 both count); the rest is
+// ignored, so "1,000" reads as 1, "1e+" as 1 and "1+5" as 1. There are no
+// words for infinity or NaN and no hexadecimal. Returns the double nearest
+// to that decimal number (correctly rounded, ties to even, for any number
+// of digits), +/-infinity when it is too large, the nearest subnormal or a
+// zero of its sign when it is too small. No mantissa digit at all reads as
+// +0.0, also after a "-"; "-0" reads as -0.0. Reads only within the view,
+// of any length, and allocates nothing.
 double ParseDecimalField(std::string_view text);
 
 // Leading white space, an optional sign, then decimal digits up to the first
-// other byte; no digits read as 0. A value beyond the int32_t range saturates
-// to INT32_MAX or INT32_MIN.
+// other byte ("12.9" reads as 12, "1e3" as 1); no digits read as 0. A value
+// beyond the int32_t range saturates to INT32_MAX or INT32_MIN, however many
+// digits it has.
 int32_t ParseIntegerField(std::string_view text);
 
-// Fixed-point text with two decimals: the magnitude is cut to 17 significant
-// digits (the 18th digit of the exact decimal expansion rounds half up; later
-// positions written as 0), then to two decimals (the first dropped digit
-// rounds half up). A set sign bit gives a leading "-" unless the value is
-// zero. Infinities and NaNs: "1.#J" / "-1.#J" (infinities, and the default
-// NaN -1.#J), "1.#R" / "-1.#R" (other quiet NaNs), "1.#T" / "-1.#T"
-// (signalling NaNs). At most kMaxAmountTextLength characters.
+// Fixed-point text with two decimals, [-]digits.dd, no exponent, grouping or
+// plus sign. The magnitude is first cut to 17 significant digits, rounded
+// half up by the 18th digit of its exact decimal expansion, later positions
+// written as 0 (2^70 gives 1180591620717411300000.00); that digit string is
+// then rounded half up to two decimals by its first dropped digit (2.675,
+// whose 17 digits are 2.6749999999999998, gives 2.67; 0.105 gives 0.11). A
+// set sign bit gives a leading "-" unless the value is zero (-0.001 gives
+// -0.00, -0.0 gives 0.00). Infinities and NaNs: "1.#J" / "-1.#J"
+// (infinities, and the default NaN 0xFFF8000000000000 gives -1.#J),
+// "1.#R" / "-1.#R" (other quiet NaNs), "1.#T" / "-1.#T" (signalling NaNs),
+// by the sign bit. At most kMaxAmountTextLength characters. Locale-free and
+// the same on every platform.
 std::string FormatAmount(double value);
 
 }  // namespace tovel
