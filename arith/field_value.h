@@ -29,7 +29,7 @@ constexpr std::size_t kMaxAmountTextLength = 313;
 // of digits), +/-infinity when it is too large, the nearest subnormal or a
 // zero of its sign when it is too small. No mantissa digit at all reads as
 // +0.0, also after a "-"; "-0" reads as -0.0. Reads only within the view,
-// of any length, and allocates nothing.
+// which may be of any length.
 double ParseDecimalField(std::string_view text);
 
 // Leading white space, an optional sign, then decimal digits up to the first
