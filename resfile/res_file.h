@@ -27,7 +27,8 @@ constexpr uint16_t kAtomButton = 0x0080;
 constexpr uint16_t kAtomEdit = 0x0081;
 constexpr uint16_t kAtomStatic = 0x0082;
 
-// A resource type or name: a number, or a UTF-16 string.
+// A resource type or name: a number, or a UTF-16 string. In a dialog's menu
+// and class fields, no number and an empty string mean "none".
 struct NameOrId {
   std::optional<uint16_t> id;  // set for a numeric name
   std::u16string name;         // used when id is empty
@@ -101,8 +102,10 @@ struct IconImage {
   int32_t height = 0;  // of the image itself, half the header's height
   uint16_t bitCount = 0;
   uint32_t paletteSize = 0;
-  // width * height pixels, top row first, each 0xAARRGGBB (transparent
-  // where the AND mask is set). Filled for 1, 4, 8, 24 and 32 bits per pixel.
+  // width * height pixels, top row first, each 0xAARRGGBB: opaque colours,
+  // and 0 where the AND mask is set. A 32-bit image with any non-zero alpha
+  // keeps its own alpha channel instead. Filled for 1, 4, 8, 24 and 32 bits
+  // per pixel; other depths and compressed (or PNG) images are rejected.
   std::vector<uint32_t> argb;
 };
 
