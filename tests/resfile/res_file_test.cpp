@@ -165,6 +165,10 @@ TEST(ResFileTest, LyingFieldsAreRejected) {
        "signature"},
       {"version: StringFileInfo longer than the root",
        [&](auto& b) { PutU16(b, version + 92, 0xF000); }, "claims"},
+      // The first string ("CompanyName") sits at offset 152: root header and
+      // fixed info (92), StringFileInfo header (36), string table header (24).
+      {"version: string value longer than its block",
+       [&](auto& b) { PutU16(b, version + 154, 0x1000); }, "entry value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
