@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "arith/field_value.h"
+#include "exact_decimal.h"
 
 namespace tovel {
 namespace {
@@ -133,6 +134,12 @@ TEST(ParseIntegerFieldTest, SaturatesBeyondInt32) {
   }
 }
 
+// The exact decimal value of mantissa * 2^exponent, written out in full.
+std::string Exact(uint64_t mantissa, int exponent) {
+  const testing::ExactDecimal exact = testing::ExactBinaryValue(mantissa, exponent);
+  return exact.integer + "." + exact.fraction;
+}
+
 TEST(ParseDecimalFieldTest, EdgesOfTheDoubleRange) {
   constexpr double kMinSubnormal = std::numeric_limits<double>::denorm_min();
   const struct {
@@ -155,6 +162,10 @@ TEST(ParseDecimalFieldTest, EdgesOfTheDoubleRange) {
       {"-2.4703282292062328e-324", -kMinSubnormal},
       {"2.4703282292062327e-324", 0.0},
       {"-2.4703282292062327e-324", -0.0},
+      // Exact ties below the normal range go to the even neighbour:
+      // 2^-1075 to zero, 3 * 2^-1075 to two units.
+      {Exact(1, -1075), 0.0},
+      {Exact(3, -1075), 2 * kMinSubnormal},
       // Exponents with more digits than any integer type holds.
       {"1e" + std::string(400, '0') + "1", 10.0},
       {"1e-99999999999999999999", 0.0},
