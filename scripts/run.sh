@@ -10,8 +10,10 @@ cmake --build --preset linux -j "$(nproc)" --target tovel
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   cat >&2 <<'MSG'
 No graphical display is available (neither DISPLAY nor WAYLAND_DISPLAY is set),
-so the calculator cannot open its window here. Run this command from a desktop
-session, or start it on a virtual display:
+so the calculator cannot open its window here. Run this command in a terminal
+of a desktop session, or over SSH with X forwarding (ssh -X), so that DISPLAY
+is set. Without any screen, a virtual X display still runs it (nobody sees the
+window there; qt/screenshot.sh takes a picture of it):
   xvfb-run -a scripts/run.sh
 MSG
   exit 1

@@ -68,6 +68,7 @@ class CalculatorDialogTest : public QObject {
   void windowShape();
   void shownCentredWithFocusInPrincipal();
   void japaneseFontWhenTemplateFaceMissing();
+  void textsHaveGlyphs();
 
   void calculation_data();
   void calculation();
@@ -252,6 +253,23 @@ void CalculatorDialogTest::japaneseFontWhenTemplateFaceMissing() {
   }
   QCOMPARE(QFontInfo(dialog_->font()).family(), QStringLiteral("IPAPGothic"));
   QCOMPARE(dialog_->font().pixelSize(), 12);  // 9 points at 96 dots per inch
+}
+
+void CalculatorDialogTest::textsHaveGlyphs() {
+  // Without a Japanese font the labels would be drawn as empty boxes.
+  for (QWidget* widget : dialog_->findChildren<QWidget*>()) {
+    QString text;
+    if (auto* label = qobject_cast<QLabel*>(widget))
+      text = label->text();
+    if (auto* push = qobject_cast<QPushButton*>(widget))
+      text = push->text();
+    const QFontMetrics metrics(widget->font());
+    for (const QChar ch : text) {
+      QVERIFY2(metrics.inFont(ch),
+               qPrintable(QStringLiteral("no glyph for %1 in %2 of \"%3\"")
+                              .arg(ch, QFontInfo(widget->font()).family(), text)));
+    }
+  }
 }
 
 void CalculatorDialogTest::calculation_data() {

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Retakes docs/linux-dialog.png: starts the built desktop program on a virtual
+# X display (Xvfb, no window manager), types a loan into it, presses
+# "返済額計算" and takes a picture of the window.
+#   qt/screenshot.sh [build-dir] [output.png]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/linux}
+out=${2:-docs/linux-dialog.png}
+program="$build/qt/tovel"
+[ -x "$program" ] || { echo "no program at $program: build the tovel target first" >&2; exit 1; }
+
+if [ -z "${TOVEL_SCREENSHOT_DISPLAY:-}" ]; then
+  exec env TOVEL_SCREENSHOT_DISPLAY=1 timeout 60 \
+    xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -nolisten tcp" "$0" "$build" "$out"
+fi
+
+scratch=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$scratch"' EXIT
+HOME="$scratch" "$program" &
+pid=$!
+window=""
+for _ in $(seq 50); do
+  window=$(xdotool search --pid "$pid" --name '^Tovel$' 2>/dev/null | head -1 || true)
+  [ -n "$window" ] && break
+  sleep 0.1
+done
+[ -n "$window" ] || { echo "the window did not appear" >&2; exit 1; }
+sleep 0.5
+xdotool windowfocus --sync "$window"
+# The focus starts in the principal field; Tab walks the fields in order.
+xdotool type --delay 20 "1000000"
+for text in 1.5 12 360; do
+  xdotool key Tab
+  xdotool type --delay 20 "$text"
+done
+# Three more tabs reach "返済額計算" (instalment, total, then the button).
+xdotool key Tab Tab Tab space
+sleep 0.5
+import -window "$window" "$out"
+echo "wrote $out"
