@@ -1,9 +1,55 @@
 #include "arith/level_payment.h"
 
-namespace tovel {
+#include <cmath>
+#include <limits>
 
-// Placeholder until the exact arithmetic lands.
-LoanResult ComputeInstallment(double, double, int32_t, int32_t) { return {0, 0}; }
-LoanResult ComputePrincipal(double, double, int32_t, int32_t) { return {0, 0}; }
+#include "arith/discount_loop.h"
+#include "arith/wide_float.h"
+
+namespace tovel {
+namespace {
+
+using wide::FromDouble;
+using wide::ToDouble;
+
+// b = annualRate / (paymentsPerYear * 100) + 1, in double arithmetic. The
+// divisor is exact (below 2^38); its zero and a NaN rate are spelled out so
+// that the NaN is the same on every processor.
+double PeriodFactor(double annual_rate, int32_t payments_per_year) {
+  if (std::isnan(annual_rate))
+    return wide::Quiet(annual_rate);
+  const double divisor = static_cast<double>(payments_per_year) * 100.0;
+  if (divisor == 0) {
+    if (annual_rate == 0)
+      return wide::DefaultNaN();
+    return std::copysign(std::numeric_limits<double>::infinity(), annual_rate);
+  }
+  return annual_rate / divisor + 1.0;
+}
+
+// count * amount, rounded to double by way of the wide format.
+double Total(int32_t count, double amount) {
+  return ToDouble(wide::Mul(FromDouble(static_cast<double>(count)), FromDouble(amount)));
+}
+
+}  // namespace
+
+LoanResult ComputeInstallment(double principal, double annualRate, int32_t paymentsPerYear,
+                              int32_t paymentCount) {
+  const internal::DiscountState st =
+      internal::RunDiscountLoop(PeriodFactor(annualRate, paymentsPerYear), paymentCount);
+  const double factor = ToDouble(st.factor);
+  const double amount =
+      ToDouble(wide::Div(wide::Mul(FromDouble(factor), FromDouble(principal)), st.sum));
+  return {amount, Total(paymentCount, amount)};
+}
+
+LoanResult ComputePrincipal(double installment, double annualRate, int32_t paymentsPerYear,
+                            int32_t paymentCount) {
+  const internal::DiscountState st =
+      internal::RunDiscountLoop(PeriodFactor(annualRate, paymentsPerYear), paymentCount);
+  const double amount = ToDouble(wide::Div(wide::Mul(st.sum, FromDouble(installment)), st.factor));
+  return {amount, Total(paymentCount, installment)};
+}
 
 }  // namespace tovel
