@@ -421,13 +421,6 @@ void EndingGroup() {
     std::function<void(Tovel&)> act;
   };
   const Way ways[] = {
-      {"enter_in_edit",
-       [](Tovel& t) {
-         // Typed and then Enter: the default button ends the dialog.
-         t.WaitForFocus(kPrincipal);
-         Type("100");
-         Press(VK_RETURN);
-       }},
       {"enter_in_total",
        [](Tovel& t) {
          SendMessageA(t.Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(t.Item(kTotal)), TRUE);
@@ -459,6 +452,26 @@ void EndingGroup() {
   }
 }
 
+// Hooks a procedure of the probe DLL (found beside the driver) into Tovel's
+// thread; null after reporting the failure.
+HHOOK HookProbe(const Tovel& tovel, int type, const char* procedure) {
+  char self[MAX_PATH];
+  GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::string probePath = self;
+  probePath = probePath.substr(0, probePath.rfind('\\') + 1) + "tovel_e2e_probe.dll";
+  HMODULE probe = LoadLibraryA(probePath.c_str());
+  auto hookProc = probe != nullptr ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(
+                                         GetProcAddress(probe, procedure)))
+                                   : nullptr;
+  HHOOK hook =
+      hookProc != nullptr ? SetWindowsHookExA(type, hookProc, probe, tovel.ThreadId()) : nullptr;
+  if (hook == nullptr) {
+    Fail("cannot hook %s of %s into Tovel (error %lu)", procedure, probePath.c_str(),
+         GetLastError());
+  }
+  return hook;
+}
+
 std::string ReadFile(const std::string& path) {
   std::string content;
   if (FILE* file = std::fopen(path.c_str(), "rb")) {
@@ -476,11 +489,14 @@ std::string ReadFile(const std::string& path) {
 // the dialog's help context, from any control; no message when it works.
 void HelpGroup() {
   const std::string log = g_paths.workDir + "\\help.log";
+  const std::string trace = g_paths.workDir + "\\help-trace.log";
   DeleteFileA(log.c_str());
+  DeleteFileA(trace.c_str());
   Tovel tovel;
-  if (!tovel.Start("", {"TOVEL_E2E_HELP_LOG=" + log})) {
+  if (!tovel.Start("", {"TOVEL_E2E_HELP_LOG=" + log, "TOVEL_E2E_SETTEXT_LOG=" + trace})) {
     return;
   }
+  HHOOK hook = HookProbe(tovel, WH_CALLWNDPROC, "SetTextHook");
   tovel.WaitForFocus(kPrincipal);
   Press(VK_F1);
   CHECK(WaitUntil([&] { return ReadFile(log).find("file=") != std::string::npos; }),
@@ -490,6 +506,12 @@ void HelpGroup() {
   std::string got = ReadFile(log);
   CHECK(got.rfind(expected, 0) == 0, "help request:\n%s\nexpected:\n%s", got.c_str(),
         expected.c_str());
+  // Any mode of the dialog is cancelled before the help engine is called.
+  CHECK(ReadFile(trace) == "cancelmode\n", "the dialog saw '%s', not one WM_CANCELMODE",
+        ReadFile(trace).c_str());
+  if (hook != nullptr) {
+    UnhookWindowsHookEx(hook);
+  }
   Sleep(500);
   CHECK(tovel.FindOtherDialog() == nullptr, "a message box appeared although help started");
 
@@ -598,6 +620,41 @@ void HelpFailureGroup() {
   CHECK(IsWindowVisible(tovel.Dialog()), "the dialog is gone");
 }
 
+// Enter in an edit field ends the program without computing: watched from
+// inside, no result field is written. A click on a button, for contrast, is.
+void EnterGroup() {
+  const std::string log = g_paths.workDir + "\\settext.log";
+  DeleteFileA(log.c_str());
+  Tovel tovel;
+  if (!tovel.Start("", {"TOVEL_E2E_SETTEXT_LOG=" + log})) {
+    return;
+  }
+  HHOOK hook = HookProbe(tovel, WH_CALLWNDPROC, "SetTextHook");
+  if (hook == nullptr) {
+    return;
+  }
+  const char* inputs[] = {"100", "12", "12", "2"};
+  for (int i = 0; i < 4; ++i) {
+    SetText(tovel.Item(kPrincipal + i), inputs[i]);
+  }
+  SendMessageA(tovel.Item(kCalcPayment), BM_CLICK, 0, 0);
+  std::string trace = ReadFile(log);
+  CHECK(trace.find("settext 1004 50.75\nsettext 1007 101.50\n") != std::string::npos,
+        "the calculation was not seen from inside: '%s'", trace.c_str());
+
+  SetText(tovel.Item(kInstalment), "");
+  SetText(tovel.Item(kTotal), "");
+  DeleteFileA(log.c_str());
+  SendMessageA(tovel.Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tovel.Item(kCount)), TRUE);
+  CHECK(tovel.WaitForFocus(kCount), "focus %d, not the count field", tovel.FocusId());
+  Type("4");
+  Press(VK_RETURN);
+  CHECK(tovel.Ended(), "Enter in an edit field did not end the program");
+  trace = ReadFile(log);
+  CHECK(trace.empty(), "Enter computed: '%s'", trace.c_str());
+  UnhookWindowsHookEx(hook);
+}
+
 // From inside the program (a hook DLL, see probe.cpp): the one application
 // icon is set for both sizes and is the image dragged when minimised, and
 // the process's error mode has the two flags the program adds.
@@ -608,19 +665,8 @@ void InsideGroup() {
   if (!tovel.Start("", {"TOVEL_E2E_PROBE_LOG=" + log})) {
     return;
   }
-  char self[MAX_PATH];
-  GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string probePath = self;
-  probePath = probePath.substr(0, probePath.rfind('\\') + 1) + "tovel_e2e_probe.dll";
-  HMODULE probe = LoadLibraryA(probePath.c_str());
-  auto hookProc = probe != nullptr ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(
-                                         GetProcAddress(probe, "ProbeHook")))
-                                   : nullptr;
-  HHOOK hook = hookProc != nullptr
-                   ? SetWindowsHookExA(WH_GETMESSAGE, hookProc, probe, tovel.ThreadId())
-                   : nullptr;
+  HHOOK hook = HookProbe(tovel, WH_GETMESSAGE, "ProbeHook");
   if (hook == nullptr) {
-    Fail("cannot hook %s into Tovel (error %lu)", probePath.c_str(), GetLastError());
     return;
   }
   PostMessageA(tovel.Dialog(), RegisterWindowMessageA("tovel.e2e.probe"), 0, 0);
@@ -678,7 +724,7 @@ int main(int argc, char** argv) {
   } groups[] = {
       {"startup", StartupGroup}, {"calculate", CalculateGroup}, {"keyboard", KeyboardGroup},
       {"ending", EndingGroup},   {"help", HelpGroup},           {"help_failure", HelpFailureGroup},
-      {"inside", InsideGroup},
+      {"inside", InsideGroup},   {"enter", EnterGroup},
   };
   for (const auto& g : groups) {
     if (group == g.name) {

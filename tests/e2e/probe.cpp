@@ -9,6 +9,11 @@
 //   big=<handle> small=<handle> drag=<handle> resource=<handle>
 //   bigsize=<width>x<height> errormode=<hex>
 // where resource is LoadIcon(module, 128), the shared application icon.
+//
+// As a WH_CALLWNDPROC hook, it appends a line "settext <id> <text>" to the
+// file named by TOVEL_E2E_SETTEXT_LOG for every WM_SETTEXT that reaches one
+// of the result fields (1000, 1004, 1007): the trace of a calculation; and a
+// line "cancelmode" for every WM_CANCELMODE that reaches a top-level window.
 #include <windows.h>
 
 #include <cstdio>
@@ -52,6 +57,31 @@ void Report(HWND dialog) {
 }
 
 }  // namespace
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    SetTextHook(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  char path[MAX_PATH] = {};
+  if (code != HC_ACTION || GetEnvironmentVariableA("TOVEL_E2E_SETTEXT_LOG", path, MAX_PATH) == 0) {
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  if (call->message == WM_CANCELMODE && GetParent(call->hwnd) == nullptr) {
+    if (FILE* log = std::fopen(path, "ab")) {
+      std::fprintf(log, "cancelmode\n");
+      std::fclose(log);
+    }
+  }
+  if (call->message == WM_SETTEXT) {
+    const int id = GetDlgCtrlID(call->hwnd);
+    if (id == 1000 || id == 1004 || id == 1007) {
+      if (FILE* log = std::fopen(path, "ab")) {
+        std::fprintf(log, "settext %d %s\n", id, reinterpret_cast<const char*>(call->lParam));
+        std::fclose(log);
+      }
+    }
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK
     ProbeHook(int code, WPARAM wParam, LPARAM lParam) {
