@@ -48,7 +48,7 @@ void DesktopHelpOpener::Open(const QString& path, uint32_t /*context*/,
               (*report)();
             process->deleteLater();
           });
-  process->start(QIODevice::NotOpen);
+  process->start();
 }
 
 QString HelpFilePathFor(const QString& executablePath) {
