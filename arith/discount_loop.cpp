@@ -21,7 +21,12 @@
 //
 // With |b| < 1, B eventually falls so far below S that S + B rounds to S on
 // every later pass. S is then fixed, and B alone runs on in blocks with its own
-// scale, down to zero if the count is large enough.
+// scale. In the wide subnormal range, where the hardware would be slow, B is
+// carried as an integer number of the smallest unit; rounding there takes it
+// to zero or holds it at a value that multiplying by b gives back.
+//
+// After each block, a state that one or two more passes bring back to itself
+// ends the loop: the remaining passes would only repeat it.
 
 namespace tovel::internal {
 

@@ -10,11 +10,16 @@
 // below 2^-16382 in steps of 2^-16434. A wide value becomes a double by a
 // second rounding (to infinity, to a subnormal or to zero where it leaves the
 // double range). NaNs produced here are the x86 default NaN (sign bit set,
-// quiet, no payload) on every platform.
+// quiet, no payload) on every platform; a NaN argument comes back quieted, and
+// of two NaN operands the one with the larger significand wins, as on an x87
+// unit.
 //
 // b = annualRate / (paymentsPerYear * 100) + 1, the divisor computed exactly
-// in double. S and B come from n passes of "S += B; B *= b", starting from
-// S = 0, B = 1 (no pass for n <= 0): no closed form, no power function.
+// in double, so 42,949,673 repayments a year at 12 % give b just above 1. S
+// and B come from n passes of "S += B; B *= b", starting from S = 0, B = 1 (no
+// pass for n <= 0): no closed form, no power function. The passes run at about
+// the speed of a plain double loop, and stop early, with the same result, once
+// the state no longer changes.
 #pragma once
 
 #include <cstdint>

@@ -74,14 +74,15 @@ TEST(LevelPaymentTest, KnownResults) {
       {"a year at 6 %", kI, 100, 6, 12, 12, 8.6066429707080605, 103.27971564849673},
       {"thirty years", kI, 100, 12, 12, 360, 1.028612596925505, 370.30053489318186},
       // 53-bit significands: 64-bit ones would give exactly 925.875.
-      {"53-bit rounding", kI, 12345, 15, 2, 1000, 925.87499999999954525, 925874.99999999954525},
+      {"53-bit rounding", kI, 12345, 15, 2, 1000, 925.87499999999954525, 925874.99999999953},
       {"zero rate, exact", kI, 120, 0, 12, 12, 10, 120},
       {"zero rate, thirds", kI, 100, 0, 12, 3, 33.333333333333336, 100},
       {"zero rate, principal", kP, 7.25, 0, 12, 40, 290, 290},
       {"one repayment", kI, 100, 12, 12, 1, 101, 101},
       {"one repayment, principal", kP, 101, 12, 12, 1, 100, 101},
       // B still fits a double at 71,332 passes, no longer at 71,333.
-      {"last count B fits a double", kI, 100, 12, 12, 71332, 1.000000000000001, 71332.00000000007},
+      {"last count B fits a double", kI, 100, 12, 12, 71332, 1.0000000000000011,
+       71332.000000000073},
       {"first count B overflows a double", kI, 100, 12, 12, 71333, kInf, kInf},
       {"S and B beyond the double range", kP, 1, 12, 12, 80000, 99.99999999999986, 80000},
   };
