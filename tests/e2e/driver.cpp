@@ -414,11 +414,36 @@ void KeyboardGroup() {
   CHECK(!tovel.Ended(200), "Enter on a calculation button ended the program");
 }
 
+// While it exists, Tovel.exe started anew gets its window frame drawn by Wine
+// rather than left to a window manager (Wine's per-program "Managed" = "N").
+class WineDrawsFrame {
+ public:
+  explicit WineDrawsFrame(bool on) {
+    if (on && RegCreateKeyExA(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key_,
+                              nullptr) == ERROR_SUCCESS) {
+      RegSetValueExA(key_, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+    }
+  }
+  ~WineDrawsFrame() {
+    if (key_ != nullptr) {
+      RegDeleteValueA(key_, "Managed");
+      RegCloseKey(key_);
+    }
+  }
+  WineDrawsFrame(const WineDrawsFrame&) = delete;
+  WineDrawsFrame& operator=(const WineDrawsFrame&) = delete;
+
+ private:
+  static constexpr char kKey[] = "Software\\Wine\\AppDefaults\\Tovel.exe\\X11 Driver";
+  HKEY key_ = nullptr;
+};
+
 // Each way of ending the dialog ends the process at once.
 void EndingGroup() {
   struct Way {
     const char* name;
     std::function<void(Tovel&)> act;
+    bool needsFrame = false;
   };
   const Way ways[] = {
       {"enter_in_total",
@@ -437,11 +462,28 @@ void EndingGroup() {
        }},
       {"close_box",
        [](Tovel& t) {
-         // What the caption's close box sends.
-         PostMessageA(t.Dialog(), WM_SYSCOMMAND, SC_CLOSE, 0);
-       }},
+         // A click on the caption's close box, wherever the frame puts it.
+         RECT rect;
+         GetWindowRect(t.Dialog(), &rect);
+         const int y =
+             rect.top + GetSystemMetrics(SM_CYFIXEDFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2;
+         for (int x = rect.right - 1; x > (rect.left + rect.right) / 2; --x) {
+           DWORD_PTR hit = 0;
+           SendMessageTimeoutA(t.Dialog(), WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG,
+                               kStepTimeout, &hit);
+           if (hit == HTCLOSE) {
+             ClickAt({x, y});
+             return;
+           }
+         }
+         Fail("[close_box] no close box on the caption");
+       },
+       true},
   };
   for (const Way& way : ways) {
+    // Without a window manager on the X display, the caption and its close
+    // box exist only when Wine draws the frame itself.
+    const WineDrawsFrame frame(way.needsFrame);
     Tovel tovel;
     if (!tovel.Start()) {
       continue;
