@@ -535,10 +535,10 @@ void HelpGroup() {
   DeleteFileA(log.c_str());
   DeleteFileA(trace.c_str());
   Tovel tovel;
-  if (!tovel.Start("", {"TOVEL_E2E_HELP_LOG=" + log, "TOVEL_E2E_SETTEXT_LOG=" + trace})) {
+  if (!tovel.Start("", {"TOVEL_E2E_HELP_LOG=" + log, "TOVEL_E2E_TRACE_LOG=" + trace})) {
     return;
   }
-  HHOOK hook = HookProbe(tovel, WH_CALLWNDPROC, "SetTextHook");
+  HHOOK hook = HookProbe(tovel, WH_CALLWNDPROC, "TraceHook");
   tovel.WaitForFocus(kPrincipal);
   Press(VK_F1);
   CHECK(WaitUntil([&] { return ReadFile(log).find("file=") != std::string::npos; }),
@@ -568,6 +568,41 @@ void HelpGroup() {
   got = ReadFile(log);
   CHECK(got.rfind(expected, 0) == 0, "help request from a button:\n%s", got.c_str());
   CHECK(!tovel.Ended(100), "the program ended after help");
+}
+
+// How many pixels of the icon-sized square at the top left of window, as on
+// the screen, differ from the system's exclamation icon drawn on the colour
+// of that square's first pixel.
+int PixelsDifferingFromExclamationIcon(HWND window) {
+  RECT rect;
+  GetWindowRect(window, &rect);
+  const int cx = GetSystemMetrics(SM_CXICON);
+  const int cy = GetSystemMetrics(SM_CYICON);
+  HDC screen = GetDC(nullptr);
+  HDC shown = CreateCompatibleDC(screen);
+  HDC drawn = CreateCompatibleDC(screen);
+  HBITMAP shownBits = CreateCompatibleBitmap(screen, cx, cy);
+  HBITMAP drawnBits = CreateCompatibleBitmap(screen, cx, cy);
+  SelectObject(shown, shownBits);
+  SelectObject(drawn, drawnBits);
+  BitBlt(shown, 0, 0, cx, cy, screen, rect.left, rect.top, SRCCOPY);
+  HBRUSH brush = CreateSolidBrush(GetPixel(shown, 0, 0));
+  RECT all = {0, 0, cx, cy};
+  FillRect(drawn, &all, brush);
+  DrawIcon(drawn, 0, 0, LoadIconA(nullptr, MAKEINTRESOURCEA(32515)));  // IDI_EXCLAMATION
+  int differing = 0;
+  for (int y = 0; y < cy; ++y) {
+    for (int x = 0; x < cx; ++x) {
+      differing += GetPixel(shown, x, y) != GetPixel(drawn, x, y);
+    }
+  }
+  DeleteObject(brush);
+  DeleteDC(shown);
+  DeleteDC(drawn);
+  DeleteObject(shownBits);
+  DeleteObject(drawnBits);
+  ReleaseDC(nullptr, screen);
+  return differing;
 }
 
 // When the help engine reports failure, a message box says so.
@@ -620,37 +655,10 @@ void HelpFailureGroup() {
   CHECK(icon != nullptr, "the message box has no icon");
   if (icon != nullptr) {
     // The icon shown is compared with the system's exclamation icon drawn on
-    // the box's background, pixel by pixel.
-    RECT rect;
-    GetWindowRect(icon, &rect);
-    const int cx = GetSystemMetrics(SM_CXICON);
-    const int cy = GetSystemMetrics(SM_CYICON);
-    HDC screen = GetDC(nullptr);
-    HDC shown = CreateCompatibleDC(screen);
-    HDC drawn = CreateCompatibleDC(screen);
-    HBITMAP shownBits = CreateCompatibleBitmap(screen, cx, cy);
-    HBITMAP drawnBits = CreateCompatibleBitmap(screen, cx, cy);
-    SelectObject(shown, shownBits);
-    SelectObject(drawn, drawnBits);
-    BitBlt(shown, 0, 0, cx, cy, screen, rect.left, rect.top, SRCCOPY);
-    const COLORREF background = GetPixel(shown, 0, 0);
-    HBRUSH brush = CreateSolidBrush(background);
-    RECT all = {0, 0, cx, cy};
-    FillRect(drawn, &all, brush);
-    DrawIcon(drawn, 0, 0, LoadIconA(nullptr, MAKEINTRESOURCEA(32515)));  // IDI_EXCLAMATION
-    int differing = 0;
-    for (int y = 0; y < cy; ++y) {
-      for (int x = 0; x < cx; ++x) {
-        differing += GetPixel(shown, x, y) != GetPixel(drawn, x, y);
-      }
-    }
+    // the box's background, pixel by pixel, once the box has painted.
+    int differing = -1;
+    WaitUntil([&] { return (differing = PixelsDifferingFromExclamationIcon(icon)) == 0; });
     CHECK(differing == 0, "the icon differs from the exclamation icon in %d pixels", differing);
-    DeleteObject(brush);
-    DeleteDC(shown);
-    DeleteDC(drawn);
-    DeleteObject(shownBits);
-    DeleteObject(drawnBits);
-    ReleaseDC(nullptr, screen);
   }
 
   // OK closes the box and leaves the calculator running.
@@ -668,10 +676,10 @@ void EnterGroup() {
   const std::string log = g_paths.workDir + "\\settext.log";
   DeleteFileA(log.c_str());
   Tovel tovel;
-  if (!tovel.Start("", {"TOVEL_E2E_SETTEXT_LOG=" + log})) {
+  if (!tovel.Start("", {"TOVEL_E2E_TRACE_LOG=" + log})) {
     return;
   }
-  HHOOK hook = HookProbe(tovel, WH_CALLWNDPROC, "SetTextHook");
+  HHOOK hook = HookProbe(tovel, WH_CALLWNDPROC, "TraceHook");
   if (hook == nullptr) {
     return;
   }
@@ -695,6 +703,40 @@ void EnterGroup() {
   trace = ReadFile(log);
   CHECK(trace.empty(), "Enter computed: '%s'", trace.c_str());
   UnhookWindowsHookEx(hook);
+}
+
+// Painting: the application icon is drawn (after WM_ICONERASEBKGND) only
+// while the window is minimised; otherwise the dialog paints as usual.
+// Watched from inside; the program never minimises itself, so the probe
+// does it, and hands the window WM_PAINT itself, since Wine does not paint
+// minimised windows.
+void MinimisedGroup() {
+  const std::string trace = g_paths.workDir + "\\paint-trace.log";
+  DeleteFileA(trace.c_str());
+  Tovel tovel;
+  if (!tovel.Start("", {"TOVEL_E2E_TRACE_LOG=" + trace})) {
+    return;
+  }
+  HHOOK calls = HookProbe(tovel, WH_CALLWNDPROC, "TraceHook");
+  HHOOK messages = HookProbe(tovel, WH_GETMESSAGE, "ProbeHook");
+  if (calls == nullptr || messages == nullptr) {
+    return;
+  }
+  const UINT repaint = RegisterWindowMessageA("tovel.e2e.repaint");
+  PostMessageA(tovel.Dialog(), repaint, 0, 0);
+  CHECK(WaitUntil([&] { return ReadFile(trace).find("repainted") != std::string::npos; }),
+        "no repaint seen from inside");
+  CHECK(ReadFile(trace) == "repainted iconic=0\n", "shown normally: '%s'", ReadFile(trace).c_str());
+  DeleteFileA(trace.c_str());
+  PostMessageA(tovel.Dialog(), repaint, 1, 0);
+  CHECK(WaitUntil([&] { return ReadFile(trace).find("repainted") != std::string::npos; }),
+        "no repaint of the minimised window seen from inside");
+  const std::string got = ReadFile(trace);
+  CHECK(got.find("repainted iconic=1") != std::string::npos, "not minimised: '%s'", got.c_str());
+  CHECK(got.find("iconerase\n") != std::string::npos, "minimised, no icon painted: '%s'",
+        got.c_str());
+  UnhookWindowsHookEx(messages);
+  UnhookWindowsHookEx(calls);
 }
 
 // From inside the program (a hook DLL, see probe.cpp): the one application
@@ -766,7 +808,7 @@ int main(int argc, char** argv) {
   } groups[] = {
       {"startup", StartupGroup}, {"calculate", CalculateGroup}, {"keyboard", KeyboardGroup},
       {"ending", EndingGroup},   {"help", HelpGroup},           {"help_failure", HelpFailureGroup},
-      {"inside", InsideGroup},   {"enter", EnterGroup},
+      {"inside", InsideGroup},   {"enter", EnterGroup},         {"minimised", MinimisedGroup},
   };
   for (const auto& g : groups) {
     if (group == g.name) {

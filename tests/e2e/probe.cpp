@@ -11,9 +11,15 @@
 // where resource is LoadIcon(module, 128), the shared application icon.
 //
 // As a WH_CALLWNDPROC hook, it appends a line "settext <id> <text>" to the
-// file named by TOVEL_E2E_SETTEXT_LOG for every WM_SETTEXT that reaches one
+// file named by TOVEL_E2E_TRACE_LOG for every WM_SETTEXT that reaches one
 // of the result fields (1000, 1004, 1007): the trace of a calculation; and a
-// line "cancelmode" for every WM_CANCELMODE that reaches a top-level window.
+// line "cancelmode" for every WM_CANCELMODE and "iconerase" for every
+// WM_ICONERASEBKGND that reaches a top-level window.
+//
+// When the dialog retrieves "tovel.e2e.repaint", the hook minimises the
+// window first if wParam is 1, repaints it at once (and sends it WM_PAINT)
+// and appends
+// "repainted iconic=<0|1>" to that file.
 #include <windows.h>
 
 #include <cstdio>
@@ -59,15 +65,16 @@ void Report(HWND dialog) {
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK
-    SetTextHook(int code, WPARAM wParam, LPARAM lParam) {
+    TraceHook(int code, WPARAM wParam, LPARAM lParam) {
   const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
   char path[MAX_PATH] = {};
-  if (code != HC_ACTION || GetEnvironmentVariableA("TOVEL_E2E_SETTEXT_LOG", path, MAX_PATH) == 0) {
+  if (code != HC_ACTION || GetEnvironmentVariableA("TOVEL_E2E_TRACE_LOG", path, MAX_PATH) == 0) {
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
-  if (call->message == WM_CANCELMODE && GetParent(call->hwnd) == nullptr) {
+  const bool topLevel = GetParent(call->hwnd) == nullptr;
+  if (topLevel && (call->message == WM_CANCELMODE || call->message == WM_ICONERASEBKGND)) {
     if (FILE* log = std::fopen(path, "ab")) {
-      std::fprintf(log, "cancelmode\n");
+      std::fprintf(log, call->message == WM_CANCELMODE ? "cancelmode\n" : "iconerase\n");
       std::fclose(log);
     }
   }
@@ -88,6 +95,23 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
   const auto* msg = reinterpret_cast<const MSG*>(lParam);
   if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == ProbeMessage()) {
     Report(msg->hwnd);
+  }
+  static const UINT repaint = RegisterWindowMessageA("tovel.e2e.repaint");
+  if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == repaint) {
+    if (msg->wParam == 1) {
+      ShowWindow(msg->hwnd, SW_MINIMIZE);
+    }
+    // Wine gives a minimised window no client area and so never paints it;
+    // the window procedure is handed a WM_PAINT directly instead.
+    RedrawWindow(msg->hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    SendMessageA(msg->hwnd, WM_PAINT, 0, 0);
+    char path[MAX_PATH] = {};
+    if (GetEnvironmentVariableA("TOVEL_E2E_TRACE_LOG", path, MAX_PATH) > 0) {
+      if (FILE* log = std::fopen(path, "ab")) {
+        std::fprintf(log, "repainted iconic=%d\n", IsIconic(msg->hwnd) ? 1 : 0);
+        std::fclose(log);
+      }
+    }
   }
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
