@@ -788,8 +788,14 @@ int main(int argc, char** argv) {
   }
   const std::string group = argv[1];
   // Wine passes the Unix environment on; without an X display there are no
-  // windows to drive.
+  // windows to drive. CI always provides one, so there a missing display is
+  // a failure, never a quiet skip.
   if (GetEnvironmentVariableA("DISPLAY", nullptr, 0) == 0) {
+    char ci[8] = "";
+    if (GetEnvironmentVariableA("CI", ci, sizeof ci) > 0 && std::string(ci) == "true") {
+      std::printf("FAIL: no X display in CI (scripts/test.sh runs these under xvfb-run)\n");
+      return 1;
+    }
     std::printf("SKIP: no X display (run under xvfb-run)\n");
     return 77;
   }
