@@ -105,6 +105,16 @@ double PeriodFactor(volatile double& rate, volatile int32_t& per_year) {
   return b;
 }
 
+// S and B on the x87 stack: 53-bit significands, the extended exponent range.
+void DiscountLoop(long double b, int32_t n, long double& s, long double& f) {
+  s = 0;
+  f = 1;
+  for (int32_t i = 0; i < n; ++i) {
+    s += f;
+    f *= b;
+  }
+}
+
 }  // namespace
 
 LoanResult Installment(double principal, double annual_rate, int32_t per_year, int32_t count) {
@@ -113,13 +123,9 @@ LoanResult Installment(double principal, double annual_rate, int32_t per_year, i
   volatile double vr = annual_rate;
   volatile int32_t vy = per_year;
   volatile int32_t vn = count;
-  long double b = PeriodFactor(vr, vy);
-  long double s = 0;
-  long double f = 1;
-  for (int32_t i = 0, n = vn; i < n; ++i) {
-    s += f;
-    f *= b;
-  }
+  long double s;
+  long double f;
+  DiscountLoop(PeriodFactor(vr, vy), vn, s, f);
   volatile double factor = static_cast<double>(f);
   volatile double amount = static_cast<double>(factor * static_cast<long double>(vp) / s);
   volatile double total = static_cast<double>(static_cast<long double>(vn) * amount);
@@ -132,13 +138,9 @@ LoanResult Principal(double installment, double annual_rate, int32_t per_year, i
   volatile double vr = annual_rate;
   volatile int32_t vy = per_year;
   volatile int32_t vn = count;
-  long double b = PeriodFactor(vr, vy);
-  long double s = 0;
-  long double f = 1;
-  for (int32_t i = 0, n = vn; i < n; ++i) {
-    s += f;
-    f *= b;
-  }
+  long double s;
+  long double f;
+  DiscountLoop(PeriodFactor(vr, vy), vn, s, f);
   volatile double amount = static_cast<double>(s * static_cast<long double>(vi) / f);
   volatile double total = static_cast<double>(static_cast<long double>(vn) * vi);
   return {amount, total};
