@@ -36,19 +36,24 @@ constexpr int64_t kUnderflowExponent = -324;
 // the mantissa's digit count cannot overflow.
 constexpr int64_t kExponentClamp = int64_t{1} << 40;
 
+// Both readers start alike: leading white space, then one optional sign.
+// Advances i past them and returns whether the sign was "-".
+bool SkipSpaceAndSign(std::string_view text, std::size_t& i) {
+  while (i < text.size() && IsFieldSpace(text[i])) {
+    ++i;
+  }
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    return text[i++] == '-';
+  }
+  return false;
+}
+
 }  // namespace
 
 double ParseDecimalField(std::string_view text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < n && IsFieldSpace(text[i])) {
-    ++i;
-  }
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const bool negative = SkipSpaceAndSign(text, i);
 
   // The number is 0.D x 10^exponent, D its significant digits without
   // leading zeros.
@@ -141,14 +146,7 @@ double ParseDecimalField(std::string_view text) {
 int32_t ParseIntegerField(std::string_view text) {
   const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < n && IsFieldSpace(text[i])) {
-    ++i;
-  }
-  bool negative = false;
-  if (i < n && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const bool negative = SkipSpaceAndSign(text, i);
   // The magnitude stops growing at 2^31, which is enough to saturate either way.
   constexpr int64_t kLimit = int64_t{1} << 31;
   int64_t magnitude = 0;
