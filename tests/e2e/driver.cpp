@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "res/resource.h"
+
 namespace {
 
 // Bounds for waits, in milliseconds.
@@ -234,15 +236,15 @@ class Tovel {
   HWND dialog_ = nullptr;
 };
 
-// Control ids of the form.
-constexpr int kPrincipal = 1000;
-constexpr int kRate = 1001;
-constexpr int kPerYear = 1002;
-constexpr int kCount = 1003;
-constexpr int kInstalment = 1004;
-constexpr int kCalcPayment = 1005;
-constexpr int kCalcPrincipal = 1006;
-constexpr int kTotal = 1007;
+// Control ids of the form, short names for the tables below.
+constexpr int kPrincipal = IDC_PRINCIPAL;
+constexpr int kRate = IDC_ANNUAL_RATE;
+constexpr int kPerYear = IDC_PAYMENTS_PER_YEAR;
+constexpr int kCount = IDC_PAYMENT_COUNT;
+constexpr int kInstalment = IDC_PAYMENT_AMOUNT;
+constexpr int kCalcPayment = IDC_CALC_PAYMENT;
+constexpr int kCalcPrincipal = IDC_CALC_PRINCIPAL;
+constexpr int kTotal = IDC_TOTAL_REPAYMENT;
 constexpr int kEdits[] = {kPrincipal, kRate, kPerYear, kCount, kInstalment, kTotal};
 
 // The window as it first appears: caption, centred on the work area, focus

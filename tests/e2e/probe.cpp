@@ -24,6 +24,8 @@
 
 #include <cstdio>
 
+#include "res/resource.h"
+
 namespace {
 
 UINT ProbeMessage() {
@@ -80,7 +82,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
   }
   if (call->message == WM_SETTEXT) {
     const int id = GetDlgCtrlID(call->hwnd);
-    if (id == 1000 || id == 1004 || id == 1007) {
+    if (id == IDC_PRINCIPAL || id == IDC_PAYMENT_AMOUNT || id == IDC_TOTAL_REPAYMENT) {
       if (FILE* log = std::fopen(path, "ab")) {
         std::fprintf(log, "settext %d %s\n", id, reinterpret_cast<const char*>(call->lParam));
         std::fclose(log);
