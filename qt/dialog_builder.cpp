@@ -124,8 +124,23 @@ std::vector<BuiltControl> DialogBuilder::Build(QDialog& target) const {
   std::vector<BuiltControl> built;
   built.reserve(dialog_.controls.size());
   QWidget* previousTabStop = nullptr;
+  const res::DialogControl* previous = nullptr;
   for (const res::DialogControl& control : dialog_.controls) {
     QWidget* widget = CreateControl(control, target);
+    // A static text just before an edit in template order is that edit's
+    // label, as screen readers on Windows take it: as the label's buddy the
+    // edit gets the label's text as its accessible name and a labelled-by
+    // relation to it.
+    if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && previous) {
+      if (auto* label = qobject_cast<QLabel*>(built.back().widget)) {
+        // A buddy makes "&" a mnemonic prefix, as it is in Windows statics;
+        // SS_NOPREFIX keeps it a plain "&", here by doubling it.
+        if (previous->style & style::kStaticNoPrefix)
+          label->setText(label->text().replace(u'&', QStringLiteral("&&")));
+        label->setBuddy(edit);
+      }
+    }
+    previous = &control;
     widget->setGeometry(
         DialogToPixels(QRect(control.x, control.y, control.cx, control.cy), units_));
     widget->setProperty(kControlIdProperty, control.id);

@@ -39,6 +39,7 @@ constexpr uint32_t kStaticTypeMask = 0x0000001F;
 constexpr uint32_t kStaticCenter = 0x00000001;          // SS_CENTER
 constexpr uint32_t kStaticRight = 0x00000002;           // SS_RIGHT
 constexpr uint32_t kStaticLeftNoWordWrap = 0x0000000C;  // SS_LEFTNOWORDWRAP
+constexpr uint32_t kStaticNoPrefix = 0x00000080;        // SS_NOPREFIX
 }  // namespace style
 
 // Dynamic properties the builder sets on every control widget.
@@ -70,7 +71,9 @@ class DialogBuilder {
   // Turns target into the template's window: caption, window flags, font and
   // a fixed client size, with the controls created as its children in
   // template order (static texts take no focus; a control without WS_TABSTOP
-  // takes focus only when clicked). Returns the controls in that order.
+  // takes focus only when clicked; a static text just before an edit labels
+  // it, naming it for assistive technology, and an "&" in it marks a mnemonic
+  // unless the static has SS_NOPREFIX). Returns the controls in that order.
   std::vector<BuiltControl> Build(QDialog& target) const;
 
  private:

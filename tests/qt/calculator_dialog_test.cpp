@@ -1,6 +1,7 @@
 // The calculator window built from the program's own compiled resources,
 // driven through its widgets with the keyboard and the mouse as a user would.
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -65,6 +66,7 @@ class CalculatorDialogTest : public QObject {
 
   void controlsFollowTemplate();
   void tabVisitsTemplateOrder();
+  void fieldsNamedByTheirLabels();
   void windowShape();
   void shownCentredWithFocusInPrincipal();
   void japaneseFontWhenTemplateFaceMissing();
@@ -210,6 +212,28 @@ void CalculatorDialogTest::tabVisitsTemplateOrder() {
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
   QCOMPARE(focusId(), kIdOk);
+}
+
+void CalculatorDialogTest::fieldsNamedByTheirLabels() {
+  // What a screen reader says on entering each field.
+  const std::pair<int, const char*> names[] = {
+      {IDC_PRINCIPAL, "元金[円]"},
+      {IDC_ANNUAL_RATE, "年利[%]"},
+      {IDC_PAYMENTS_PER_YEAR, "年間返済回数"},
+      {IDC_PAYMENT_COUNT, "総返済回数"},
+      {IDC_PAYMENT_AMOUNT, "1回あたり返済額"},
+      {IDC_TOTAL_REPAYMENT, "総返済額"},
+  };
+  for (const auto& [id, name] : names) {
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit(id));
+    QVERIFY(field);
+    QCOMPARE(field->text(QAccessible::Name), QString::fromUtf8(name));
+    const auto labels = field->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), qsizetype{1});
+    auto* label = qobject_cast<QLabel*>(labels.first().first->object());
+    QVERIFY(label);
+    QCOMPARE(label->text(), QString::fromUtf8(name));
+  }
 }
 
 void CalculatorDialogTest::windowShape() {

@@ -1,6 +1,8 @@
-// The conversion of dialog units to pixels, and the decoding of template
-// styles that the calculator's own template does not exercise.
+// The conversion of dialog units to pixels, the decoding of template styles
+// that the calculator's own template does not exercise, and the labels that
+// name edits for assistive technology.
 
+#include <QAccessible>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -41,6 +43,7 @@ class DialogBuilderTest : public QObject {
   void mulDiv();
   void stylesDecoded();
   void windowBoxesFollowTemplateStyle();
+  void editsLabelledByPrecedingStatic();
 };
 
 void DialogBuilderTest::mulDiv_data() {
@@ -140,6 +143,75 @@ void DialogBuilderTest::windowBoxesFollowTemplateStyle() {
   DialogBuilder(form, 96).Build(bare);
   QVERIFY(!bare.windowFlags().testFlag(Qt::WindowTitleHint));
   QVERIFY(!bare.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+}
+
+void DialogBuilderTest::editsLabelledByPrecedingStatic() {
+  constexpr uint32_t kChild = 0x40000000 | style::kVisible;
+  constexpr uint32_t kEdit = kChild | style::kBorder | style::kTabStop;
+  constexpr uint16_t kStatic = tovel::res::kAtomStatic;
+  constexpr uint16_t kEditAtom = tovel::res::kAtomEdit;
+  tovel::res::DialogTemplate form;
+  form.style = 0x80C800C0;
+  form.cx = 200;
+  form.cy = 120;
+  form.pointSize = 9;
+  form.controls = {
+      Control(1, kStatic, kChild, u"元金[円]", 5, 5),
+      Control(10, kEditAtom, kEdit, u"", 60, 5),
+      Control(11, kEditAtom, kEdit, u"", 60, 20),  // after an edit: no label
+      Control(2, kStatic, kChild | style::kStaticRight, u"&Rate", 5, 35),
+      Control(12, kEditAtom, kEdit, u"", 60, 35),
+      Control(3, kStatic, kChild | style::kStaticNoPrefix, u"R&D", 5, 50),
+      Control(13, kEditAtom, kEdit, u"", 60, 50),
+      Control(4, kStatic, kChild, u"Fish && chips", 5, 65),
+      Control(14, kEditAtom, kEdit, u"", 60, 65),
+      Control(5, kStatic, kChild, u"Go", 5, 80),
+      Control(20, tovel::res::kAtomButton, kChild | style::kTabStop, u"Go", 60, 80),
+      Control(15, kEditAtom, kEdit, u"", 60, 95),  // after a button: no label
+  };
+  QDialog dialog;
+  const auto built = DialogBuilder(form, 96).Build(dialog);
+  dialog.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+  auto widget = [&built](int32_t id) -> QWidget* {
+    for (const auto& control : built) {
+      if (control.id == id)
+        return control.widget;
+    }
+    return nullptr;
+  };
+
+  // Edit id, the accessible name a screen reader gets, and the label's id
+  // (0: no label). A mnemonic's "&" is not part of the name, as on Windows.
+  struct Case {
+    int32_t edit;
+    const char16_t* name;
+    int32_t label;
+  };
+  const Case cases[] = {
+      {10, u"元金[円]", 1},     {11, u"", 0}, {12, u"Rate", 2}, {13, u"R&D", 3},
+      {14, u"Fish & chips", 4}, {15, u"", 0},
+  };
+  for (const Case& want : cases) {
+    const QByteArray where = "edit " + QByteArray::number(want.edit);
+    QAccessibleInterface* edit = QAccessible::queryAccessibleInterface(widget(want.edit));
+    QVERIFY2(edit && edit->role() == QAccessible::EditableText, where);
+    QCOMPARE(edit->text(QAccessible::Name), QString::fromUtf16(want.name));
+    const auto labels = edit->relations(QAccessible::Label);
+    if (want.label == 0) {
+      QVERIFY2(labels.isEmpty(), where);
+      continue;
+    }
+    QVERIFY2(labels.size() == 1, where + " has " + QByteArray::number(labels.size()) + " labels");
+    QVERIFY2(labels.first().first->object() == widget(want.label), where);
+    // The label's own accessible text reads the same as what it names.
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QString::fromUtf16(want.name));
+  }
+
+  // The mnemonic moves the focus to the edit it labels.
+  widget(10)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(&dialog, Qt::Key_R, Qt::AltModifier);
+  QCOMPARE(QApplication::focusWidget(), widget(12));
 }
 
 TOVEL_QTEST_MAIN_EMPTY_HOME(DialogBuilderTest)
