@@ -11,9 +11,11 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "qt/dialog_builder.h"
 #include "qt/help_opener.h"
+#include "qt/window_placement.h"
 #include "res/resource.h"
 
 namespace tovel::desktop {
@@ -104,19 +106,18 @@ void LoanCalcDialog::CenterOnPrimaryScreen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen)
     return;
-  const QRect area = screen->availableGeometry();
-  // The frame is the platform's; its margins are known once the native
-  // window exists, where the platform can tell them before showing it.
+  // The native window is created hidden, so that the frame it will get can
+  // be asked for before it is shown.
   create();
-  QSize size = this->size();
-  if (const QWindow* window = windowHandle())
-    size = size.grownBy(window->frameMargins());
-  int left = (area.left() + area.right() + 1) / 2 - size.width() / 2;
-  int top = (area.top() + area.bottom() + 1) / 2 - size.height() / 2;
-  // Keep the window inside the area when it is larger than the area.
-  left = std::max(area.left(), std::min(left, area.right() + 1 - size.width()));
-  top = std::max(area.top(), std::min(top, area.bottom() + 1 - size.height()));
-  move(left, top);
+  QWindow* window = windowHandle();
+  if (!window)
+    return;
+  const std::optional<QMargins> frame = ExpectedFrameMargins(*window);
+  if (!frame)
+    return;  // the compositor places the window
+  // The client area is placed (move() would place the frame, which Qt does
+  // not know yet on X11).
+  setGeometry(QRect(CentredClientPosition(screen->availableGeometry(), size(), *frame), size()));
 }
 
 void LoanCalcDialog::OnCalcPayment() {
