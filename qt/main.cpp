@@ -16,6 +16,13 @@ int main(int argc, char** argv) {
   int qtArgc = 1;
   char* qtArgv[] = {programName, nullptr};
   QApplication app(qtArgc, qtArgv);
+  // Desktops match the window to its launcher, org.tovel.Tovel.desktop, by
+  // the Wayland app id (the desktop file name) and on X11 by WM_CLASS, whose
+  // class part is the application name (StartupWMClass in the entry). Named
+  // here rather than taken from the executable's name, so that it holds
+  // however the program is started.
+  QApplication::setApplicationName(QStringLiteral("Tovel"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.tovel.Tovel"));
 
   tovel::desktop::CalculatorForm form;
   std::string error;
