@@ -1,5 +1,6 @@
 #include "qt/help_opener.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <memory>
@@ -9,19 +10,50 @@ namespace tovel::desktop {
 DesktopHelpOpener::DesktopHelpOpener(QString program, QObject* parent)
     : QObject(parent), program_(std::move(program)) {}
 
+namespace {
+
+// How long an opener still running when the calculator ends gets to finish
+// by itself: one that is still starting the viewer (handing the file to the
+// desktop's launcher, say) is done by then.
+constexpr int kOpenerGraceMs = 500;
+
+// The executable a process runs, as the kernel tells it; empty when unknown.
+QString ExecutableImage(qint64 pid) {
+  return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+}
+
+}  // namespace
+
 DesktopHelpOpener::~DesktopHelpOpener() {
-  // QProcess kills a child that is still running when it is destroyed; an
-  // opener that has not exited yet (some wait for the viewer they start) is
-  // released instead, so that help stays open after the calculator ends.
-  for (QProcess* process : findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
-    process->disconnect();
-    if (process->state() != QProcess::NotRunning)
-      process->setParent(nullptr);
+  // QProcess kills a child that is still running when it is destroyed. An
+  // opener does one of two things once it has found the viewer: it starts it
+  // as a child and waits for it (xdg-open without a desktop environment
+  // does, and exits with the viewer's status), or it replaces itself with it
+  // (exec). The first is still the opener and is ended, which leaves its
+  // viewer running on its own: only the opener's process is signalled. The
+  // second has become the desktop's viewer, showing the help, and is left
+  // running. A process running another executable than the one started has
+  // exec'd; one whose executable is unknown is left as well.
+  if (!running_ || running_->state() == QProcess::NotRunning)
+    return;
+  QProcess* process = running_;
+  process->disconnect();  // nothing is reported from here on
+  if (process->waitForFinished(kOpenerGraceMs))
+    return;
+  const QString image = ExecutableImage(process->processId());
+  if (runningImage_.isEmpty() || image != runningImage_) {
+    process->setParent(nullptr);
+    return;
   }
+  process->terminate();
+  process->waitForFinished(kOpenerGraceMs);
+  // Deleted with this object; a process that is still running then is killed.
 }
 
 void DesktopHelpOpener::Open(const QString& path, uint32_t /*context*/,
                              std::function<void()> failed) {
+  if (running_ && running_->state() != QProcess::NotRunning)
+    return;
   auto* process = new QProcess(this);
   process->setProgram(program_);
   process->setArguments({path});
@@ -49,6 +81,10 @@ void DesktopHelpOpener::Open(const QString& path, uint32_t /*context*/,
             process->deleteLater();
           });
   process->start();
+  // The executable the opener runs, read as soon as it runs (a fork and an
+  // exec: far less than a frame), before it can have exec'd a viewer.
+  running_ = process;
+  runningImage_ = process->waitForStarted() ? ExecutableImage(process->processId()) : QString();
 }
 
 QString HelpFilePathFor(const QString& executablePath) {

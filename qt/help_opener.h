@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -24,20 +26,26 @@ class HelpOpener {
 // involved, so the path needs no quoting), and reports failure when the
 // program cannot be started, crashes or exits with a status other than 0.
 // The help context has no counterpart on the command line and is dropped.
+//
+// One opener at a time: while the program started by an earlier Open is
+// still running (starting the viewer, or waiting for it), Open starts no
+// other and reports nothing; the help asked for is on its way or open.
 class DesktopHelpOpener final : public QObject, public HelpOpener {
   Q_OBJECT
 
  public:
   explicit DesktopHelpOpener(QString program = QStringLiteral("xdg-open"),
                              QObject* parent = nullptr);
-  // An opener still running when the program ends is left to finish on its
-  // own instead of being killed with the program.
+  // When the calculator ends, an opener still running after a short grace
+  // is ended, unless it has become the viewer itself; see the definition.
   ~DesktopHelpOpener() override;
 
   void Open(const QString& path, uint32_t context, std::function<void()> failed) override;
 
  private:
   QString program_;
+  QPointer<QProcess> running_;  // the latest opener, until it has finished
+  QString runningImage_;        // the executable it was started as
 };
 
 // The help file that belongs to the executable at executablePath: the same

@@ -1,8 +1,11 @@
 // The desktop help opener with real processes, and the help file's name.
 
+#include <signal.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <cerrno>
 
 #include "isolated_home.h"
 #include "qt/help_opener.h"
@@ -17,7 +20,35 @@ class HelpOpenerTest : public QObject {
   void helpFilePath();
   void reportsFailure_data();
   void reportsFailure();
+  void oneOpenerAtATime();
+  void openersAtTheEnd_data();
+  void openersAtTheEnd();
 };
+
+namespace {
+
+// Writes a stand-in opener, a shell script, into dir and returns its path.
+QString WriteOpener(const QTemporaryDir& dir, const QByteArray& body) {
+  const QString path = dir.filePath(QStringLiteral("opener"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly))
+    return QString();
+  file.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n" + body);
+  file.close();
+  file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+  return path;
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+bool Alive(qint64 pid) {
+  return pid > 0 && (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH);
+}
+
+}  // namespace
 
 void HelpOpenerTest::helpFilePath_data() {
   QTest::addColumn<QString>("executable");
@@ -75,6 +106,85 @@ void HelpOpenerTest::reportsFailure() {
   QTRY_VERIFY(opener.findChildren<QProcess*>().isEmpty());
   QCOMPARE(failures, failed ? 1 : 0);
   QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pwned"))));
+}
+
+void HelpOpenerTest::oneOpenerAtATime() {
+  // The stand-in counts its starts and runs until it is released, as an
+  // opener that waits for the viewer it started.
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString program = WriteOpener(dir,
+                                      "echo started >> starts\n"
+                                      "while [ ! -e release ]; do sleep 0.01; done\n");
+  DesktopHelpOpener opener(program);
+  int failures = 0;
+  auto press = [&] { opener.Open(dir.filePath("help.HLP"), 0x20066, [&failures] { ++failures; }); };
+
+  press();
+  QTRY_COMPARE(ReadFile(dir.filePath("starts")), QByteArray("started"));
+  press();
+  press();
+  QTest::qWait(100);
+  QCOMPARE(ReadFile(dir.filePath("starts")), QByteArray("started"));
+  QCOMPARE(opener.findChildren<QProcess*>().size(), qsizetype{1});
+
+  // Once it has ended, the next press starts an opener again.
+  QFile(dir.filePath("release")).open(QIODevice::WriteOnly);
+  QTRY_VERIFY(opener.findChildren<QProcess*>().isEmpty());
+  press();
+  QTRY_COMPARE(ReadFile(dir.filePath("starts")), QByteArray("started\nstarted"));
+  QTRY_VERIFY(opener.findChildren<QProcess*>().isEmpty());
+  QCOMPARE(failures, 0);
+}
+
+void HelpOpenerTest::openersAtTheEnd_data() {
+  QTest::addColumn<QByteArray>("script");
+  QTest::addColumn<bool>("openerLeft");
+  // Each stand-in writes its process id to "opener" and, where it starts a
+  // viewer as a child, the viewer's to "viewer"; it goes on only once "go"
+  // exists, after Open has returned.
+  const QByteArray prologue =
+      "echo $$ > opener\n"
+      "while [ ! -e go ]; do sleep 0.01; done\n";
+  // As xdg-open without a desktop environment: the viewer is a child that
+  // the opener waits for. The opener is ended; the viewer stays open.
+  QTest::newRow("opener_waiting_for_viewer") << prologue + "sleep 60 &\necho $! > viewer\nwait\n"
+                                             << false;
+  // The opener has replaced itself with the viewer: it stays open.
+  QTest::newRow("opener_became_viewer") << prologue + "exec sleep 60\n" << true;
+}
+
+void HelpOpenerTest::openersAtTheEnd() {
+  QFETCH(QByteArray, script);
+  QFETCH(bool, openerLeft);
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString program = WriteOpener(dir, script);
+  qint64 openerPid = 0;
+  qint64 viewerPid = 0;
+  {
+    DesktopHelpOpener opener(program);
+    opener.Open(dir.filePath("help.HLP"), 0x20066, [] {});
+    QFile(dir.filePath("go")).open(QIODevice::WriteOnly);
+    QTRY_VERIFY(ReadFile(dir.filePath("opener")).toLongLong() > 0);
+    openerPid = ReadFile(dir.filePath("opener")).toLongLong();
+    if (!openerLeft) {
+      QTRY_VERIFY(ReadFile(dir.filePath("viewer")).toLongLong() > 0);
+      viewerPid = ReadFile(dir.filePath("viewer")).toLongLong();
+    } else {
+      QTRY_COMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(openerPid)),
+                   QStandardPaths::findExecutable(QStringLiteral("sleep")));
+    }
+  }
+  const bool openerAlive = Alive(openerPid);
+  const bool viewerAlive = Alive(viewerPid);
+  for (qint64 pid : {openerPid, viewerPid}) {
+    if (Alive(pid))
+      kill(static_cast<pid_t>(pid), SIGKILL);
+  }
+  QCOMPARE(openerAlive, openerLeft);
+  if (!openerLeft)
+    QVERIFY2(viewerAlive, "the viewer that the opener started was closed with it");
 }
 
 TOVEL_QTEST_MAIN_EMPTY_HOME(HelpOpenerTest)
