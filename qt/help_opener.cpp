@@ -7,9 +7,6 @@
 
 namespace tovel::desktop {
 
-DesktopHelpOpener::DesktopHelpOpener(QString program, QObject* parent)
-    : QObject(parent), program_(std::move(program)) {}
-
 namespace {
 
 // How long an opener still running when the calculator ends gets to finish
@@ -24,16 +21,20 @@ QString ExecutableImage(qint64 pid) {
 
 }  // namespace
 
+DesktopHelpOpener::DesktopHelpOpener(QString program, QObject* parent)
+    : QObject(parent), program_(std::move(program)) {}
+
 DesktopHelpOpener::~DesktopHelpOpener() {
-  // QProcess kills a child that is still running when it is destroyed. An
-  // opener does one of two things once it has found the viewer: it starts it
-  // as a child and waits for it (xdg-open without a desktop environment
-  // does, and exits with the viewer's status), or it replaces itself with it
-  // (exec). The first is still the opener and is ended, which leaves its
-  // viewer running on its own: only the opener's process is signalled. The
-  // second has become the desktop's viewer, showing the help, and is left
-  // running. A process running another executable than the one started has
-  // exec'd; one whose executable is unknown is left as well.
+  // An opener that is still running once the grace is over has found the
+  // viewer and done one of two things with it. It may have started it as a
+  // child and be waiting for it (xdg-open without a desktop environment
+  // does, to exit with the viewer's status): it is ended, and only its own
+  // process is signalled, so the viewer stays open on its own. Or it may have
+  // replaced itself with the viewer (exec): it has become the desktop's
+  // viewer, showing the help, and is left running. Which of the two it is
+  // tells the executable it runs now against the one it was started as; when
+  // that is unknown it is left running, as a viewer would be. (Destroying a
+  // QProcess that is still running would kill it.)
   if (!running_ || running_->state() == QProcess::NotRunning)
     return;
   QProcess* process = running_;
