@@ -1,9 +1,10 @@
 # cmake -DBUILD_DIR=<build> -DPREFIX=<dir> -DAPP_ID=<id> -DICON_SIZES=<list>
 #       -P check_install.cmake
 # Installs the build into PREFIX and checks that the desktop program, its
-# desktop entry, icons and AppStream metadata are where desktops look for
-# them, and that the entry and the metadata validate (with the validators
-# when they are installed, otherwise as well-formed text).
+# desktop entry, icons, AppStream metadata, manual pages and the package's
+# documentation are where desktops and man look for them, and that the entry
+# and the metadata validate (with the validators when they are installed,
+# otherwise as well-formed text).
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -14,7 +15,11 @@ endif()
 set(expected
     "bin/tovel"
     "share/applications/${APP_ID}.desktop"
-    "share/metainfo/${APP_ID}.metainfo.xml")
+    "share/metainfo/${APP_ID}.metainfo.xml"
+    "share/man/man1/tovel.1.gz"
+    "share/man/ja/man1/tovel.1.gz"
+    "share/doc/tovel/copyright"
+    "share/doc/tovel/changelog.gz")
 foreach(size IN LISTS ICON_SIZES)
   list(APPEND expected "share/icons/hicolor/${size}x${size}/apps/${APP_ID}.png")
 endforeach()

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# check_deb.sh <CPackConfig.cmake> <output-dir>
+# Builds the Debian package into output-dir and runs lintian on it. Fails on
+# any error or warning; info and pedantic tags are shown but pass. Exits 77
+# (skipped) when lintian is not installed.
+set -euo pipefail
+config=$1
+out=$2
+
+if ! command -v lintian >/dev/null; then
+  echo "SKIPPED: lintian is not installed (Debian: apt-get install lintian)"
+  exit 77
+fi
+
+rm -rf "$out"
+mkdir -p "$out"
+if ! cpack --config "$config" -G DEB -B "$out" >"$out/cpack.log" 2>&1; then
+  cat "$out/cpack.log"
+  echo "FAIL: cpack could not build the package"
+  exit 1
+fi
+debs=("$out"/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: cpack wrote no single .deb"; exit 1; }
+deb=${debs[0]}
+echo "package: $(basename "$deb")"
+dpkg-deb --contents "$deb" | awk '{print $1, $6}'
+
+# Kept by reason, all of them info tags (see the notes where the package is
+# made): the build's own compiler flags rather than dpkg-buildflags'
+# (hardening-no-bindnow, hardening-no-fortify-functions), CPack's plain
+# strip (binary-has-unneeded-section), and words that lintian reads out of
+# machine code (spelling-error-in-binary).
+status=0
+lintian --fail-on error,warning --display-info --pedantic "$deb" >"$out/lintian.log" 2>&1 ||
+  status=$?
+grep -v '^running with root privileges is not recommended!$' "$out/lintian.log" || true
+if [ "$status" -ne 0 ]; then
+  echo "FAIL: lintian reports errors or warnings (status $status)"
+  exit 1
+fi
+echo "lintian: no errors, no warnings"
