@@ -50,7 +50,7 @@ bool WindowManagerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_
 }
 
 // The frame extents an X11 window manager gives window, in device pixels
-// (left, right, top, bottom as _NET_FRAME_EXTENTS holds them).
+// as margins (_NET_FRAME_EXTENTS holds left, right, top, bottom).
 //
 // Before a window is mapped it has no frame, and Qt reports zero margins.
 // Extended Window Manager Hints let a client ask for the frame in advance:
