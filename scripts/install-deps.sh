@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   cmake make g++ clang llvm libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
+  libfast-float-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
   xvfb xauth xdotool x11-utils imagemagick

@@ -1,5 +1,5 @@
-// Random differential tests: ParseDecimalField against the C library's
-// correctly rounded strtod on random texts of the accepted grammar, and
+// Random differential tests: ParseDecimalField against an exact decision
+// between neighbouring doubles on random texts of the accepted grammar, and
 // FormatAmount against a text built from the exact decimal expansion.
 // TOVEL_TEST_SEED=<number> replays or varies a run.
 #include <bit>
@@ -20,6 +20,7 @@ namespace {
 
 using testing::ExactBinaryValue;
 using testing::ExactDecimal;
+using testing::NearestDouble;
 using testing::ReferenceAmountText;
 
 // Unoptimised builds (the sanitizer build) run a fifth as many, which still
@@ -35,14 +36,18 @@ uint64_t Seed() {
   return text != nullptr ? std::strtoull(text, nullptr, 10) : 20261218;
 }
 
-// strtod is correctly rounded in glibc, and in mingw-w64's own C99 version
-// (msvcrt's is not); the tests never change the "C" locale.
-double ReferenceStrtod(const std::string& number) {
+// The C library's strtod, as a first guess only: a library conversion may
+// itself round on the x87 unit at 64-bit precision (as mingw-w64's do in a
+// 32-bit process), so the reference decides the nearest double exactly, from
+// this guess on, moved one unit off so that every case goes through the
+// exact decision. The tests never change the "C" locale.
+double ReferenceDecimal(const std::string& number) {
 #ifdef __MINGW32__
-  return __mingw_strtod(number.c_str(), nullptr);
+  const double guess = __mingw_strtod(number.c_str(), nullptr);
 #else
-  return std::strtod(number.c_str(), nullptr);
+  const double guess = std::strtod(number.c_str(), nullptr);
 #endif
+  return NearestDouble(number, std::bit_cast<double>(std::bit_cast<uint64_t>(guess) ^ 1));
 }
 
 class TextGenerator {
@@ -68,6 +73,12 @@ class TextGenerator {
     } else if (sign == 2) {
       t.field += '-';
       t.number += '-';
+    }
+
+    if (Chance(15)) {
+      ShortMantissaPositiveExponent(t);
+      t.field += Junk(true, true);
+      return t;
     }
 
     std::string mantissa;
@@ -136,6 +147,27 @@ class TextGenerator {
     return kind == 0 ? Uniform(0, 1000) : kind < 4 ? Uniform(0, 40) : Uniform(0, 12);
   }
 
+  // 15 or 16 significant digits, the point anywhere or nowhere, an exponent
+  // letter and a net exponent of 7 to 22: the products mantissa * 10^k that
+  // a library's fast path rounds on the x87 unit, twice at 64-bit precision.
+  void ShortMantissaPositiveExponent(Text& t) {
+    std::string digits = Digits(Uniform(15, 16));
+    digits[0] = static_cast<char>('1' + Uniform(0, 8));
+    const int after_point = Chance(40) ? 0 : Uniform(0, static_cast<int>(digits.size()) - 1);
+    std::string mantissa = digits;
+    if (after_point > 0 || Chance(10)) {
+      mantissa.insert(mantissa.size() - after_point, ".");
+    }
+    const int written = Uniform(7, 22) + after_point;
+    t.field += mantissa;
+    t.field += "eEdD"[Uniform(0, 3)];
+    if (Chance(20)) {
+      t.field += '+';
+    }
+    t.field += std::to_string(written);
+    t.number += mantissa + "e" + std::to_string(written);
+  }
+
   // A number with a point at, just above or just below the exact midpoint
   // between two neighbouring doubles anywhere in the range, from the
   // smallest subnormals to the midpoint above the largest double.
@@ -199,13 +231,13 @@ TEST(DifferentialTest, ParseDecimalFieldMatchesCorrectlyRoundedStrtod) {
   int failures = 0;
   for (int k = 0; k < kCases && failures < 10; ++k) {
     const TextGenerator::Text t = generator.Next();
-    const double expected = ReferenceStrtod(t.number);
+    const double expected = ReferenceDecimal(t.number);
     const double actual = ParseDecimalField(t.field);
     if (std::bit_cast<uint64_t>(expected) != std::bit_cast<uint64_t>(actual)) {
       ++failures;
       ADD_FAILURE() << "seed " << seed << " case " << k << ": \"" << t.field.substr(0, 200)
-                    << "\" gave " << std::hexfloat << actual << ", strtod of \""
-                    << t.number.substr(0, 200) << "\" gives " << expected;
+                    << "\" gave " << std::hexfloat << actual << ", the nearest double to \""
+                    << t.number.substr(0, 200) << "\" is " << expected;
     }
   }
 }
@@ -238,7 +270,7 @@ class AmountGenerator {
             std::to_string(std::uniform_int_distribution<int64_t>(10000000000000000,
                                                                   99999999999999999)(rng_)) +
             "5e" + std::to_string(std::uniform_int_distribution<int>(-330, 290)(rng_));
-        value = ReferenceStrtod(number);
+        value = ReferenceDecimal(number);
         break;
       }
     }
