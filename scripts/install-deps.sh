@@ -9,7 +9,9 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libfast-float-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  wine wine32:i386
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  g++-aarch64-linux-gnu qemu-user
+  wine wine32:i386 wine64
   xvfb xauth xdotool x11-utils imagemagick
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-ipafont-gothic locales dpkg-dev file
