@@ -103,26 +103,29 @@ std::vector<std::string> ScientificTexts(TextKind kind) {
   return texts;
 }
 
-void BM_Convert_FastFloat(benchmark::State& state) {
+// Converts each text of a kind (state.range(0)) in turn with convert.
+template <typename Convert>
+void RunConvert(benchmark::State& state, Convert convert) {
   const std::vector<std::string> texts = ScientificTexts(static_cast<TextKind>(state.range(0)));
   std::size_t i = 0;
   for (auto _ : state) {
     const std::string& t = texts[i++ & 1023];
     double v = 0;
-    fast_float::from_chars(t.data(), t.data() + t.size(), v, fast_float::chars_format::scientific);
+    convert(t.data(), t.data() + t.size(), v);
     benchmark::DoNotOptimize(v);
   }
 }
 
+void BM_Convert_FastFloat(benchmark::State& state) {
+  RunConvert(state, [](const char* first, const char* last, double& v) {
+    fast_float::from_chars(first, last, v, fast_float::chars_format::scientific);
+  });
+}
+
 void BM_Convert_StdFromChars(benchmark::State& state) {
-  const std::vector<std::string> texts = ScientificTexts(static_cast<TextKind>(state.range(0)));
-  std::size_t i = 0;
-  for (auto _ : state) {
-    const std::string& t = texts[i++ & 1023];
-    double v = 0;
-    std::from_chars(t.data(), t.data() + t.size(), v, std::chars_format::scientific);
-    benchmark::DoNotOptimize(v);
-  }
+  RunConvert(state, [](const char* first, const char* last, double& v) {
+    std::from_chars(first, last, v, std::chars_format::scientific);
+  });
 }
 
 BENCHMARK(BM_FormatAmount_Amounts);
