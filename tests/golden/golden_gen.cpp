@@ -130,7 +130,12 @@ void AddLoops(Table& table, Rng& rng, int cases) {
       if (k > log2b)
         --k;
       const double f = log2b - k;
-      const uint64_t fraction = static_cast<uint64_t>(f * 0x1p52) ^ (rng.Next() & 0xFFF);
+      uint64_t fraction = static_cast<uint64_t>(f * 0x1p52) ^ (rng.Next() & 0xFFF);
+      if (rng.Chance(30)) {
+        // Few significant bits: products are often exact or exact ties, at
+        // the 53rd bit and at the subnormal rounding steps alike.
+        fraction &= ~((uint64_t{1} << (52 - rng.Uniform(0, 10))) - 1);
+      }
       b = std::bit_cast<double>((static_cast<uint64_t>(k + 1023) << 52) |
                                 (fraction & ((uint64_t{1} << 52) - 1)));
       crossing = passes;
