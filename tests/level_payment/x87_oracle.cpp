@@ -101,7 +101,7 @@ Loop RunLoop(double b, int32_t count) {
   Precision53 pc;
   volatile double vb = b;
   volatile int32_t vn = count;
-  long double factor_b = vb;
+  long double factor_b = Extended(vb);
   long double s = 0;
   long double f = 1;
   for (int32_t i = 0, n = vn; i < n; ++i) {
