@@ -7,7 +7,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
-#include <system_error>
+
+#include <fast_float/fast_float.h>
 
 namespace tovel {
 namespace {
@@ -20,7 +21,7 @@ bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-// Significant mantissa digits handed to the library conversion. A halfway
+// Significant mantissa digits handed to the binary conversion. A halfway
 // point between two doubles has at most 767 significant digits, so keeping
 // 800 and standing in a single 1 for any nonzero digits dropped after them
 // never changes which double is nearest.
@@ -120,7 +121,7 @@ double ParseDecimalField(std::string_view text) {
     return zero;
   }
 
-  // "0." digits [1] "e" exponent, in the plain form the library reads.
+  // "0." digits [1] "e" exponent, in the plain form the conversion reads.
   char buffer[2 + kKeptDigits + 1 + 8];
   char* p = buffer;
   *p++ = '0';
@@ -132,14 +133,15 @@ double ParseDecimalField(std::string_view text) {
   *p++ = 'e';
   p = std::to_chars(p, buffer + sizeof buffer, exponent).ptr;
 
+  // fast_float is compiled here with the project's own floating-point
+  // options: its fast path (a mantissa below 2^53 times an exact power of ten)
+  // is one IEEE double operation, rounded once. The C++ library's
+  // std::from_chars may come prebuilt (mingw-w64's i686 one multiplies on the
+  // x87 unit, at whatever precision the process runs, and so can round twice).
+  // Its other paths are integer arithmetic; an infinity or zero comes back as
+  // the value itself.
   double magnitude = 0.0;
-  const auto [end, error] = std::from_chars(buffer, p, magnitude, std::chars_format::scientific);
-  (void)end;
-  if (error == std::errc::result_out_of_range) {
-    // The library leaves the output untouched and reports rounding to an
-    // infinity and to zero alike; the exponent tells which it was.
-    return exponent > 0 ? infinity : zero;
-  }
+  fast_float::from_chars(buffer, p, magnitude, fast_float::chars_format::scientific);
   return negative ? -magnitude : magnitude;
 }
 

@@ -11,8 +11,9 @@
 // second rounding (to infinity, to a subnormal or to zero where it leaves the
 // double range). NaNs produced here are the x86 default NaN (sign bit set,
 // quiet, no payload) on every platform; a NaN argument comes back quieted, and
-// of two NaN operands the one with the larger significand wins, as on an x87
-// unit.
+// where two NaNs meet in an operation the one chosen is the one an x87 unit
+// chooses: a quiet NaN over a signalling one, otherwise the larger
+// significand, the positive one on equal significands.
 //
 // b = annualRate / (paymentsPerYear * 100) + 1, the divisor computed exactly
 // in double, so 42,949,673 repayments a year at 12 % give b just above 1. S

@@ -15,6 +15,7 @@ namespace {
 
 constexpr uint64_t kSignBit = uint64_t{1} << 63;
 constexpr uint64_t kFractionMask = (uint64_t{1} << 52) - 1;
+constexpr uint64_t kQuietBit = uint64_t{1} << 51;
 
 uint64_t Bits(double v) {
   return std::bit_cast<uint64_t>(v);
@@ -38,19 +39,25 @@ WideFloat Inf(bool negative) {
   return Special(WithSign(kInf, negative));
 }
 
-// The NaN an operation returns when at least one operand is a NaN.
+// The NaN an operation returns when at least one operand is a NaN, by the
+// x87 unit's rules: a single NaN comes back quieted; of a quiet and a
+// signalling NaN the quiet one wins whatever the significands; of two NaNs of
+// the same kind the larger significand wins (quieted), and on equal
+// significands the positive one.
 double PickNaN(double x, double y) {
   if (!std::isnan(x))
     return Quiet(y);
   if (!std::isnan(y))
     return Quiet(x);
-  const double qx = Quiet(x);
-  const double qy = Quiet(y);
-  const uint64_t fx = Bits(qx) & kFractionMask;
-  const uint64_t fy = Bits(qy) & kFractionMask;
+  const bool x_quiet = (Bits(x) & kQuietBit) != 0;
+  const bool y_quiet = (Bits(y) & kQuietBit) != 0;
+  if (x_quiet != y_quiet)
+    return x_quiet ? x : y;
+  const uint64_t fx = Bits(x) & kFractionMask;
+  const uint64_t fy = Bits(y) & kFractionMask;
   if (fx != fy)
-    return fx > fy ? qx : qy;
-  return SignOf(qx) ? qy : qx;
+    return Quiet(fx > fy ? x : y);
+  return Quiet(SignOf(x) ? y : x);
 }
 
 // m * 2^e from a finite non-zero double m in (-4, 4) and an exponent, with

@@ -10,8 +10,9 @@
 //
 // Special values follow the x87 unit: an invalid operation (0 * inf,
 // inf - inf, 0 / 0, inf / inf) gives the default NaN 0xFFF8000000000000; a NaN
-// operand comes back quieted; of two NaN operands the one with the larger
-// significand wins, the positive one when the significands are equal.
+// operand comes back quieted. Of two NaN operands a quiet one wins over a
+// signalling one; of two quiet or two signalling ones the larger significand
+// wins (quieted), the positive one when the significands are equal.
 #pragma once
 
 #include <bit>

@@ -1,8 +1,15 @@
 # Compiler settings shared by every target of the project.
 
-# Floating point must be plain IEEE double everywhere: no contraction into
-# fused multiply-add, and on 32-bit x86 SSE2 instead of the x87 stack, whose
-# excess precision would change results.
+# Floating point must be plain IEEE double everywhere, so that every target
+# gives the same bits. -ffp-contract=off: GCC otherwise fuses a * b + c into
+# one fused multiply-add wherever the processor has one (always on aarch64,
+# on x86-64 with -march=native or -mfma), rounding the exact a * b + c once
+# where the source and every other target round the product and then the
+# sum. On aarch64 that would fuse the product code's exact-split and
+# error-term arithmetic and a scaled sum of the wide format, whose exactness
+# is argued for separately rounded operations; which sites fuse is up to the
+# compiler. On 32-bit x86, SSE2 instead of the x87 stack, whose excess
+# precision would change results.
 add_compile_options(-ffp-contract=off)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   add_compile_options(-msse2 -mfpmath=sse)

@@ -7,8 +7,11 @@ set -euo pipefail
 packages=(
   cmake make g++ clang llvm libclang-rt-14-dev
   libgtest-dev googletest libbenchmark-dev
+  libfast-float-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
-  wine wine32:i386
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  g++-aarch64-linux-gnu qemu-user
+  wine wine32:i386 wine64
   xvfb xauth xdotool x11-utils imagemagick openbox
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   fonts-ipafont-gothic locales dpkg-dev file

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tovel::testing {
 
@@ -23,5 +24,12 @@ ExactDecimal ExactBinaryValue(uint64_t mantissa, int exponent);
 // digits rounded half up by the 18th, then cents rounded half up by the
 // thousandths, "-" for a set sign bit unless the value is zero.
 std::string ReferenceAmountText(double value);
+
+// The double nearest to a decimal number written [-]digits[.digits][e[+-]digits]
+// (ties to the even neighbour, +/-infinity from the midpoint above the
+// largest double on), decided by exact comparisons of the number with the
+// midpoints between neighbouring doubles. The search starts at guess, which
+// may be any double, however wrong; its sign is ignored.
+double NearestDouble(std::string_view number, double guess);
 
 }  // namespace tovel::testing

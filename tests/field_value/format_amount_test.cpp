@@ -93,8 +93,12 @@ TEST(FormatAmountTest, NonFiniteMarkers) {
     SCOPED_TRACE(::testing::Message() << std::hex << c.bits);
     EXPECT_EQ(c.text, FormatAmount(std::bit_cast<double>(c.bits)));
   }
+#if defined(__i386__) || defined(__x86_64__)
+  // The x86 unit's 0/0 is the default NaN above (an Arm processor's is
+  // 0x7FF8000000000000, the positive one).
   volatile double zero = 0.0;
   EXPECT_EQ("-1.#J", FormatAmount(zero / zero));
+#endif
   EXPECT_EQ("1.#J", FormatAmount(kInf));
   EXPECT_EQ("-1.#J", FormatAmount(-kInf));
 }

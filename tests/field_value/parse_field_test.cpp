@@ -188,5 +188,25 @@ TEST(ParseDecimalFieldTest, EdgesOfTheDoubleRange) {
   }
 }
 
+// At most 16 digits times 10^7 ... 10^22: a library's fast path multiplies
+// such a mantissa by an exact power of ten, which must round once, to 53 bits
+// (rounded first to 64 bits, as an x87 unit at its default precision does,
+// each of these lands one unit lower).
+TEST(ParseDecimalFieldTest, ShortMantissaTimesPowerOfTen) {
+  const struct {
+    std::string_view text;
+    uint64_t bits;
+  } cases[] = {
+      {"1697627249228436e7", 0x448cc248dbfcb065},  {"1697627249228436d7", 0x448cc248dbfcb065},
+      {"1697627249228436E7", 0x448cc248dbfcb065},  {"1697627249228436e+7", 0x448cc248dbfcb065},
+      {"169762724922843.6e8", 0x448cc248dbfcb065}, {"4.663890264113778e23", 0x44d8b0bffc718bad},
+      {"5637316762293231e7", 0x44a7dffdb7766da1},  {"-5637316762293231D7", 0xc4a7dffdb7766da1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_TRUE(SameDouble(std::bit_cast<double>(c.bits), ParseDecimalField(c.text)));
+  }
+}
+
 }  // namespace
 }  // namespace tovel

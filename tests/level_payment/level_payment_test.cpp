@@ -338,20 +338,41 @@ TEST(LevelPaymentTest, RandomInputsMatchX87) {
   }
 }
 
-// NaN arguments propagate as an x87 unit propagates them.
+// A signalling principal meets the quiet NaN that the rate makes of b: the
+// quiet one wins, though its significand is the smaller.
+TEST(LevelPaymentTest, QuietNaNWinsOverSignalling) {
+  const double snan = std::bit_cast<double>(uint64_t{0x7FF4000000000000});
+  const double qnan = std::bit_cast<double>(uint64_t{0x7FF8000000000123});
+  const LoanResult i = ComputeInstallment(snan, qnan, 24, 272);
+  EXPECT_EQ(Bits(i.amount), uint64_t{0x7FF8000000000123});
+  EXPECT_EQ(Bits(i.total), uint64_t{0x7FF8000000000123});
+  // The total of ComputePrincipal is count * the instalment as given.
+  const LoanResult p = ComputePrincipal(snan, 12, 12, 24);
+  EXPECT_EQ(Bits(p.amount), uint64_t{0x7FFC000000000000});
+  EXPECT_EQ(Bits(p.total), uint64_t{0x7FFC000000000000});
+}
+
+// NaN arguments propagate as an x87 unit propagates them: NaN amounts and
+// rates of both kinds and signs, with significands larger, smaller and equal
+// to each other's, also through b (a NaN rate gives b that NaN, quieted).
 TEST(LevelPaymentTest, NaNArgumentsMatchX87) {
   if (!x87::HaveX87())
     GTEST_SKIP() << "no x87 unit on this processor";
-  const double nans[] = {std::bit_cast<double>(uint64_t{0x7FF8000000000001}),
-                         std::bit_cast<double>(uint64_t{0xFFF8000000000007}), kNaN};
+  constexpr uint64_t kNaNs[] = {
+      0x7FF0000000000001, 0xFFF0000000000001,    0x7FF4000000000000, 0xFFF0000000000123,
+      0x7FF8000000000001, 0xFFF8000000000001,    0x7FF8000000000123, 0xFFF8000000000007,
+      0x7FFC000000000000, wide::kDefaultNaNBits,
+  };
   int failures = 0;
-  for (const double n1 : nans) {
+  for (const uint64_t b1 : kNaNs) {
+    const double n1 = std::bit_cast<double>(b1);
     for (const int32_t count : {-1, 0, 1, 2, 50}) {
       for (const Fn fn : {kI, kP}) {
         ExpectMatchesX87(fn, n1, 12, 12, count, &failures);
         ExpectMatchesX87(fn, 100, n1, 12, count, &failures);
-        for (const double n2 : nans)
-          ExpectMatchesX87(fn, n2, n1, 12, count, &failures);
+        ExpectMatchesX87(fn, n1, 12, 0, count, &failures);
+        for (const uint64_t b2 : kNaNs)
+          ExpectMatchesX87(fn, std::bit_cast<double>(b2), n1, 12, count, &failures);
       }
     }
   }

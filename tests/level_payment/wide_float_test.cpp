@@ -85,14 +85,71 @@ TEST(WideFloatTest, InvalidOperationsGiveTheDefaultNaN) {
   EXPECT_EQ(Bits(Div(inf, minus_inf).m), kDefaultNaNBits);
   EXPECT_EQ(Bits(Mul(zero, minus_inf).m), kDefaultNaNBits);
   EXPECT_EQ(Bits(Add(inf, minus_inf).m), kDefaultNaNBits);
-  // Two NaN operands: the larger significand, the positive one on a tie.
-  const WideFloat small{std::bit_cast<double>(uint64_t{0xFFF8000000000001}), 0};
-  const WideFloat large{std::bit_cast<double>(uint64_t{0x7FF0000000000002}), 0};  // signalling
-  const WideFloat positive_small{std::bit_cast<double>(uint64_t{0x7FF8000000000001}), 0};
-  EXPECT_EQ(Bits(Add(small, large).m), uint64_t{0x7FF8000000000002});
-  EXPECT_EQ(Bits(Mul(large, small).m), uint64_t{0x7FF8000000000002});
-  EXPECT_EQ(Bits(Div(small, positive_small).m), uint64_t{0x7FF8000000000001});
-  EXPECT_EQ(Bits(Add(positive_small, small).m), uint64_t{0x7FF8000000000001});
+}
+
+// NaN operands of every kind: signalling and quiet, either sign, small and
+// large significands, some equal to each other once quieted, and the default
+// NaN; the numbers stand for "one NaN and a number".
+constexpr uint64_t kNaNOperands[] = {
+    0x7FF0000000000001, 0xFFF0000000000001, 0x7FF4000000000000, 0xFFF7FFFFFFFFFFFF,
+    0x7FF0000000000123, 0x7FF8000000000001, 0xFFF8000000000001, 0x7FF8000000000123,
+    0xFFF8000000000123, 0x7FFC000000000000, 0x7FFFFFFFFFFFFFFF, kDefaultNaNBits,
+    0x3FF0000000000000, 0x0000000000000000, 0x7FF0000000000000, 0x8000000000000001,
+};
+
+// Worked out by the unit's rules; these hold on any processor.
+TEST(WideFloatTest, NaNOperandsFollowTheX87Rules) {
+  auto nan = [](uint64_t bits) { return WideFloat{std::bit_cast<double>(bits), 0}; };
+  struct Case {
+    const char* what;
+    uint64_t x;
+    uint64_t y;
+    uint64_t want;
+  } cases[] = {
+      {"signalling and quiet: the quiet one", 0x7FF4000000000000, 0x7FF8000000000123,
+       0x7FF8000000000123},
+      {"quiet and signalling: the quiet one", 0xFFF8000000000001, 0x7FF7FFFFFFFFFFFF,
+       0xFFF8000000000001},
+      {"two signalling: the larger, quieted", 0xFFF0000000000001, 0x7FF0000000000002,
+       0x7FF8000000000002},
+      {"two quiet: the larger", 0x7FF8000000000002, 0xFFF8000000000003, 0xFFF8000000000003},
+      {"two quiet, equal: the positive one", 0xFFF8000000000005, 0x7FF8000000000005,
+       0x7FF8000000000005},
+      {"two signalling, equal: the positive one, quieted", 0xFFF0000000000005, 0x7FF0000000000005,
+       0x7FF8000000000005},
+      {"one NaN and a number: that NaN, quieted", 0x4000000000000000, 0xFFF0000000000009,
+       0xFFF8000000000009},
+  };
+  for (const Case& c : cases) {
+    for (const bool swapped : {false, true}) {
+      const WideFloat x = nan(swapped ? c.y : c.x);
+      const WideFloat y = nan(swapped ? c.x : c.y);
+      EXPECT_EQ(Bits(Add(x, y).m), c.want) << c.what;
+      EXPECT_EQ(Bits(Mul(x, y).m), c.want) << c.what;
+      EXPECT_EQ(Bits(Div(x, y).m), c.want) << c.what;
+    }
+  }
+}
+
+// Every ordered pair of the operands above, in every operation, against the
+// unit, which is handed signalling NaNs still signalling.
+TEST(WideFloatTest, NaNPairsMatchX87) {
+  if (!x87::HaveX87())
+    GTEST_SKIP() << "no x87 unit on this processor";
+  for (const uint64_t xb : kNaNOperands) {
+    for (const uint64_t yb : kNaNOperands) {
+      const WideFloat x = FromDouble(std::bit_cast<double>(xb));
+      const WideFloat y = FromDouble(std::bit_cast<double>(yb));
+      for (const x87::Op op : {x87::Op::kAdd, x87::Op::kMul, x87::Op::kDiv}) {
+        const WideFloat got = op == x87::Op::kAdd   ? Add(x, y)
+                              : op == x87::Op::kMul ? Mul(x, y)
+                                                    : Div(x, y);
+        const WideFloat want = x87::Apply(op, x, y);
+        EXPECT_TRUE(Same(got, want)) << "op " << static_cast<int>(op) << " on " << Show(x) << ", "
+                                     << Show(y) << ": got " << Show(got) << ", x87 " << Show(want);
+      }
+    }
+  }
 }
 
 // Random operands over the whole range, crowded near its edges and near each

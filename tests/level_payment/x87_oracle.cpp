@@ -29,9 +29,31 @@ class Precision53 {
 
 // The extended format written and read bit by bit, so that no library
 // routine (and no rounding) stands between a wide value and the register.
+long double FromRaw(uint64_t mantissa, uint16_t top) {
+  unsigned char raw[sizeof(long double)] = {};
+  std::memcpy(raw, &mantissa, 8);
+  std::memcpy(raw + 8, &top, 2);
+  long double out;
+  std::memcpy(&out, raw, sizeof out);
+  return out;
+}
+
+// The extended value equal to a double, also for a signalling NaN: loading a
+// double (FLD m64) would quiet it before any operation sees it, while an
+// extended image written bit by bit (FLD m80) keeps it signalling, so the
+// unit applies its NaN rules to the operands as they were given.
+long double Extended(double d) {
+  const uint64_t bits = std::bit_cast<uint64_t>(d);
+  if ((bits & 0x7FF0000000000000) != 0x7FF0000000000000 || (bits << 12) == 0)
+    return static_cast<long double>(d);  // finite or infinite: exact
+  const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+  return FromRaw((uint64_t{1} << 63) | (fraction << 11),
+                 static_cast<uint16_t>(0x7FFF | ((bits >> 63) << 15)));
+}
+
 long double FromWide(wide::WideFloat w) {
   if (!w.IsFiniteNonZero())
-    return static_cast<long double>(w.m);  // exact
+    return Extended(w.m);
   const uint64_t bits = std::bit_cast<uint64_t>(w.m);
   const uint64_t significand = ((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52)) << 11;
   int32_t biased = w.e + 16383;
@@ -40,13 +62,7 @@ long double FromWide(wide::WideFloat w) {
     mantissa = significand >> (1 - biased);
     biased = 0;
   }
-  const uint16_t top = static_cast<uint16_t>(biased | ((bits >> 63) << 15));
-  unsigned char raw[sizeof(long double)] = {};
-  std::memcpy(raw, &mantissa, 8);
-  std::memcpy(raw + 8, &top, 2);
-  long double out;
-  std::memcpy(&out, raw, sizeof out);
-  return out;
+  return FromRaw(mantissa, static_cast<uint16_t>(biased | ((bits >> 63) << 15)));
 }
 
 wide::WideFloat ToWide(long double v) {
@@ -85,7 +101,7 @@ Loop RunLoop(double b, int32_t count) {
   Precision53 pc;
   volatile double vb = b;
   volatile int32_t vn = count;
-  long double factor_b = vb;
+  long double factor_b = Extended(vb);
   long double s = 0;
   long double f = 1;
   for (int32_t i = 0, n = vn; i < n; ++i) {
@@ -101,7 +117,7 @@ namespace {
 
 double PeriodFactor(volatile double& rate, volatile int32_t& per_year) {
   long double divisor = static_cast<long double>(static_cast<int64_t>(per_year) * 100);
-  volatile double b = static_cast<double>(rate / divisor + 1.0L);
+  volatile double b = static_cast<double>(Extended(rate) / divisor + 1.0L);
   return b;
 }
 
@@ -127,7 +143,7 @@ LoanResult Installment(double principal, double annual_rate, int32_t per_year, i
   long double f;
   DiscountLoop(PeriodFactor(vr, vy), vn, s, f);
   volatile double factor = static_cast<double>(f);
-  volatile double amount = static_cast<double>(factor * static_cast<long double>(vp) / s);
+  volatile double amount = static_cast<double>(factor * Extended(vp) / s);
   volatile double total = static_cast<double>(static_cast<long double>(vn) * amount);
   return {amount, total};
 }
@@ -141,8 +157,8 @@ LoanResult Principal(double installment, double annual_rate, int32_t per_year, i
   long double s;
   long double f;
   DiscountLoop(PeriodFactor(vr, vy), vn, s, f);
-  volatile double amount = static_cast<double>(s * static_cast<long double>(vi) / f);
-  volatile double total = static_cast<double>(static_cast<long double>(vn) * vi);
+  volatile double amount = static_cast<double>(s * Extended(vi) / f);
+  volatile double total = static_cast<double>(static_cast<long double>(vn) * Extended(vi));
   return {amount, total};
 }
 

@@ -1,7 +1,9 @@
 // The reference for the loan arithmetic: the same computation done by the x87
 // unit with its precision control set to 53 bits, whose registers hold
-// exactly the 53-bit, wide-exponent format the product code emulates. Only
-// on x86 builds (x86-64 Linux, i686 Windows); elsewhere HaveX87() is false.
+// exactly the 53-bit, wide-exponent format the product code emulates. Every
+// argument enters a register as its exact extended image, a signalling NaN
+// still signalling, so the unit's own NaN rules decide. Only on x86 builds
+// (x86-64 Linux, 32-bit and 64-bit Windows); elsewhere HaveX87() is false.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,4 @@
+# Cross-compiles for 64-bit Windows with Debian's mingw-w64.
+set(CMAKE_SYSTEM_PROCESSOR AMD64)
+set(TOOLCHAIN_PREFIX x86_64-w64-mingw32)
+include("${CMAKE_CURRENT_LIST_DIR}/mingw-w64.cmake")
