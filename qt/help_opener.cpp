@@ -43,25 +43,25 @@ void DesktopHelpOpener::Open(const QString& path, uint32_t /*context*/,
       },
       Qt::QueuedConnection);
   connect(process, &QProcess::finished, this,
-          [process, report](int exitCode, QProcess::ExitStatus status) {
-            if ((status != QProcess::NormalExit || exitCode != 0) && *report)
+          [process, report](int exit_code, QProcess::ExitStatus status) {
+            if ((status != QProcess::NormalExit || exit_code != 0) && *report)
               (*report)();
             process->deleteLater();
           });
   process->start();
 }
 
-QString HelpFilePathFor(const QString& executablePath) {
-  const QFileInfo file(executablePath);
+QString HelpFilePathFor(const QString& executable_path) {
+  const QFileInfo file(executable_path);
   const QString name = file.fileName();
   const qsizetype dot = name.lastIndexOf(u'.');
   const QString stem = dot < 0 ? name : name.left(dot);
-  const QString directory = executablePath.left(executablePath.size() - name.size());
+  const QString directory = executable_path.left(executable_path.size() - name.size());
   return directory + stem + QStringLiteral(".HLP");
 }
 
-QString ApplicationNameFor(const QString& executablePath) {
-  const QString name = QFileInfo(executablePath).fileName();
+QString ApplicationNameFor(const QString& executable_path) {
+  const QString name = QFileInfo(executable_path).fileName();
   const qsizetype dot = name.lastIndexOf(u'.');
   return dot < 0 ? name : name.left(dot);
 }

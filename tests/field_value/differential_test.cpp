@@ -18,9 +18,9 @@
 namespace tovel {
 namespace {
 
-using testing::ExactBinaryValue;
-using testing::ExactDecimal;
-using testing::ReferenceAmountText;
+using test::ExactBinaryValue;
+using test::ExactDecimal;
+using test::ReferenceAmountText;
 
 // Unoptimised builds (the sanitizer build) run a fifth as many, which still
 // covers every kind of generated case many times over.

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tovel::testing {
+namespace tovel::test {
 
 // The exact decimal value of a finite double's magnitude, as integer digits
 // (at least "0") and fraction digits (none for an integer).
@@ -24,4 +24,4 @@ ExactDecimal ExactBinaryValue(uint64_t mantissa, int exponent);
 // thousandths, "-" for a set sign bit unless the value is zero.
 std::string ReferenceAmountText(double value);
 
-}  // namespace tovel::testing
+}  // namespace tovel::test

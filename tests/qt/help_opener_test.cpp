@@ -13,16 +13,16 @@ class HelpOpenerTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void helpFilePath_data();
-  void helpFilePath();
-  void reportsFailure_data();
-  void reportsFailure();
+  void HelpFilePath_data();
+  void HelpFilePath();
+  void ReportsFailure_data();
+  void ReportsFailure();
 };
 
-void HelpOpenerTest::helpFilePath_data() {
+void HelpOpenerTest::HelpFilePath_data() {
   QTest::addColumn<QString>("executable");
-  QTest::addColumn<QString>("helpFile");
-  QTest::addColumn<QString>("appName");
+  QTest::addColumn<QString>("help_file");
+  QTest::addColumn<QString>("app_name");
   QTest::newRow("no_extension") << "/usr/bin/tovel"
                                 << "/usr/bin/tovel.HLP"
                                 << "tovel";
@@ -37,15 +37,15 @@ void HelpOpenerTest::helpFilePath_data() {
                                                  << "tovel";
 }
 
-void HelpOpenerTest::helpFilePath() {
+void HelpOpenerTest::HelpFilePath() {
   QFETCH(QString, executable);
-  QTEST(tovel::desktop::HelpFilePathFor(executable), "helpFile");
-  QTEST(tovel::desktop::ApplicationNameFor(executable), "appName");
+  QTEST(tovel::desktop::HelpFilePathFor(executable), "help_file");
+  QTEST(tovel::desktop::ApplicationNameFor(executable), "app_name");
 }
 
-void HelpOpenerTest::reportsFailure_data() {
+void HelpOpenerTest::ReportsFailure_data() {
   QTest::addColumn<QString>("program");
-  QTest::addColumn<bool>("existingFile");
+  QTest::addColumn<bool>("existing_file");
   QTest::addColumn<bool>("failed");
   // ls succeeds only when it gets the path, blanks and quotes and all, as one
   // argument naming the file; a shell in between would split or run it.
@@ -54,15 +54,15 @@ void HelpOpenerTest::reportsFailure_data() {
   QTest::newRow("opener_missing") << "/nonexistent/tovel-opener" << true << true;
 }
 
-void HelpOpenerTest::reportsFailure() {
+void HelpOpenerTest::ReportsFailure() {
   QFETCH(QString, program);
-  QFETCH(bool, existingFile);
+  QFETCH(bool, existing_file);
   QFETCH(bool, failed);
 
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(QStringLiteral("my help; $(touch pwned) 'x'.HLP"));
-  if (existingFile) {
+  if (existing_file) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
   }
