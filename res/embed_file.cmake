@@ -28,5 +28,5 @@ std::span<const uint8_t> EmbeddedResources() { return {kBytes, std::size_t{${siz
 
 }  // namespace tovel::form
 ")
-file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUTPUT}.tmp")
+# Written anew every time, so that the build sees it newer than its input.
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")
