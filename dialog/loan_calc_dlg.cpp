@@ -23,7 +23,8 @@ static_assert(form::style::kEsCenter == ES_CENTER && form::style::kEsRight == ES
               form::style::kEsReadOnly == ES_READONLY);
 static_assert(form::style::kSsTypeMask == SS_TYPEMASK && form::style::kSsCenter == SS_CENTER &&
               form::style::kSsRight == SS_RIGHT &&
-              form::style::kSsLeftNoWordWrap == SS_LEFTNOWORDWRAP);
+              form::style::kSsLeftNoWordWrap == SS_LEFTNOWORDWRAP &&
+              form::style::kSsNoPrefix == SS_NOPREFIX);
 
 BEGIN_MESSAGE_MAP(CLoanCalcDlg, CDialog)
 ON_WM_PAINT()

@@ -69,6 +69,7 @@ inline constexpr uint32_t kSsTypeMask = 0x0000001F;
 inline constexpr uint32_t kSsCenter = 0x00000001;
 inline constexpr uint32_t kSsRight = 0x00000002;
 inline constexpr uint32_t kSsLeftNoWordWrap = 0x0000000C;
+inline constexpr uint32_t kSsNoPrefix = 0x00000080;  // "&" is no mnemonic
 
 }  // namespace style
 }  // namespace tovel::form
