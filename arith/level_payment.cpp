@@ -12,7 +12,7 @@ namespace {
 using wide::FromDouble;
 using wide::ToDouble;
 
-// b = annualRate / (paymentsPerYear * 100) + 1, in double arithmetic. The
+// b = annual_rate / (payments_per_year * 100) + 1, in double arithmetic. The
 // divisor is exact (below 2^38); its zero and a NaN rate are spelled out so
 // that the NaN is the same on every processor.
 double PeriodFactor(double annual_rate, int32_t payments_per_year) {
@@ -34,22 +34,22 @@ double Total(int32_t count, double amount) {
 
 }  // namespace
 
-LoanResult ComputeInstallment(double principal, double annualRate, int32_t paymentsPerYear,
-                              int32_t paymentCount) {
+LoanResult ComputeInstallment(double principal, double annual_rate, int32_t payments_per_year,
+                              int32_t payment_count) {
   const internal::DiscountState st =
-      internal::RunDiscountLoop(PeriodFactor(annualRate, paymentsPerYear), paymentCount);
+      internal::RunDiscountLoop(PeriodFactor(annual_rate, payments_per_year), payment_count);
   const double factor = ToDouble(st.factor);
   const double amount =
       ToDouble(wide::Div(wide::Mul(FromDouble(factor), FromDouble(principal)), st.sum));
-  return {amount, Total(paymentCount, amount)};
+  return {amount, Total(payment_count, amount)};
 }
 
-LoanResult ComputePrincipal(double installment, double annualRate, int32_t paymentsPerYear,
-                            int32_t paymentCount) {
+LoanResult ComputePrincipal(double installment, double annual_rate, int32_t payments_per_year,
+                            int32_t payment_count) {
   const internal::DiscountState st =
-      internal::RunDiscountLoop(PeriodFactor(annualRate, paymentsPerYear), paymentCount);
+      internal::RunDiscountLoop(PeriodFactor(annual_rate, payments_per_year), payment_count);
   const double amount = ToDouble(wide::Div(wide::Mul(st.sum, FromDouble(installment)), st.factor));
-  return {amount, Total(paymentCount, installment)};
+  return {amount, Total(payment_count, installment)};
 }
 
 }  // namespace tovel

@@ -1,18 +1,8 @@
-// Binary floating point with a 53-bit significand and the exponent range of
-// the 80-bit extended format, computed portably with IEEE double operations.
-//
-// Every operation rounds its exact result once to 53 bits, to nearest with
-// ties to even. Finite values go up to (2 - 2^-52) * 2^16383; anything that
-// rounds above that is an infinity. Below 2^-16382 the format underflows
-// gradually: results are rounded to multiples of 2^-16434, the smallest
-// positive value. This is what an x87 unit computes with its precision
-// control set to 53 bits.
-//
-// Special values follow the x87 unit: an invalid operation (0 * inf,
-// inf - inf, 0 / 0, inf / inf) gives the default NaN 0xFFF8000000000000; a NaN
-// operand comes back quieted. Of two NaN operands a quiet one wins over a
-// signalling one; of two quiet or two signalling ones the larger significand
-// wins (quieted), the positive one when the significands are equal.
+// The wide format of the level-payment arithmetic: binary floating point
+// with a 53-bit significand and the exponent range of the 80-bit extended
+// format, computed portably with IEEE double operations. Its range, its
+// rounding (once per operation, to nearest with ties to even) and its special
+// values are the rounding model stated in arith/level_payment.h.
 #pragma once
 
 #include <bit>

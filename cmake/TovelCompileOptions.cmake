@@ -24,8 +24,27 @@ endif()
 # tovel_strict(target): the project's warning set on one of our own targets
 # (third-party code such as GoogleTest built from source does not get it).
 function(tovel_strict target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wconversion
+                                           -Wsign-conversion -Wshadow)
   if(TOVEL_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# tovel_library(target): tovel_strict, and in a build with the fuzz targets
+# the instrumentation they need in the code under test: libFuzzer's coverage
+# (fuzzer-no-link) with AddressSanitizer and UndefinedBehaviorSanitizer. The
+# sanitizer runtimes then come with the library to every program that links
+# it, so the tests of such a build run the same checks.
+if(TOVEL_BUILD_FUZZ AND NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  message(FATAL_ERROR "The fuzz targets (TOVEL_BUILD_FUZZ) need clang: libFuzzer")
+endif()
+function(tovel_library target)
+  tovel_strict(${target})
+  if(TOVEL_BUILD_FUZZ)
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                                             -fno-sanitize-recover=undefined
+                                             -fno-omit-frame-pointer)
+    target_link_options(${target} INTERFACE -fsanitize=address,undefined)
   endif()
 endfunction()

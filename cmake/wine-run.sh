@@ -4,6 +4,22 @@
 # prefix, or with --win64 a 64-bit one (which runs 64-bit programs).
 # The prefix is created once (under a lock, since CTest runs tests in
 # parallel) and reused; it lives beside the build, never in $HOME.
+#
+# Wine now and then fails to start a program at all: the process dies before
+# the program's own code has written anything, and Wine's loader says so on
+# stderr. Such a run, and only such a run, is repeated once. It is told apart
+# by all of:
+#   - a failing exit status;
+#   - nothing of the program's on stdout: it is empty or holds only the crash
+#     report of Wine's debugger ("Unhandled exception: ..."), while every
+#     program run here writes a first line as soon as its main() runs
+#     (GoogleTest's "Running main() from ...", the end-to-end driver's
+#     "<group>: started");
+#   - a line of Wine's own on stderr that reports a crash or a failed
+#     start-up: "wine: Unhandled ... starting debugger", "wine: could not
+#     load ...", "wine: failed to map ...", "preloader: ... failed to reserve
+#     range", "wine client error".
+# Every other failure, a missing program included, is reported as it is.
 set -euo pipefail
 export WINEARCH=win32
 if [ "${1:-}" = --win64 ]; then
@@ -15,13 +31,47 @@ shift
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 mkdir -p "$(dirname "$WINEPREFIX")"
+# The marker's number goes up whenever the set-up below changes.
+ready="$WINEPREFIX/.tovel-ready-2"
 (
   flock 9
-  if [ ! -f "$WINEPREFIX/.tovel-ready" ]; then
+  if [ ! -f "$ready" ]; then
     rm -rf "$WINEPREFIX"
     DISPLAY= wineboot -i >/dev/null 2>&1 || true
+    # A program that crashes gets its crash report written out and ends,
+    # instead of waiting in the crash dialog of Wine's debugger on the test
+    # display.
+    DISPLAY= wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD \
+      /d 0 /f >/dev/null 2>&1 || true
     wineserver -w || true
-    touch "$WINEPREFIX/.tovel-ready"
+    touch "$ready"
   fi
 ) 9>"$WINEPREFIX.lock"
-exec wine "$@"
+
+out=$(mktemp)
+err=$(mktemp)
+trap 'rm -f "$out" "$err"' EXIT
+
+# Runs the program once: stdout passes through as it comes (and is kept),
+# stderr follows when the program has ended. Sets status.
+run_once() {
+  set +e
+  wine "$@" 2>"$err" | tee "$out"
+  status=${PIPESTATUS[0]}
+  set -e
+  cat "$err" >&2
+}
+
+died_starting() {
+  local first_line
+  first_line=$(head -n 1 "$out")
+  [ "$status" -ne 0 ] && [[ -z "$first_line" || "$first_line" == "Unhandled exception: "* ]] &&
+    grep -qE '^wine: (Unhandled .*starting debugger|could not load |failed to map )|^preloader: .*failed to reserve range|wine client error' "$err"
+}
+
+run_once "$@"
+if died_starting; then
+  echo "wine-run.sh: Wine died starting $1 (status $status); running it once more" >&2
+  run_once "$@"
+fi
+exit "$status"

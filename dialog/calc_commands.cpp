@@ -6,7 +6,7 @@
 
 #include "arith/field_value.h"
 #include "arith/level_payment.h"
-#include "res/resource.h"
+#include "res/form.h"
 
 namespace tovel {
 
@@ -51,11 +51,11 @@ class FieldBuffer {
 void CalcPayment(FieldAccess& fields) {
   FieldBuffer buffer(fields);
   const double principal = ParseDecimalField(buffer.Read(IDC_PRINCIPAL));
-  const double annualRate = ParseDecimalField(buffer.Read(IDC_ANNUAL_RATE));
-  const int32_t perYear = ParseIntegerField(buffer.Read(IDC_PAYMENTS_PER_YEAR));
+  const double annual_rate = ParseDecimalField(buffer.Read(IDC_ANNUAL_RATE));
+  const int32_t per_year = ParseIntegerField(buffer.Read(IDC_PAYMENTS_PER_YEAR));
   const int32_t count = ParseIntegerField(buffer.Read(IDC_PAYMENT_COUNT));
 
-  const LoanResult result = ComputeInstallment(principal, annualRate, perYear, count);
+  const LoanResult result = ComputeInstallment(principal, annual_rate, per_year, count);
   buffer.WriteAmount(IDC_PAYMENT_AMOUNT, result.amount);
   buffer.WriteAmount(IDC_TOTAL_REPAYMENT, result.total);
 }
@@ -63,11 +63,11 @@ void CalcPayment(FieldAccess& fields) {
 void CalcPrincipal(FieldAccess& fields) {
   FieldBuffer buffer(fields);
   const double installment = ParseDecimalField(buffer.Read(IDC_PAYMENT_AMOUNT));
-  const double annualRate = ParseDecimalField(buffer.Read(IDC_ANNUAL_RATE));
-  const int32_t perYear = ParseIntegerField(buffer.Read(IDC_PAYMENTS_PER_YEAR));
+  const double annual_rate = ParseDecimalField(buffer.Read(IDC_ANNUAL_RATE));
+  const int32_t per_year = ParseIntegerField(buffer.Read(IDC_PAYMENTS_PER_YEAR));
   const int32_t count = ParseIntegerField(buffer.Read(IDC_PAYMENT_COUNT));
 
-  const LoanResult result = ComputePrincipal(installment, annualRate, perYear, count);
+  const LoanResult result = ComputePrincipal(installment, annual_rate, per_year, count);
   buffer.WriteAmount(IDC_PRINCIPAL, result.amount);
   buffer.WriteAmount(IDC_TOTAL_REPAYMENT, result.total);
 }

@@ -1,5 +1,5 @@
 // The two calculation commands of the calculator, over any store of field
-// texts keyed by control identifier.
+// texts keyed by control identifier (the ids of res/form.h).
 #pragma once
 
 namespace tovel {

@@ -1,7 +1,30 @@
 #include "dialog/loan_calc_dlg.h"
 
-#include "res/resource.h"
+#include "res/form.h"
 #include "winframe/win_app.h"
+
+// The portable form header's numbers are the system's.
+namespace form = tovel::form;
+static_assert(form::kIdOk == IDOK && form::kIdCancel == IDCANCEL);
+static_assert(form::style::kWsPopup == WS_POPUP && form::style::kWsChild == WS_CHILD &&
+              form::style::kWsVisible == WS_VISIBLE && form::style::kWsDisabled == WS_DISABLED &&
+              form::style::kWsCaption == WS_CAPTION && form::style::kWsBorder == WS_BORDER &&
+              form::style::kWsSysMenu == WS_SYSMENU && form::style::kWsGroup == WS_GROUP &&
+              form::style::kWsTabStop == WS_TABSTOP &&
+              form::style::kWsMinimizeBox == WS_MINIMIZEBOX &&
+              form::style::kWsMaximizeBox == WS_MAXIMIZEBOX &&
+              form::style::kWsExAppWindow == WS_EX_APPWINDOW);
+static_assert(form::style::kDsSetFont == DS_SETFONT && form::style::kDsModalFrame == DS_MODALFRAME);
+static_assert(form::style::kBsTypeMask == BS_TYPEMASK &&
+              form::style::kBsDefPushButton == BS_DEFPUSHBUTTON);
+static_assert(form::style::kEsCenter == ES_CENTER && form::style::kEsRight == ES_RIGHT &&
+              form::style::kEsPassword == ES_PASSWORD &&
+              form::style::kEsAutoHScroll == ES_AUTOHSCROLL &&
+              form::style::kEsReadOnly == ES_READONLY);
+static_assert(form::style::kSsTypeMask == SS_TYPEMASK && form::style::kSsCenter == SS_CENTER &&
+              form::style::kSsRight == SS_RIGHT &&
+              form::style::kSsLeftNoWordWrap == SS_LEFTNOWORDWRAP &&
+              form::style::kSsNoPrefix == SS_NOPREFIX);
 
 BEGIN_MESSAGE_MAP(CLoanCalcDlg, CDialog)
 ON_WM_PAINT()

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "resfile/res_file.h"
+#include "resfile/version_info.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <QPixmap>
 #include <cstring>
 
-#include "res/resource.h"
+#include "res/form.h"
 
 namespace tovel::desktop {
 
@@ -19,9 +19,10 @@ QImage ToImage(const res::IconImage& image) {
   return out;
 }
 
-bool LoadCalculatorForm(std::span<const uint8_t> resFile, CalculatorForm& out, std::string& error) {
+bool LoadCalculatorForm(std::span<const uint8_t> res_file, CalculatorForm& out,
+                        std::string& error) {
   res::ResFile file;
-  if (!res::ParseResFile(resFile, file, error))
+  if (!res::ParseResFile(res_file, file, error))
     return false;
 
   const res::Resource* dialog = file.Find(res::kTypeDialog, IDD_CALCULATOR);
@@ -42,9 +43,9 @@ bool LoadCalculatorForm(std::span<const uint8_t> resFile, CalculatorForm& out, s
     return false;
   out.icon = QIcon();
   for (const res::IconGroupEntry& entry : icons.entries) {
-    const res::Resource* image = file.Find(res::kTypeIcon, entry.iconId);
+    const res::Resource* image = file.Find(res::kTypeIcon, entry.icon_id);
     if (!image) {
-      error = "icon image " + std::to_string(entry.iconId) + " of the icon group is missing";
+      error = "icon image " + std::to_string(entry.icon_id) + " of the icon group is missing";
       return false;
     }
     res::IconImage decoded;
@@ -52,7 +53,7 @@ bool LoadCalculatorForm(std::span<const uint8_t> resFile, CalculatorForm& out, s
       return false;
     const QImage picture = ToImage(decoded);
     if (picture.isNull()) {
-      error = "icon image " + std::to_string(entry.iconId) + " has no pixels";
+      error = "icon image " + std::to_string(entry.icon_id) + " has no pixels";
       return false;
     }
     out.icon.addPixmap(QPixmap::fromImage(picture));

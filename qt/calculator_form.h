@@ -1,6 +1,6 @@
-// The calculator's resources as the desktop program uses them: the compiled
-// resource file built into the program, and the dialog template and icon
-// read from it.
+// The calculator's resources as the desktop program uses them: the dialog
+// template and the icon, read from the compiled resource file built into the
+// program (res/embedded_resources.h).
 #pragma once
 
 #include <QIcon>
@@ -13,9 +13,6 @@
 
 namespace tovel::desktop {
 
-// The compiled resource file of the program (res/tovel.rc), built in.
-std::span<const uint8_t> EmbeddedResources();
-
 struct CalculatorForm {
   res::DialogTemplate dialog;  // IDD_CALCULATOR
   QIcon icon;                  // IDR_MAINFRAME, every image of the group
@@ -26,6 +23,6 @@ QImage ToImage(const res::IconImage& image);
 
 // Reads the calculator's dialog template and icon group from a compiled
 // resource file. False with error set when either is missing or malformed.
-bool LoadCalculatorForm(std::span<const uint8_t> resFile, CalculatorForm& out, std::string& error);
+bool LoadCalculatorForm(std::span<const uint8_t> res_file, CalculatorForm& out, std::string& error);
 
 }  // namespace tovel::desktop

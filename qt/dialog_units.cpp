@@ -25,19 +25,21 @@ DialogBaseUnits BaseUnitsOf(const QFont& font) {
   return {(width / 26 + 1) / 2, metrics.ascent() + metrics.descent()};
 }
 
-QRect DialogToPixels(const QRect& dialogUnits, DialogBaseUnits units) {
+QRect DialogToPixels(const QRect& dialog_units, DialogBaseUnits units) {
   // Position and size are mapped each on its own, as the dialog manager does
   // when it creates the controls.
-  return QRect(MulDiv(dialogUnits.x(), units.cx, 4), MulDiv(dialogUnits.y(), units.cy, 8),
-               MulDiv(dialogUnits.width(), units.cx, 4), MulDiv(dialogUnits.height(), units.cy, 8));
+  return QRect(MulDiv(dialog_units.x(), units.cx, 4), MulDiv(dialog_units.y(), units.cy, 8),
+               MulDiv(dialog_units.width(), units.cx, 4),
+               MulDiv(dialog_units.height(), units.cy, 8));
 }
 
-QSize DialogToPixels(const QSize& dialogUnits, DialogBaseUnits units) {
-  return QSize(MulDiv(dialogUnits.width(), units.cx, 4), MulDiv(dialogUnits.height(), units.cy, 8));
+QSize DialogToPixels(const QSize& dialog_units, DialogBaseUnits units) {
+  return QSize(MulDiv(dialog_units.width(), units.cx, 4),
+               MulDiv(dialog_units.height(), units.cy, 8));
 }
 
-int PointsToPixels(int points, int dotsPerInch) {
-  return MulDiv(points, dotsPerInch, 72);
+int PointsToPixels(int points, int dots_per_inch) {
+  return MulDiv(points, dots_per_inch, 72);
 }
 
 }  // namespace tovel::desktop

@@ -26,11 +26,11 @@ int MulDiv(int number, int numerator, int denominator);
 // ascent plus descent.
 DialogBaseUnits BaseUnitsOf(const QFont& font);
 
-QRect DialogToPixels(const QRect& dialogUnits, DialogBaseUnits units);
-QSize DialogToPixels(const QSize& dialogUnits, DialogBaseUnits units);
+QRect DialogToPixels(const QRect& dialog_units, DialogBaseUnits units);
+QSize DialogToPixels(const QSize& dialog_units, DialogBaseUnits units);
 
 // Pixel height of a point size at a resolution, as a dialog asks for its font
 // (MulDiv(points, dpi, 72)).
-int PointsToPixels(int points, int dotsPerInch);
+int PointsToPixels(int points, int dots_per_inch);
 
 }  // namespace tovel::desktop

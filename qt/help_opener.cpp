@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <memory>
+#include <vector>
 
 namespace tovel::desktop {
 
@@ -17,6 +18,15 @@ constexpr int kOpenerGraceMs = 500;
 // The executable a process runs, as the kernel tells it; empty when unknown.
 QString ExecutableImage(qint64 pid) {
   return QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+}
+
+// Openers left running when their owner went away. Destroying a QProcess
+// that is still running would kill it, so these are never destroyed; they
+// stay reachable from here until the program ends.
+void KeepRunning(QProcess* process) {
+  static auto* const kept = new std::vector<QProcess*>;
+  process->setParent(nullptr);
+  kept->push_back(process);
 }
 
 }  // namespace
@@ -42,8 +52,8 @@ DesktopHelpOpener::~DesktopHelpOpener() {
   if (process->waitForFinished(kOpenerGraceMs))
     return;
   const QString image = ExecutableImage(process->processId());
-  if (runningImage_.isEmpty() || image != runningImage_) {
-    process->setParent(nullptr);
+  if (running_image_.isEmpty() || image != running_image_) {
+    KeepRunning(process);
     return;
   }
   process->terminate();
@@ -76,8 +86,8 @@ void DesktopHelpOpener::Open(const QString& path, uint32_t /*context*/,
       },
       Qt::QueuedConnection);
   connect(process, &QProcess::finished, this,
-          [process, report](int exitCode, QProcess::ExitStatus status) {
-            if ((status != QProcess::NormalExit || exitCode != 0) && *report)
+          [process, report](int exit_code, QProcess::ExitStatus status) {
+            if ((status != QProcess::NormalExit || exit_code != 0) && *report)
               (*report)();
             process->deleteLater();
           });
@@ -85,20 +95,20 @@ void DesktopHelpOpener::Open(const QString& path, uint32_t /*context*/,
   // The executable the opener runs, read as soon as it runs (a fork and an
   // exec: far less than a frame), before it can have exec'd a viewer.
   running_ = process;
-  runningImage_ = process->waitForStarted() ? ExecutableImage(process->processId()) : QString();
+  running_image_ = process->waitForStarted() ? ExecutableImage(process->processId()) : QString();
 }
 
-QString HelpFilePathFor(const QString& executablePath) {
-  const QFileInfo file(executablePath);
+QString HelpFilePathFor(const QString& executable_path) {
+  const QFileInfo file(executable_path);
   const QString name = file.fileName();
   const qsizetype dot = name.lastIndexOf(u'.');
   const QString stem = dot < 0 ? name : name.left(dot);
-  const QString directory = executablePath.left(executablePath.size() - name.size());
+  const QString directory = executable_path.left(executable_path.size() - name.size());
   return directory + stem + QStringLiteral(".HLP");
 }
 
-QString ApplicationNameFor(const QString& executablePath) {
-  const QString name = QFileInfo(executablePath).fileName();
+QString ApplicationNameFor(const QString& executable_path) {
+  const QString name = QFileInfo(executable_path).fileName();
   const qsizetype dot = name.lastIndexOf(u'.');
   return dot < 0 ? name : name.left(dot);
 }

@@ -45,15 +45,15 @@ class DesktopHelpOpener final : public QObject, public HelpOpener {
  private:
   QString program_;
   QPointer<QProcess> running_;  // the latest opener, until it has finished
-  QString runningImage_;        // the executable it was started as
+  QString running_image_;       // the executable it was started as
 };
 
-// The help file that belongs to the executable at executablePath: the same
+// The help file that belongs to the executable at executable_path: the same
 // path with the file name's extension, if any, replaced by ".HLP".
-QString HelpFilePathFor(const QString& executablePath);
+QString HelpFilePathFor(const QString& executable_path);
 
 // The application's name as message boxes show it: the executable's file
 // name without its extension.
-QString ApplicationNameFor(const QString& executablePath);
+QString ApplicationNameFor(const QString& executable_path);
 
 }  // namespace tovel::desktop

@@ -16,23 +16,11 @@
 #include "qt/dialog_builder.h"
 #include "qt/help_opener.h"
 #include "qt/window_placement.h"
-#include "res/resource.h"
+#include "res/form.h"
 
 namespace tovel::desktop {
 
-namespace {
-
-// Command identifiers of the buttons that end a dialog.
-constexpr int kIdOk = 1;
-constexpr int kIdCancel = 2;
-
-}  // namespace
-
-QString HelpFailedMessage() {
-  return QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。");
-}
-
-int LineEditFields::GetFieldText(int id, char* buffer, int capacity) {
+int LoanCalcDialog::GetFieldText(int id, char* buffer, int capacity) {
   if (capacity <= 0)
     return 0;
   QLineEdit* edit = edits_.value(id);
@@ -43,26 +31,26 @@ int LineEditFields::GetFieldText(int id, char* buffer, int capacity) {
   return length;
 }
 
-void LineEditFields::SetFieldText(int id, const char* text) {
+void LoanCalcDialog::SetFieldText(int id, const char* text) {
   if (QLineEdit* edit = edits_.value(id))
     edit->setText(QString::fromUtf8(text));
 }
 
-LoanCalcDialog::LoanCalcDialog(const res::DialogTemplate& dialog, int dotsPerInch,
+LoanCalcDialog::LoanCalcDialog(const res::DialogTemplate& dialog, int dots_per_inch,
                                const QIcon& icon, HelpTarget help, QWidget* parent)
     : QDialog(parent), help_(std::move(help)) {
-  const DialogBuilder builder(dialog, dotsPerInch);
+  const DialogBuilder builder(dialog, dots_per_inch);
   const std::vector<BuiltControl> built = builder.Build(*this);
   setWindowIcon(icon);
 
-  QWidget* firstTabStop = nullptr;
+  QWidget* first_tab_stop = nullptr;
   for (const BuiltControl& control : built) {
     controls_.insert(control.id, control.widget);
     if (auto* edit = qobject_cast<QLineEdit*>(control.widget))
       edits_.insert(control.id, edit);
-    if (!firstTabStop && control.widget->focusPolicy() == Qt::StrongFocus &&
+    if (!first_tab_stop && control.widget->focusPolicy() == Qt::StrongFocus &&
         control.widget->isEnabled()) {
-      firstTabStop = control.widget;
+      first_tab_stop = control.widget;
     }
     auto* button = qobject_cast<QPushButton*>(control.widget);
     if (!button)
@@ -74,22 +62,22 @@ LoanCalcDialog::LoanCalcDialog(const res::DialogTemplate& dialog, int dotsPerInc
       case IDC_CALC_PRINCIPAL:
         connect(button, &QPushButton::clicked, this, &LoanCalcDialog::OnCalcPrincipal);
         break;
-      case kIdOk:
+      case form::kIdOk:
         connect(button, &QPushButton::clicked, this, &QDialog::accept);
         break;
-      case kIdCancel:
+      case form::kIdCancel:
         connect(button, &QPushButton::clicked, this, &QDialog::reject);
         break;
       default:
         break;
     }
   }
-  if (firstTabStop)
-    firstTabStop->setFocus(Qt::OtherFocusReason);
+  if (first_tab_stop)
+    first_tab_stop->setFocus(Qt::OtherFocusReason);
 
-  auto* helpKey = new QShortcut(QKeySequence(Qt::Key_F1), this);
-  helpKey->setContext(Qt::WindowShortcut);
-  connect(helpKey, &QShortcut::activated, this, &LoanCalcDialog::OnHelp);
+  auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
+  help_key->setContext(Qt::WindowShortcut);
+  connect(help_key, &QShortcut::activated, this, &LoanCalcDialog::OnHelp);
 }
 
 void LoanCalcDialog::setVisible(bool visible) {
@@ -121,11 +109,11 @@ void LoanCalcDialog::CenterOnPrimaryScreen() {
 }
 
 void LoanCalcDialog::OnCalcPayment() {
-  CalcPayment(fields_);
+  CalcPayment(*this);
 }
 
 void LoanCalcDialog::OnCalcPrincipal() {
-  CalcPrincipal(fields_);
+  CalcPrincipal(*this);
 }
 
 void LoanCalcDialog::OnHelp() {
@@ -133,11 +121,11 @@ void LoanCalcDialog::OnHelp() {
     return;
   QPointer<LoanCalcDialog> self(this);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  help_.opener->Open(help_.helpFile, kCalculatorHelpContext, [self] {
+  help_.opener->Open(help_.help_file, form::kHelpContext, [self] {
     if (!self)
       return;
-    auto* box = new QMessageBox(QMessageBox::Warning, self->help_.applicationName,
-                                HelpFailedMessage(), QMessageBox::Ok, self);
+    auto* box = new QMessageBox(QMessageBox::Warning, self->help_.application_name,
+                                QString::fromUtf8(form::kHelpFailedText), QMessageBox::Ok, self);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
   });

@@ -9,7 +9,6 @@
 #include <QHash>
 #include <QIcon>
 #include <QString>
-#include <cstdint>
 
 #include "dialog/calc_commands.h"
 #include "resfile/res_file.h"
@@ -20,40 +19,23 @@ namespace tovel::desktop {
 
 class HelpOpener;
 
-// The help context of the calculator dialog: 0x20000 plus its template
-// number.
-constexpr uint32_t kCalculatorHelpContext = 0x20066;
-
-// The text the help failure message box shows.
-QString HelpFailedMessage();
-
-// FieldAccess over line edits keyed by control id. Text crosses as UTF-8,
-// which stands here for the system's ANSI code page: every byte of a
-// non-ASCII character is 0x80 or above, as with double-byte characters.
-class LineEditFields final : public FieldAccess {
- public:
-  explicit LineEditFields(const QHash<int, QLineEdit*>& edits) : edits_(edits) {}
-
-  int GetFieldText(int id, char* buffer, int capacity) override;
-  void SetFieldText(int id, const char* text) override;
-
- private:
-  const QHash<int, QLineEdit*>& edits_;
-};
-
-class LoanCalcDialog final : public QDialog {
+// The window is also the commands' access to the fields: the line edits,
+// keyed by control id. Text crosses as UTF-8, which stands here for the
+// system's ANSI code page: every byte of a non-ASCII character is 0x80 or
+// above, as with double-byte characters.
+class LoanCalcDialog final : public QDialog, private FieldAccess {
   Q_OBJECT
 
  public:
   struct HelpTarget {
     HelpOpener* opener = nullptr;
-    QString helpFile;         // the path handed to the opener
-    QString applicationName;  // caption of the failure message box
+    QString help_file;         // the path handed to the opener
+    QString application_name;  // caption of the failure message box
   };
 
   // Builds the window from dialog (controls in template order, focus on the
-  // first tab stop) at dotsPerInch, with icon as its window icon.
-  LoanCalcDialog(const res::DialogTemplate& dialog, int dotsPerInch, const QIcon& icon,
+  // first tab stop) at dots_per_inch, with icon as its window icon.
+  LoanCalcDialog(const res::DialogTemplate& dialog, int dots_per_inch, const QIcon& icon,
                  HelpTarget help, QWidget* parent = nullptr);
 
   // The widget of control id, or nullptr.
@@ -61,17 +43,20 @@ class LoanCalcDialog final : public QDialog {
 
   void setVisible(bool visible) override;
 
- public slots:
+ private slots:
   void OnCalcPayment();
   void OnCalcPrincipal();
   void OnHelp();
 
  private:
+  // FieldAccess.
+  int GetFieldText(int id, char* buffer, int capacity) override;
+  void SetFieldText(int id, const char* text) override;
+
   void CenterOnPrimaryScreen();
 
   QHash<int, QWidget*> controls_;
   QHash<int, QLineEdit*> edits_;
-  LineEditFields fields_{edits_};
   HelpTarget help_;
   bool centred_ = false;
 };

@@ -9,13 +9,14 @@
 #include "qt/calculator_form.h"
 #include "qt/help_opener.h"
 #include "qt/loan_calc_dialog.h"
+#include "res/embedded_resources.h"
 
 int main(int argc, char** argv) {
-  char fallbackName[] = "tovel";
-  char* programName = argc > 0 && argv[0] ? argv[0] : fallbackName;
-  int qtArgc = 1;
-  char* qtArgv[] = {programName, nullptr};
-  QApplication app(qtArgc, qtArgv);
+  char fallback_name[] = "tovel";
+  char* program_name = argc > 0 && argv[0] ? argv[0] : fallback_name;
+  int qt_argc = 1;
+  char* qt_argv[] = {program_name, nullptr};
+  QApplication app(qt_argc, qt_argv);
   // Desktops match the window to its launcher, org.tovel.Tovel.desktop, by
   // the Wayland app id (the desktop file name) and on X11 by WM_CLASS, whose
   // class part is the application name (StartupWMClass in the entry). Named
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
   // The resources are built into the program, so this fails only with a
   // broken build; like a dialog that cannot be created, it ends the program
   // without a window.
-  if (!tovel::desktop::LoadCalculatorForm(tovel::desktop::EmbeddedResources(), form, error)) {
+  if (!tovel::desktop::LoadCalculatorForm(tovel::form::EmbeddedResources(), form, error)) {
     return 1;
   }
   QApplication::setWindowIcon(form.icon);

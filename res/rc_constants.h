@@ -1,5 +1,7 @@
 // The few Win32 constants the resource script needs, as plain numbers, so
 // that it compiles without any platform header (llvm-rc on Linux has none).
+// Only what the script names belongs here; C++ code reads these through
+// res/form.h.
 #pragma once
 
 #ifndef IDOK

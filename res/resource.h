@@ -1,6 +1,7 @@
-// Resource identifiers, shared by the resource script and the C++ code.
-// Plain numeric #defines only, so that both resource compilers and both
-// C++ compilers read this file without any platform header.
+// Resource identifiers, shared by the resource script and the C++ code
+// (which includes them through res/form.h). Plain numeric #defines only, so
+// that both resource compilers and both C++ compilers read this file
+// without any platform header.
 #pragma once
 
 // Dialogs

@@ -1,9 +1,9 @@
 // A reader of compiled Win32 resource files (.res, as llvm-rc and windres -O
-// res write them): the resource directory, extended dialog templates, icon
-// groups with their images, and version blocks. Portable: no platform
-// headers. Every parser checks each length and offset against its input and
-// reports malformed or truncated data with an error text instead of reading
-// out of bounds.
+// res write them): the resource directory, extended dialog templates, and
+// icon groups with their images (version blocks: resfile/version_info.h).
+// Portable: no platform headers. Every parser checks each length and offset
+// against its input and reports malformed or truncated data with an error
+// text instead of reading out of bounds.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tovel::res {
@@ -39,7 +38,7 @@ struct Resource {
   NameOrId type;
   NameOrId name;
   uint16_t language = 0;
-  uint16_t memoryFlags = 0;
+  uint16_t memory_flags = 0;
   std::vector<uint8_t> data;
 };
 
@@ -53,27 +52,27 @@ struct ResFile {
 };
 
 struct DialogControl {
-  uint32_t helpId = 0;
-  uint32_t exStyle = 0;
+  uint32_t help_id = 0;
+  uint32_t ex_style = 0;
   uint32_t style = 0;
   int16_t x = 0, y = 0, cx = 0, cy = 0;
   int32_t id = 0;
-  NameOrId windowClass;  // an atom such as kAtomEdit, or a class name
-  NameOrId text;         // the control's text, or a resource ordinal
-  std::vector<uint8_t> creationData;
+  NameOrId window_class;  // an atom such as kAtomEdit, or a class name
+  NameOrId text;          // the control's text, or a resource ordinal
+  std::vector<uint8_t> creation_data;
 };
 
 struct DialogTemplate {
   bool extended = false;  // DLGTEMPLATEEX (the only form accepted so far)
-  uint32_t helpId = 0;
-  uint32_t exStyle = 0;
+  uint32_t help_id = 0;
+  uint32_t ex_style = 0;
   uint32_t style = 0;
   int16_t x = 0, y = 0, cx = 0, cy = 0;
   NameOrId menu;
-  NameOrId windowClass;
+  NameOrId window_class;
   std::u16string caption;
   // Present when the style has DS_SETFONT (0x40).
-  uint16_t pointSize = 0;
+  uint16_t point_size = 0;
   uint16_t weight = 0;
   bool italic = false;
   uint8_t charset = 0;
@@ -84,11 +83,11 @@ struct DialogTemplate {
 // One entry of an icon group (GRPICONDIR / GRPICONDIRENTRY).
 struct IconGroupEntry {
   uint8_t width = 0, height = 0;  // 0 means 256
-  uint8_t colorCount = 0;
+  uint8_t color_count = 0;
   uint16_t planes = 0;
-  uint16_t bitCount = 0;
-  uint32_t bytesInRes = 0;
-  uint16_t iconId = 0;  // the RT_ICON resource holding the image
+  uint16_t bit_count = 0;
+  uint32_t bytes_in_res = 0;
+  uint16_t icon_id = 0;  // the RT_ICON resource holding the image
 };
 
 struct IconGroup {
@@ -100,33 +99,13 @@ struct IconGroup {
 struct IconImage {
   int32_t width = 0;
   int32_t height = 0;  // of the image itself, half the header's height
-  uint16_t bitCount = 0;
-  uint32_t paletteSize = 0;
+  uint16_t bit_count = 0;
+  uint32_t palette_size = 0;
   // width * height pixels, top row first, each 0xAARRGGBB: opaque colours,
   // and 0 where the AND mask is set. A 32-bit image with any non-zero alpha
   // keeps its own alpha channel instead. Filled for 1, 4, 8, 24 and 32 bits
   // per pixel; other depths and compressed (or PNG) images are rejected.
   std::vector<uint32_t> argb;
-};
-
-struct VersionString {
-  std::u16string key;
-  std::u16string value;
-};
-
-struct VersionStringTable {
-  std::u16string key;  // e.g. u"041104b0"
-  std::vector<VersionString> strings;
-};
-
-struct VersionInfo {
-  uint32_t fileVersionMS = 0, fileVersionLS = 0;
-  uint32_t productVersionMS = 0, productVersionLS = 0;
-  uint32_t fileFlagsMask = 0, fileFlags = 0;
-  uint32_t fileOS = 0, fileType = 0, fileSubtype = 0;
-  std::vector<VersionStringTable> stringTables;
-  // Translation pairs of VarFileInfo: language, code page.
-  std::vector<std::pair<uint16_t, uint16_t>> translations;
 };
 
 // Each parser returns false and sets error (a sentence naming what is wrong
@@ -135,7 +114,6 @@ bool ParseResFile(std::span<const uint8_t> bytes, ResFile& out, std::string& err
 bool ParseDialogTemplate(std::span<const uint8_t> bytes, DialogTemplate& out, std::string& error);
 bool ParseIconGroup(std::span<const uint8_t> bytes, IconGroup& out, std::string& error);
 bool ParseIconImage(std::span<const uint8_t> bytes, IconImage& out, std::string& error);
-bool ParseVersionInfo(std::span<const uint8_t> bytes, VersionInfo& out, std::string& error);
 
 // UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
 std::string ToUtf8(std::u16string_view text);

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "res/form.h"
 #include "winframe/wnd.h"
 
 // What DoDataExchange is given: the dialog, and the direction of the exchange
@@ -31,7 +32,7 @@ class CDialog : public CWnd {
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
   // The dialog's help context: 0x20000 plus its template number.
-  DWORD GetHelpContext() const override { return 0x20000 + m_nIDHelp; }
+  DWORD GetHelpContext() const override { return tovel::form::kDialogHelpContextBase + m_nIDHelp; }
 
   void EndDialog(INT_PTR result) { ::EndDialog(m_hWnd, result); }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "res/form.h"
+
 CWinApp* CWinApp::s_app = nullptr;
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
@@ -94,12 +96,16 @@ void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
   const BOOL started = ::WinHelpA(main, m_pszHelpFilePath, command, data);
   ::SetCursor(previous);
   if (!started) {
-    // The caption is the application's name, in the system's code page.
-    wchar_t caption[MAX_PATH];
-    if (::MultiByteToWideChar(CP_ACP, 0, m_pszAppName, -1, caption, MAX_PATH) == 0) {
-      caption[0] = L'\0';
+    // The text, like the caption (the application's name), in the system's
+    // ANSI code page.
+    const char* utf8 = reinterpret_cast<const char*>(tovel::form::kHelpFailedText);
+    wchar_t wide[64];
+    char text[128];
+    if (::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 64) == 0 ||
+        ::WideCharToMultiByte(CP_ACP, 0, wide, -1, text, 128, nullptr, nullptr) == 0) {
+      text[0] = '\0';
     }
-    ::MessageBoxW(main, L"ﾍﾙﾌﾟの起動に失敗しました。", caption, MB_OK | MB_ICONEXCLAMATION);
+    ::MessageBoxA(main, text, m_pszAppName, MB_OK | MB_ICONEXCLAMATION);
   }
 }
 

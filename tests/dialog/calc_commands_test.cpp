@@ -1,5 +1,7 @@
 // The two calculation commands, driven through an in-memory field store that
-// behaves like GetWindowTextA / SetWindowTextA and records every call.
+// behaves like GetWindowTextA / SetWindowTextA and records every call: the
+// command cases shared by every front end, and what only this store can see
+// (the order of the calls, the one buffer, its capacity).
 #include "dialog/calc_commands.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "res/resource.h"
+#include "calculator_cases.h"
+#include "res/form.h"
 
 namespace tovel {
 namespace {
-
-constexpr int kIdOk = 1;  // the exit button
 
 struct Call {
   char op;  // 'g' for a read, 's' for a write
@@ -30,13 +31,13 @@ std::ostream& operator<<(std::ostream& os, const Call& c) {
 
 class RecordingFields : public FieldAccess {
  public:
-  explicit RecordingFields(std::map<int, std::string> texts) : texts(std::move(texts)) {}
+  explicit RecordingFields(std::map<int, std::string> texts) : texts_(std::move(texts)) {}
 
   int GetFieldText(int id, char* buffer, int capacity) override {
-    calls.push_back({'g', id});
-    capacities.push_back(capacity);
-    buffers.insert(buffer);
-    const std::string& text = texts[id];
+    calls_.push_back({'g', id});
+    capacities_.push_back(capacity);
+    buffers_.insert(buffer);
+    const std::string& text = texts_[id];
     const int copied = std::min(static_cast<int>(text.size()), capacity - 1);
     std::memcpy(buffer, text.data(), static_cast<std::size_t>(copied));
     buffer[copied] = '\0';
@@ -44,108 +45,86 @@ class RecordingFields : public FieldAccess {
   }
 
   void SetFieldText(int id, const char* text) override {
-    calls.push_back({'s', id});
-    buffers.insert(text);
-    texts[id] = text;
+    calls_.push_back({'s', id});
+    buffers_.insert(text);
+    texts_[id] = text;
   }
 
-  std::map<int, std::string> texts;
-  std::vector<Call> calls;
-  std::vector<int> capacities;
-  std::set<const char*> buffers;
+  const std::string& text(int id) { return texts_[id]; }
+  const std::vector<Call>& calls() const { return calls_; }
+  const std::vector<int>& capacities() const { return capacities_; }
+  // How many different buffers the calls passed.
+  std::size_t buffer_count() const { return buffers_.size(); }
+
+ private:
+  std::map<int, std::string> texts_;
+  std::vector<Call> calls_;
+  std::vector<int> capacities_;
+  std::set<const char*> buffers_;
 };
 
-// Every field of the form, the labels excepted, with the given texts.
-std::map<int, std::string> Form(std::string principal, std::string rate, std::string perYear,
-                                std::string count, std::string installment = "",
-                                std::string total = "") {
-  return {{IDC_PRINCIPAL, principal},        {IDC_ANNUAL_RATE, rate},
-          {IDC_PAYMENTS_PER_YEAR, perYear},  {IDC_PAYMENT_COUNT, count},
-          {IDC_PAYMENT_AMOUNT, installment}, {IDC_TOTAL_REPAYMENT, total}};
+// The six fields with the given texts, and the buttons with their labels, so
+// that a write to any control would show.
+std::map<int, std::string> Form(const cases::Fields& fields) {
+  std::map<int, std::string> form;
+  for (const cases::FieldId& field : cases::kFieldIds)
+    form[field.id] = fields.*field.text;
+  for (const cases::Control& control : cases::kControls) {
+    if (control.kind == cases::Kind::kButton)
+      form[control.id] = control.text;
+  }
+  return form;
+}
+
+void Press(cases::Command command, FieldAccess& fields) {
+  if (command == cases::Command::kPayment) {
+    CalcPayment(fields);
+  } else {
+    CalcPrincipal(fields);
+  }
+}
+
+TEST(CalcCommandsTest, CommandCases) {
+  for (const cases::CommandCase& c : cases::kCommandCases) {
+    SCOPED_TRACE(c.name);
+    RecordingFields fields(Form(c.before));
+    for (const cases::Step& step : {c.first, c.then}) {
+      if (step.command == cases::Command::kNone)
+        continue;
+      Press(step.command, fields);
+      for (const cases::FieldId& field : cases::kFieldIds) {
+        EXPECT_EQ(fields.text(field.id), step.want.*field.text) << "field " << field.id;
+      }
+    }
+    for (const cases::Control& control : cases::kControls) {
+      if (control.kind == cases::Kind::kButton) {
+        EXPECT_EQ(fields.text(control.id), control.text) << "button " << control.id;
+      }
+    }
+  }
 }
 
 TEST(CalcCommandsTest, PaymentReadsFourFieldsThenWritesInstallmentAndTotal) {
-  RecordingFields fields(Form("100", "12", "12", "2"));
+  RecordingFields fields(Form(cases::Case("payment_two_monthly_repayments").before));
   CalcPayment(fields);
 
   const std::vector<Call> expected = {{'g', 1000}, {'g', 1001}, {'g', 1002},
                                       {'g', 1003}, {'s', 1004}, {'s', 1007}};
-  EXPECT_EQ(fields.calls, expected);
-  EXPECT_EQ(fields.texts[IDC_PAYMENT_AMOUNT], "50.75");
-  EXPECT_EQ(fields.texts[IDC_TOTAL_REPAYMENT], "101.50");
+  EXPECT_EQ(fields.calls(), expected);
   // Every read offers the full buffer, and one buffer serves every call.
-  EXPECT_EQ(fields.capacities, std::vector<int>(4, 1024));
-  EXPECT_EQ(fields.buffers.size(), 1u);
+  EXPECT_EQ(fields.capacities(), std::vector<int>(4, 1024));
+  EXPECT_EQ(fields.buffer_count(), 1u);
 }
 
 TEST(CalcCommandsTest, PrincipalReadsFourFieldsThenWritesPrincipalAndTotal) {
-  RecordingFields fields(Form("", "12", "12", "2", "50.75"));
+  RecordingFields fields(Form(cases::Case("principal_from_instalment").before));
   CalcPrincipal(fields);
 
   const std::vector<Call> expected = {{'g', 1004}, {'g', 1001}, {'g', 1002},
                                       {'g', 1003}, {'s', 1000}, {'s', 1007}};
-  EXPECT_EQ(fields.calls, expected);
-  EXPECT_EQ(fields.capacities, std::vector<int>(4, 1024));
-  EXPECT_EQ(fields.buffers.size(), 1u);
-}
-
-// The displayed instalment is rounded to two decimals, so computing the
-// principal back from it does not give the principal first typed.
-TEST(CalcCommandsTest, PrincipalFromDisplayedInstallmentDiffersFromTypedPrincipal) {
-  RecordingFields fields(Form("100", "6", "12", "12"));
-  CalcPayment(fields);
-  EXPECT_EQ(fields.texts[IDC_PAYMENT_AMOUNT], "8.61");
-  EXPECT_EQ(fields.texts[IDC_TOTAL_REPAYMENT], "103.28");
-
-  CalcPrincipal(fields);
-  EXPECT_EQ(fields.texts[IDC_PRINCIPAL], "100.04");
-  EXPECT_EQ(fields.texts[IDC_TOTAL_REPAYMENT], "103.32");
-}
-
-TEST(CalcCommandsTest, OutputsForDegenerateInput) {
-  struct Case {
-    const char* name;
-    bool payment;  // which command runs
-    std::map<int, std::string> form;
-    int amountField;
-    const char* amount;
-    const char* total;
-  };
-  const Case cases[] = {
-      {"all fields empty", false, Form("", "", "", ""), IDC_PRINCIPAL, "0.00", "0.00"},
-      // No repayments: an infinite instalment, and 0 times infinity.
-      {"repayment count empty", true, Form("100", "12", "12", ""), IDC_PAYMENT_AMOUNT, "1.#J",
-       "-1.#J"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    RecordingFields fields(c.form);
-    if (c.payment) {
-      CalcPayment(fields);
-    } else {
-      CalcPrincipal(fields);
-    }
-    EXPECT_EQ(fields.texts[c.amountField], c.amount);
-    EXPECT_EQ(fields.texts[IDC_TOTAL_REPAYMENT], c.total);
-  }
-}
-
-// Neither command rewrites the field it reads its amount from, nor any
-// field it does not use.
-TEST(CalcCommandsTest, FieldsNotWrittenKeepTheirTextExactly) {
-  std::map<int, std::string> form = Form("  100 円 ", " 12", "12 ", "2", "", "");
-  form[IDC_CALC_PAYMENT] = "返済額計算";
-  form[IDC_CALC_PRINCIPAL] = "元金計算";
-  form[kIdOk] = "終了";
-  RecordingFields fields(form);
-  CalcPayment(fields);
-
-  for (const auto& [id, text] : form) {
-    if (id == IDC_PAYMENT_AMOUNT || id == IDC_TOTAL_REPAYMENT)
-      continue;
-    EXPECT_EQ(fields.texts[id], text) << "field " << id;
-  }
-  EXPECT_EQ(fields.texts[IDC_PAYMENT_AMOUNT], "50.75");
+  EXPECT_EQ(fields.calls(), expected);
+  EXPECT_EQ(fields.capacities(), std::vector<int>(4, 1024));
+  EXPECT_EQ(fields.buffer_count(), 1u);
 }
 
 // A field longer than the buffer is read only as far as its first 1023
@@ -154,10 +133,13 @@ TEST(CalcCommandsTest, FieldsNotWrittenKeepTheirTextExactly) {
 TEST(CalcCommandsTest, LongFieldIsReadOnlyUpTo1023Bytes) {
   const std::string rate = std::string(1021, ' ') + "12" + std::string(477, '9');
   ASSERT_EQ(rate.size(), 1500u);
-  RecordingFields fields(Form("100", rate, "12", "2"));
+  RecordingFields fields({{IDC_PRINCIPAL, "100"},
+                          {IDC_ANNUAL_RATE, rate},
+                          {IDC_PAYMENTS_PER_YEAR, "12"},
+                          {IDC_PAYMENT_COUNT, "2"}});
   CalcPayment(fields);
-  EXPECT_EQ(fields.texts[IDC_PAYMENT_AMOUNT], "50.75");
-  EXPECT_EQ(fields.texts[IDC_TOTAL_REPAYMENT], "101.50");
+  EXPECT_EQ(fields.text(IDC_PAYMENT_AMOUNT), "50.75");
+  EXPECT_EQ(fields.text(IDC_TOTAL_REPAYMENT), "101.50");
 }
 
 }  // namespace

@@ -16,9 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "res/resource.h"
+#include "calculator_cases.h"
+#include "res/form.h"
 
 namespace {
+
+namespace cases = tovel::cases;
 
 // Bounds for waits, in milliseconds.
 constexpr DWORD kStartTimeout = 20000;
@@ -45,8 +48,8 @@ void Fail(const char* format, ...) {
 
 struct Paths {
   std::string tovel;
-  std::string viewerDir;
-  std::string workDir;
+  std::string viewer_dir;
+  std::string work_dir;
 };
 Paths g_paths;
 
@@ -74,6 +77,16 @@ void SetText(HWND hwnd, const char* text) {
   DWORD_PTR ignored = 0;
   SendMessageTimeoutA(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
                       kStepTimeout, &ignored);
+}
+
+// UTF-8 text (as the shared cases hold it) in the system's ANSI code page,
+// as the program's fields hold it.
+std::string Ansi(const char* utf8) {
+  wchar_t wide[256] = {};
+  char text[512] = {};
+  MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 256);
+  WideCharToMultiByte(CP_ACP, 0, wide, -1, text, 512, nullptr, nullptr);
+  return text;
 }
 
 std::string ClassOf(HWND hwnd) {
@@ -141,13 +154,13 @@ class Tovel {
       const size_t eq = setting.find('=');
       SetEnvironmentVariableA(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str());
     }
-    std::string commandLine = "\"" + g_paths.tovel + "\"" + (*args ? " " : "") + args;
+    std::string command_line = "\"" + g_paths.tovel + "\"" + (*args ? " " : "") + args;
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     // The help viewer stand-in is found in the current directory.
     const BOOL created =
-        CreateProcessA(g_paths.tovel.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
-                       CREATE_SUSPENDED, nullptr, g_paths.viewerDir.c_str(), &startup, &process_);
+        CreateProcessA(g_paths.tovel.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                       CREATE_SUSPENDED, nullptr, g_paths.viewer_dir.c_str(), &startup, &process_);
     for (const std::string& setting : env) {
       SetEnvironmentVariableA(setting.substr(0, setting.find('=')).c_str(), nullptr);
     }
@@ -208,7 +221,7 @@ class Tovel {
   HWND FindDialog() const { return FindWindowOf(process_.dwProcessId, nullptr); }
 
   struct Search {
-    DWORD processId;
+    DWORD process_id;
     HWND except;
     HWND found;
   };
@@ -217,7 +230,7 @@ class Tovel {
     auto* search = reinterpret_cast<Search*>(param);
     DWORD owner = 0;
     GetWindowThreadProcessId(hwnd, &owner);
-    if (owner == search->processId && hwnd != search->except && IsWindowVisible(hwnd) &&
+    if (owner == search->process_id && hwnd != search->except && IsWindowVisible(hwnd) &&
         ClassOf(hwnd) == "#32770") {
       search->found = hwnd;
       return FALSE;
@@ -225,8 +238,8 @@ class Tovel {
     return TRUE;
   }
 
-  static HWND FindWindowOf(DWORD processId, HWND except) {
-    Search search = {processId, except, nullptr};
+  static HWND FindWindowOf(DWORD process_id, HWND except) {
+    Search search = {process_id, except, nullptr};
     EnumWindows(&MatchWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
   }
@@ -236,24 +249,30 @@ class Tovel {
   HWND dialog_ = nullptr;
 };
 
-// Control ids of the form, short names for the tables below.
+// Control ids of the form, short names for the checks below.
 constexpr int kPrincipal = IDC_PRINCIPAL;
 constexpr int kRate = IDC_ANNUAL_RATE;
 constexpr int kPerYear = IDC_PAYMENTS_PER_YEAR;
 constexpr int kCount = IDC_PAYMENT_COUNT;
-constexpr int kInstalment = IDC_PAYMENT_AMOUNT;
+constexpr int kInstallment = IDC_PAYMENT_AMOUNT;
 constexpr int kCalcPayment = IDC_CALC_PAYMENT;
 constexpr int kCalcPrincipal = IDC_CALC_PRINCIPAL;
 constexpr int kTotal = IDC_TOTAL_REPAYMENT;
-constexpr int kEdits[] = {kPrincipal, kRate, kPerYear, kCount, kInstalment, kTotal};
+
+// Puts each field's text (in the ANSI code page) into the running program.
+void SetFields(const Tovel& tovel, const cases::Fields& fields) {
+  for (const cases::FieldId& field : cases::kFieldIds) {
+    SetText(tovel.Item(field.id), Ansi(fields.*field.text).c_str());
+  }
+}
 
 // The window as it first appears: caption, centred on the work area, focus
 // in the principal field, every field empty. Arguments on the command line
 // change none of it, nor a calculation.
 void StartupGroup() {
-  const char* commandLines[] = {"", "/x extra.txt --help 12"};
-  RECT firstRect = {};
-  for (const char* args : commandLines) {
+  const char* command_lines[] = {"", "/x extra.txt --help 12"};
+  RECT first_rect = {};
+  for (const char* args : command_lines) {
     Tovel tovel;
     if (!tovel.Start(args)) {
       continue;
@@ -271,24 +290,22 @@ void StartupGroup() {
           "[%s] window %ld,%ld-%ld,%ld not centred on work area %ld,%ld-%ld,%ld", args, rect.left,
           rect.top, rect.right, rect.bottom, work.left, work.top, work.right, work.bottom);
     if (*args == '\0') {
-      firstRect = rect;
+      first_rect = rect;
     } else {
-      CHECK(EqualRect(&rect, &firstRect), "[%s] placed differently from a start without arguments",
+      CHECK(EqualRect(&rect, &first_rect), "[%s] placed differently from a start without arguments",
             args);
     }
     CHECK(tovel.WaitForFocus(kPrincipal), "[%s] focus in %d, not the principal field", args,
           tovel.FocusId());
-    for (int id : kEdits) {
-      CHECK(Text(tovel.Item(id)).empty(), "[%s] field %d starts with '%s'", args, id,
-            Text(tovel.Item(id)).c_str());
+    for (const cases::FieldId& field : cases::kFieldIds) {
+      CHECK(Text(tovel.Item(field.id)).empty(), "[%s] field %d starts with '%s'", args, field.id,
+            Text(tovel.Item(field.id)).c_str());
     }
-    SetText(tovel.Item(kPrincipal), "100");
-    SetText(tovel.Item(kRate), "12");
-    SetText(tovel.Item(kPerYear), "12");
-    SetText(tovel.Item(kCount), "2");
+    const cases::CommandCase& c = cases::Case("payment_two_monthly_repayments");
+    SetFields(tovel, c.before);
     SendMessageA(tovel.Item(kCalcPayment), BM_CLICK, 0, 0);
-    CHECK(Text(tovel.Item(kInstalment)) == "50.75", "[%s] instalment '%s'", args,
-          Text(tovel.Item(kInstalment)).c_str());
+    CHECK(Text(tovel.Item(kInstallment)) == c.first.want.installment, "[%s] instalment '%s'", args,
+          Text(tovel.Item(kInstallment)).c_str());
   }
 }
 
@@ -301,64 +318,45 @@ void CalculateGroup() {
   auto field = [&](int id) { return Text(tovel.Item(id)); };
 
   // As a person: type into each field, Tab between them, click the button.
+  const cases::CommandCase& typed = cases::Case("principal_reads_displayed_instalment");
   tovel.WaitForFocus(kPrincipal);
-  const char* typed[] = {"100", "6", "12", "12"};
-  for (int i = 0; i < 4; ++i) {
-    Type(typed[i]);
+  for (const char* text :
+       {typed.before.principal, typed.before.rate, typed.before.per_year, typed.before.count}) {
+    Type(text);
     Press(VK_TAB);
   }
-  CHECK(WaitUntil([&] { return field(kCount) == "12" && tovel.FocusId() == kInstalment; }),
+  CHECK(WaitUntil(
+            [&] { return field(kCount) == typed.before.count && tovel.FocusId() == kInstallment; }),
         "typed fields read '%s' '%s' '%s' '%s', focus %d", field(kPrincipal).c_str(),
         field(kRate).c_str(), field(kPerYear).c_str(), field(kCount).c_str(), tovel.FocusId());
-  Click(tovel.Item(kCalcPayment));
-  CHECK(WaitUntil([&] { return field(kTotal) == "103.28"; }), "clicked payment: '%s' '%s'",
-        field(kInstalment).c_str(), field(kTotal).c_str());
-  CHECK(field(kInstalment) == "8.61", "clicked payment: instalment '%s'",
-        field(kInstalment).c_str());
   // The principal is computed back from the instalment as displayed.
-  Click(tovel.Item(kCalcPrincipal));
-  CHECK(WaitUntil([&] { return field(kTotal) == "103.32"; }), "clicked principal: '%s' '%s'",
-        field(kPrincipal).c_str(), field(kTotal).c_str());
-  CHECK(field(kPrincipal) == "100.04", "clicked principal: principal '%s'",
-        field(kPrincipal).c_str());
-  CHECK(field(kInstalment) == "8.61", "clicked principal: instalment changed to '%s'",
-        field(kInstalment).c_str());
+  for (const cases::Step& step : {typed.first, typed.then}) {
+    const bool payment = step.command == cases::Command::kPayment;
+    Click(tovel.Item(payment ? kCalcPayment : kCalcPrincipal));
+    CHECK(WaitUntil([&] { return field(kTotal) == step.want.total; }), "clicked %s: '%s' '%s'",
+          payment ? "payment" : "principal", field(payment ? kInstallment : kPrincipal).c_str(),
+          field(kTotal).c_str());
+    CHECK(field(kPrincipal) == step.want.principal && field(kInstallment) == step.want.installment,
+          "clicked %s: principal '%s' instalment '%s'", payment ? "payment" : "principal",
+          field(kPrincipal).c_str(), field(kInstallment).c_str());
+  }
 
-  // Columns: the button, the texts of fields 1000-1004, then the expected
-  // texts of 1000, 1004 and 1007 afterwards.
-  struct Case {
-    const char* name;
-    int button;
-    const char* in[5];
-    const char* out[3];
-  };
-  const Case cases[] = {
-      {"monthly_two", kCalcPayment, {"100", "12", "12", "2", ""}, {"100", "50.75", "101.50"}},
-      // The principal keeps its text exactly, blanks and all.
-      {"principal_untouched",
-       kCalcPayment,
-       {" 100  ", "12", "12", "2", "9"},
-       {" 100  ", "50.75", "101.50"}},
-      {"all_empty", kCalcPrincipal, {"", "", "", "", ""}, {"0.00", "", "0.00"}},
-      // No repayments: an infinite instalment, a total of 0 times infinity.
-      {"no_count", kCalcPayment, {"100", "12", "12", "", ""}, {"100", "1.#J", "-1.#J"}},
-      // A grouping comma ends the number: 1,000 reads as 1.
-      {"grouping_comma", kCalcPayment, {"1,000", "12", "12", "2", ""}, {"1,000", "0.51", "1.02"}},
-      {"comma_same_as_one", kCalcPayment, {"1", "12", "12", "2", ""}, {"1", "0.51", "1.02"}},
-  };
-  const int inputs[] = {kPrincipal, kRate, kPerYear, kCount, kInstalment};
-  for (const Case& c : cases) {
-    for (int i = 0; i < 5; ++i) {
-      SetText(tovel.Item(inputs[i]), c.in[i]);
+  // The shared command cases, the texts put in and the buttons pressed
+  // through window messages.
+  for (const cases::CommandCase& c : cases::kCommandCases) {
+    SetFields(tovel, c.before);
+    for (const cases::Step& step : {c.first, c.then}) {
+      if (step.command == cases::Command::kNone) {
+        continue;
+      }
+      const int button = step.command == cases::Command::kPayment ? kCalcPayment : kCalcPrincipal;
+      SendMessageA(tovel.Item(button), BM_CLICK, 0, 0);
+      for (const cases::FieldId& id : cases::kFieldIds) {
+        const std::string got = field(id.id);
+        CHECK(got == Ansi(step.want.*id.text), "[%s] field %d holds '%s', not '%s'", c.name, id.id,
+              got.c_str(), step.want.*id.text);
+      }
     }
-    SetText(tovel.Item(kTotal), "");
-    SendMessageA(tovel.Item(c.button), BM_CLICK, 0, 0);
-    const std::string principal = field(kPrincipal);
-    const std::string instalment = field(kInstalment);
-    const std::string total = field(kTotal);
-    CHECK(principal == c.out[0] && instalment == c.out[1] && total == c.out[2],
-          "[%s] got principal '%s' instalment '%s' total '%s'", c.name, principal.c_str(),
-          instalment.c_str(), total.c_str());
   }
 }
 
@@ -371,9 +369,9 @@ void KeyboardGroup() {
     return;
   }
   CHECK(tovel.WaitForFocus(kPrincipal), "focus starts in %d", tovel.FocusId());
-  const int order[] = {kRate,        kPerYear,       kCount, kInstalment, kTotal,
-                       kCalcPayment, kCalcPrincipal, IDOK,   kPrincipal};
-  for (int id : order) {
+  const std::size_t stops = std::size(cases::kTabOrder);
+  for (std::size_t i = 1; i <= stops; ++i) {
+    const int id = cases::kTabOrder[i % stops];
     Press(VK_TAB);
     if (!tovel.WaitForFocus(id)) {
       Fail("Tab: expected focus in %d, got %d", id, tovel.FocusId());
@@ -398,15 +396,13 @@ void KeyboardGroup() {
         "the total field is not read-only");
 
   // Enter on a focused button presses it and does not end the dialog.
-  SetText(tovel.Item(kPrincipal), "100");
-  SetText(tovel.Item(kRate), "12");
-  SetText(tovel.Item(kPerYear), "12");
-  SetText(tovel.Item(kCount), "2");
+  const cases::CommandCase& c = cases::Case("payment_two_monthly_repayments");
+  SetFields(tovel, c.before);
   Press(VK_TAB);  // 1005
   CHECK(tovel.WaitForFocus(kCalcPayment), "focus %d, not the payment button", tovel.FocusId());
   Press(VK_RETURN);
-  CHECK(WaitUntil([&] { return Text(tovel.Item(kInstalment)) == "50.75"; }),
-        "Enter on the payment button: instalment '%s'", Text(tovel.Item(kInstalment)).c_str());
+  CHECK(WaitUntil([&] { return Text(tovel.Item(kInstallment)) == c.first.want.installment; }),
+        "Enter on the payment button: instalment '%s'", Text(tovel.Item(kInstallment)).c_str());
   SetText(tovel.Item(kPrincipal), "");
   Press(VK_TAB);  // 1006
   CHECK(tovel.WaitForFocus(kCalcPrincipal), "focus %d, not the principal button", tovel.FocusId());
@@ -445,7 +441,7 @@ void EndingGroup() {
   struct Way {
     const char* name;
     std::function<void(Tovel&)> act;
-    bool needsFrame = false;
+    bool needs_frame = false;
   };
   const Way ways[] = {
       {"enter_in_total",
@@ -454,7 +450,7 @@ void EndingGroup() {
          t.WaitForFocus(kTotal);
          Press(VK_RETURN);
        }},
-      {"click_exit", [](Tovel& t) { Click(t.Item(IDOK)); }},
+      {"click_exit", [](Tovel& t) { Click(t.Item(tovel::form::kIdOk)); }},
       {"escape", [](Tovel&) { Press(VK_ESCAPE); }},
       {"alt_f4",
        [](Tovel&) {
@@ -485,7 +481,7 @@ void EndingGroup() {
   for (const Way& way : ways) {
     // Without a window manager on the X display, the caption and its close
     // box exist only when Wine draws the frame itself.
-    const WineDrawsFrame frame(way.needsFrame);
+    const WineDrawsFrame frame(way.needs_frame);
     Tovel tovel;
     if (!tovel.Start()) {
       continue;
@@ -501,16 +497,16 @@ void EndingGroup() {
 HHOOK HookProbe(const Tovel& tovel, int type, const char* procedure) {
   char self[MAX_PATH];
   GetModuleFileNameA(nullptr, self, MAX_PATH);
-  std::string probePath = self;
-  probePath = probePath.substr(0, probePath.rfind('\\') + 1) + "tovel_e2e_probe.dll";
-  HMODULE probe = LoadLibraryA(probePath.c_str());
-  auto hookProc = probe != nullptr ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(
-                                         GetProcAddress(probe, procedure)))
-                                   : nullptr;
+  std::string probe_path = self;
+  probe_path = probe_path.substr(0, probe_path.rfind('\\') + 1) + "tovel_e2e_probe.dll";
+  HMODULE probe = LoadLibraryA(probe_path.c_str());
+  auto hook_proc = probe != nullptr ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(
+                                          GetProcAddress(probe, procedure)))
+                                    : nullptr;
   HHOOK hook =
-      hookProc != nullptr ? SetWindowsHookExA(type, hookProc, probe, tovel.ThreadId()) : nullptr;
+      hook_proc != nullptr ? SetWindowsHookExA(type, hook_proc, probe, tovel.ThreadId()) : nullptr;
   if (hook == nullptr) {
-    Fail("cannot hook %s of %s into Tovel (error %lu)", procedure, probePath.c_str(),
+    Fail("cannot hook %s of %s into Tovel (error %lu)", procedure, probe_path.c_str(),
          GetLastError());
   }
   return hook;
@@ -532,8 +528,8 @@ std::string ReadFile(const std::string& path) {
 // F1 asks the help engine for the help file named after the executable, at
 // the dialog's help context, from any control; no message when it works.
 void HelpGroup() {
-  const std::string log = g_paths.workDir + "\\help.log";
-  const std::string trace = g_paths.workDir + "\\help-trace.log";
+  const std::string log = g_paths.work_dir + "\\help.log";
+  const std::string trace = g_paths.work_dir + "\\help-trace.log";
   DeleteFileA(log.c_str());
   DeleteFileA(trace.c_str());
   Tovel tovel;
@@ -545,8 +541,8 @@ void HelpGroup() {
   Press(VK_F1);
   CHECK(WaitUntil([&] { return ReadFile(log).find("file=") != std::string::npos; }),
         "no help request reached the viewer");
-  std::string helpFile = g_paths.tovel.substr(0, g_paths.tovel.rfind('.')) + ".HLP";
-  std::string expected = "command=1\ndata=0x20066\nfile=" + helpFile + "\n";
+  std::string help_file = g_paths.tovel.substr(0, g_paths.tovel.rfind('.')) + ".HLP";
+  std::string expected = "command=1\ndata=0x20066\nfile=" + help_file + "\n";
   std::string got = ReadFile(log);
   CHECK(got.rfind(expected, 0) == 0, "help request:\n%s\nexpected:\n%s", got.c_str(),
         expected.c_str());
@@ -583,10 +579,10 @@ int PixelsDifferingFromExclamationIcon(HWND window) {
   HDC screen = GetDC(nullptr);
   HDC shown = CreateCompatibleDC(screen);
   HDC drawn = CreateCompatibleDC(screen);
-  HBITMAP shownBits = CreateCompatibleBitmap(screen, cx, cy);
-  HBITMAP drawnBits = CreateCompatibleBitmap(screen, cx, cy);
-  SelectObject(shown, shownBits);
-  SelectObject(drawn, drawnBits);
+  HBITMAP shown_bits = CreateCompatibleBitmap(screen, cx, cy);
+  HBITMAP drawn_bits = CreateCompatibleBitmap(screen, cx, cy);
+  SelectObject(shown, shown_bits);
+  SelectObject(drawn, drawn_bits);
   BitBlt(shown, 0, 0, cx, cy, screen, rect.left, rect.top, SRCCOPY);
   HBRUSH brush = CreateSolidBrush(GetPixel(shown, 0, 0));
   RECT all = {0, 0, cx, cy};
@@ -601,15 +597,15 @@ int PixelsDifferingFromExclamationIcon(HWND window) {
   DeleteObject(brush);
   DeleteDC(shown);
   DeleteDC(drawn);
-  DeleteObject(shownBits);
-  DeleteObject(drawnBits);
+  DeleteObject(shown_bits);
+  DeleteObject(drawn_bits);
   ReleaseDC(nullptr, screen);
   return differing;
 }
 
 // When the help engine reports failure, a message box says so.
 void HelpFailureGroup() {
-  const std::string log = g_paths.workDir + "\\help-refused.log";
+  const std::string log = g_paths.work_dir + "\\help-refused.log";
   DeleteFileA(log.c_str());
   Tovel tovel;
   if (!tovel.Start("", {"TOVEL_E2E_HELP_LOG=" + log, "TOVEL_E2E_HELP_REFUSE=1"})) {
@@ -631,7 +627,7 @@ void HelpFailureGroup() {
   const std::string message =
       "\xCD\xD9\xCC\xDF\x82\xCC\x8B\x4E\x93\xAE\x82\xC9\x8E\xB8\x94\x73"
       "\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42";
-  bool textFound = false;
+  bool text_found = false;
   int buttons = 0;
   HWND ok = nullptr;
   HWND icon = nullptr;
@@ -648,10 +644,10 @@ void HelpFailureGroup() {
     } else if (cls == "Static" && (style & SS_TYPEMASK) == SS_ICON) {
       icon = child;
     } else if (cls == "Static" && Text(child) == message) {
-      textFound = true;
+      text_found = true;
     }
   }
-  CHECK(textFound, "the message box does not show the failure text");
+  CHECK(text_found, "the message box does not show the failure text");
   CHECK(buttons == 1 && ok != nullptr && GetDlgCtrlID(ok) == IDOK, "%d buttons, expected OK only",
         buttons);
   CHECK(icon != nullptr, "the message box has no icon");
@@ -675,7 +671,7 @@ void HelpFailureGroup() {
 // Enter in an edit field ends the program without computing: watched from
 // inside, no result field is written. A click on a button, for contrast, is.
 void EnterGroup() {
-  const std::string log = g_paths.workDir + "\\settext.log";
+  const std::string log = g_paths.work_dir + "\\settext.log";
   DeleteFileA(log.c_str());
   Tovel tovel;
   if (!tovel.Start("", {"TOVEL_E2E_TRACE_LOG=" + log})) {
@@ -685,16 +681,16 @@ void EnterGroup() {
   if (hook == nullptr) {
     return;
   }
-  const char* inputs[] = {"100", "12", "12", "2"};
-  for (int i = 0; i < 4; ++i) {
-    SetText(tovel.Item(kPrincipal + i), inputs[i]);
-  }
+  const cases::CommandCase& c = cases::Case("payment_two_monthly_repayments");
+  SetFields(tovel, c.before);
   SendMessageA(tovel.Item(kCalcPayment), BM_CLICK, 0, 0);
   std::string trace = ReadFile(log);
-  CHECK(trace.find("settext 1004 50.75\nsettext 1007 101.50\n") != std::string::npos,
-        "the calculation was not seen from inside: '%s'", trace.c_str());
+  const std::string written = std::string("settext 1004 ") + c.first.want.installment +
+                              "\nsettext 1007 " + c.first.want.total + "\n";
+  CHECK(trace.find(written) != std::string::npos, "the calculation was not seen from inside: '%s'",
+        trace.c_str());
 
-  SetText(tovel.Item(kInstalment), "");
+  SetText(tovel.Item(kInstallment), "");
   SetText(tovel.Item(kTotal), "");
   DeleteFileA(log.c_str());
   SendMessageA(tovel.Dialog(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(tovel.Item(kCount)), TRUE);
@@ -713,7 +709,7 @@ void EnterGroup() {
 // does it, and hands the window WM_PAINT itself, since Wine does not paint
 // minimised windows.
 void MinimisedGroup() {
-  const std::string trace = g_paths.workDir + "\\paint-trace.log";
+  const std::string trace = g_paths.work_dir + "\\paint-trace.log";
   DeleteFileA(trace.c_str());
   Tovel tovel;
   if (!tovel.Start("", {"TOVEL_E2E_TRACE_LOG=" + trace})) {
@@ -745,7 +741,7 @@ void MinimisedGroup() {
 // icon is set for both sizes and is the image dragged when minimised, and
 // the process's error mode has the two flags the program adds.
 void InsideGroup() {
-  const std::string log = g_paths.workDir + "\\probe.log";
+  const std::string log = g_paths.work_dir + "\\probe.log";
   DeleteFileA(log.c_str());
   Tovel tovel;
   if (!tovel.Start("", {"TOVEL_E2E_PROBE_LOG=" + log})) {
@@ -766,9 +762,9 @@ void InsideGroup() {
   void* resource = nullptr;
   int width = 0;
   int height = 0;
-  unsigned errorMode = 0;
+  unsigned error_mode = 0;
   if (std::sscanf(report.c_str(), "big=%p small=%p drag=%p resource=%p bigsize=%dx%d errormode=%x",
-                  &big, &small, &drag, &resource, &width, &height, &errorMode) != 7) {
+                  &big, &small, &drag, &resource, &width, &height, &error_mode) != 7) {
     Fail("unreadable report '%s'", report.c_str());
     return;
   }
@@ -778,7 +774,7 @@ void InsideGroup() {
   CHECK(drag == big, "drag icon %p, window icon %p", drag, big);
   CHECK(width == 32 && height == 32, "the icon is %dx%d, not 32x32", width, height);
   const unsigned flags = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
-  CHECK((errorMode & flags) == flags, "error mode 0x%x lacks 0x%x", errorMode, flags);
+  CHECK((error_mode & flags) == flags, "error mode 0x%x lacks 0x%x", error_mode, flags);
 }
 
 }  // namespace
@@ -789,6 +785,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string group = argv[1];
+  // A first line at once: the Wine runner tells a program that never got
+  // here by its empty output.
+  std::printf("%s: started\n", group.c_str());
+  std::fflush(stdout);
   // Wine passes the Unix environment on; without an X display there are no
   // windows to drive. CI always provides one, so there a missing display is
   // a failure, never a quiet skip.
@@ -805,10 +805,10 @@ int main(int argc, char** argv) {
   GetFullPathNameA(argv[2], MAX_PATH, full, nullptr);
   g_paths.tovel = full;
   GetFullPathNameA(argv[3], MAX_PATH, full, nullptr);
-  g_paths.viewerDir = full;
+  g_paths.viewer_dir = full;
   GetFullPathNameA(argv[4], MAX_PATH, full, nullptr);
-  g_paths.workDir = full;
-  CreateDirectoryA(g_paths.workDir.c_str(), nullptr);
+  g_paths.work_dir = full;
+  CreateDirectoryA(g_paths.work_dir.c_str(), nullptr);
 
   const struct {
     const char* name;

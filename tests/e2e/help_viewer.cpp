@@ -24,8 +24,8 @@ struct WinHelpHeader {
   WORD command;
   LONG data;
   LONG reserved;
-  WORD fileOffset;
-  WORD dataOffset;
+  WORD file_offset;
+  WORD data_offset;
 };
 
 bool EnvironmentFlag(const char* name) {
@@ -34,28 +34,28 @@ bool EnvironmentFlag(const char* name) {
 }
 
 void Record(const COPYDATASTRUCT& copy) {
-  char logPath[MAX_PATH] = {};
-  if (GetEnvironmentVariableA("TOVEL_E2E_HELP_LOG", logPath, MAX_PATH) == 0) {
+  char log_path[MAX_PATH] = {};
+  if (GetEnvironmentVariableA("TOVEL_E2E_HELP_LOG", log_path, MAX_PATH) == 0) {
     return;
   }
-  FILE* log = std::fopen(logPath, "ab");
+  FILE* log = std::fopen(log_path, "ab");
   if (log == nullptr) {
     return;
   }
   WinHelpHeader header = {};
   std::memcpy(&header, copy.lpData, copy.cbData < sizeof header ? copy.cbData : sizeof header);
   const char* file = "";
-  if (header.fileOffset != 0 && header.fileOffset < copy.cbData) {
-    file = static_cast<const char*>(copy.lpData) + header.fileOffset;
+  if (header.file_offset != 0 && header.file_offset < copy.cbData) {
+    file = static_cast<const char*>(copy.lpData) + header.file_offset;
   }
   std::fprintf(log, "command=%u\ndata=0x%lx\nfile=%s\n", header.command,
                static_cast<unsigned long>(header.data), file);
   std::fclose(log);
 }
 
-LRESULT CALLBACK ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK ViewerProc(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_COPYDATA) {
-    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    const auto* copy = reinterpret_cast<const COPYDATASTRUCT*>(lparam);
     if (copy->dwData != kWinHelpMagic) {
       return FALSE;
     }
@@ -63,17 +63,17 @@ LRESULT CALLBACK ViewerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     PostQuitMessage(0);
     return EnvironmentFlag("TOVEL_E2E_HELP_REFUSE") ? FALSE : TRUE;
   }
-  return DefWindowProcA(hwnd, message, wParam, lParam);
+  return DefWindowProcA(hwnd, message, wparam, lparam);
 }
 
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  WNDCLASSA windowClass = {};
-  windowClass.lpfnWndProc = ViewerProc;
-  windowClass.hInstance = instance;
-  windowClass.lpszClassName = "MS_WINHELP";
-  if (!RegisterClassA(&windowClass)) {
+  WNDCLASSA window_class = {};
+  window_class.lpfnWndProc = ViewerProc;
+  window_class.hInstance = instance;
+  window_class.lpszClassName = "MS_WINHELP";
+  if (!RegisterClassA(&window_class)) {
     return 1;
   }
   // Hidden: the caller only needs to find the window and send to it.

@@ -8,7 +8,8 @@
 // driver) the lines
 //   big=<handle> small=<handle> drag=<handle> resource=<handle>
 //   bigsize=<width>x<height> errormode=<hex>
-// where resource is LoadIcon(module, 128), the shared application icon.
+// where resource is LoadIcon(module, IDR_MAINFRAME), the shared application
+// icon.
 //
 // As a WH_CALLWNDPROC hook, it appends a line "settext <id> <text>" to the
 // file named by TOVEL_E2E_TRACE_LOG for every WM_SETTEXT that reaches one
@@ -24,7 +25,7 @@
 
 #include <cstdio>
 
-#include "res/resource.h"
+#include "res/form.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void Report(HWND dialog) {
   const auto big = SendMessageA(dialog, WM_GETICON, ICON_BIG, 0);
   const auto small = SendMessageA(dialog, WM_GETICON, ICON_SMALL, 0);
   const auto drag = SendMessageA(dialog, WM_QUERYDRAGICON, 0, 0);
-  HICON resource = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(128));
+  HICON resource = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_MAINFRAME));
   int width = 0;
   int height = 0;
   ICONINFO info = {};
@@ -53,13 +54,13 @@ void Report(HWND dialog) {
     DeleteObject(info.hbmMask);
     DeleteObject(info.hbmColor);
   }
-  const UINT errorMode = SetErrorMode(0);
-  SetErrorMode(errorMode);
+  const UINT error_mode = SetErrorMode(0);
+  SetErrorMode(error_mode);
   if (FILE* log = std::fopen(path, "wb")) {
     std::fprintf(log, "big=%p small=%p drag=%p resource=%p\nbigsize=%dx%d errormode=0x%x\n",
                  reinterpret_cast<void*>(big), reinterpret_cast<void*>(small),
                  reinterpret_cast<void*>(drag), static_cast<void*>(resource), width, height,
-                 errorMode);
+                 error_mode);
     std::fclose(log);
   }
 }
@@ -67,14 +68,14 @@ void Report(HWND dialog) {
 }  // namespace
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK
-    TraceHook(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    TraceHook(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* call = reinterpret_cast<const CWPSTRUCT*>(lparam);
   char path[MAX_PATH] = {};
   if (code != HC_ACTION || GetEnvironmentVariableA("TOVEL_E2E_TRACE_LOG", path, MAX_PATH) == 0) {
-    return CallNextHookEx(nullptr, code, wParam, lParam);
+    return CallNextHookEx(nullptr, code, wparam, lparam);
   }
-  const bool topLevel = GetParent(call->hwnd) == nullptr;
-  if (topLevel && (call->message == WM_CANCELMODE || call->message == WM_ICONERASEBKGND)) {
+  const bool top_level = GetParent(call->hwnd) == nullptr;
+  if (top_level && (call->message == WM_CANCELMODE || call->message == WM_ICONERASEBKGND)) {
     if (FILE* log = std::fopen(path, "ab")) {
       std::fprintf(log, call->message == WM_CANCELMODE ? "cancelmode\n" : "iconerase\n");
       std::fclose(log);
@@ -89,17 +90,17 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
       }
     }
   }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
+  return CallNextHookEx(nullptr, code, wparam, lparam);
 }
 
 extern "C" __declspec(dllexport) LRESULT CALLBACK
-    ProbeHook(int code, WPARAM wParam, LPARAM lParam) {
-  const auto* msg = reinterpret_cast<const MSG*>(lParam);
-  if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == ProbeMessage()) {
+    ProbeHook(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* msg = reinterpret_cast<const MSG*>(lparam);
+  if (code == HC_ACTION && wparam == PM_REMOVE && msg->message == ProbeMessage()) {
     Report(msg->hwnd);
   }
   static const UINT repaint = RegisterWindowMessageA("tovel.e2e.repaint");
-  if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == repaint) {
+  if (code == HC_ACTION && wparam == PM_REMOVE && msg->message == repaint) {
     if (msg->wParam == 1) {
       ShowWindow(msg->hwnd, SW_MINIMIZE);
     }
@@ -115,5 +116,5 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
       }
     }
   }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
+  return CallNextHookEx(nullptr, code, wparam, lparam);
 }

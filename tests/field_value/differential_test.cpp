@@ -17,10 +17,10 @@
 namespace tovel {
 namespace {
 
-using testing::AmountGenerator;
-using testing::ReferenceAmountText;
-using testing::ReferenceDecimal;
-using testing::TextGenerator;
+using test::AmountGenerator;
+using test::ReferenceAmountText;
+using test::ReferenceDecimal;
+using test::TextGenerator;
 
 // Unoptimised builds (the sanitizer build) run a fifth as many, which still
 // covers every kind of generated case many times over.

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovel::testing {
+namespace tovel::test {
 namespace {
 
 // Unsigned big integer in base 10^9, least significant limb first.
@@ -51,7 +51,7 @@ class BigDecimal {
 
 // Adds one unit at digits[position] and carries leftwards; a carry out of the
 // first digit prepends a "1". Returns how many digits were prepended.
-int IncrementAt(std::string& digits, std::size_t position) {
+std::size_t IncrementAt(std::string& digits, std::size_t position) {
   for (std::size_t k = position + 1; k-- > 0;) {
     if (digits[k] != '9') {
       ++digits[k];
@@ -97,10 +97,11 @@ ExactDecimal ExactBinaryValue(uint64_t mantissa, int exponent) {
   }
   number.MultiplyBy(rest);
   std::string digits = number.Digits();
-  if (digits.size() < static_cast<std::size_t>(k) + 1) {
-    digits.insert(0, k + 1 - digits.size(), '0');
+  const std::size_t places = static_cast<std::size_t>(k);
+  if (digits.size() < places + 1) {
+    digits.insert(0, places + 1 - digits.size(), '0');
   }
-  const std::size_t point = digits.size() - k;
+  const std::size_t point = digits.size() - places;
   return {digits.substr(0, point), digits.substr(point)};
 }
 
@@ -118,7 +119,7 @@ std::string ReferenceAmountText(double value) {
 
   std::size_t lead = first;
   if (digits[lead + 17] >= '5') {
-    const int grown = IncrementAt(digits, lead + 16);
+    const std::size_t grown = IncrementAt(digits, lead + 16);
     units += grown;
     lead += grown;  // Still the index of the 18th digit below.
   }
@@ -250,4 +251,4 @@ double NearestDouble(std::string_view number, double guess) {
   return std::bit_cast<double>(u | (negative ? uint64_t{1} << 63 : 0));
 }
 
-}  // namespace tovel::testing
+}  // namespace tovel::test

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace tovel::testing {
+namespace tovel::test {
 
 // The exact decimal value of a finite double's magnitude, as integer digits
 // (at least "0") and fraction digits (none for an integer).
@@ -32,4 +32,4 @@ std::string ReferenceAmountText(double value);
 // may be any double, however wrong; its sign is ignored.
 double NearestDouble(std::string_view number, double guess);
 
-}  // namespace tovel::testing
+}  // namespace tovel::test

@@ -7,7 +7,7 @@
 
 #include "exact_decimal.h"
 
-namespace tovel::testing {
+namespace tovel::test {
 
 uint64_t Rng::Next() {
   uint64_t z = (state_ += 0x9E3779B97F4A7C15);
@@ -87,9 +87,9 @@ TextGenerator::Text TextGenerator::Next() {
     }
     std::string digits;
     if (near_tie) {
-      digits = std::string(Uniform(1, 3), '0');  // keeps the value next to the tie
+      digits = Repeat(Uniform(1, 3), '0');  // keeps the value next to the tie
     } else if (Chance(5)) {
-      digits = std::string(Uniform(0, 300), '0') + Digits(Uniform(1, 25));  // huge or padded
+      digits = Repeat(Uniform(0, 300), '0') + Digits(Uniform(1, 25));  // huge or padded
     } else {
       digits = std::to_string(Uniform(0, Chance(50) ? 40 : 400));
     }
@@ -124,7 +124,7 @@ void TextGenerator::ShortMantissaPositiveExponent(Text& t) {
   const int after_point = Chance(40) ? 0 : Uniform(0, static_cast<int>(digits.size()) - 1);
   std::string mantissa = digits;
   if (after_point > 0 || Chance(10)) {
-    mantissa.insert(mantissa.size() - after_point, ".");
+    mantissa.insert(mantissa.size() - static_cast<std::size_t>(after_point), ".");
   }
   const int written = Uniform(7, 22) + after_point;
   t.field += mantissa;
@@ -158,7 +158,7 @@ std::string TextGenerator::NearTie() {
     case 0:
       break;  // exactly halfway: ties go to the even neighbour
     case 1:
-      digits += std::string(Uniform(0, 60), '0') + "1";  // just above
+      digits += Repeat(Uniform(0, 60), '0') + "1";  // just above
       break;
     default:
       // Just below: the midpoint less one unit in a far position. A
@@ -166,7 +166,7 @@ std::string TextGenerator::NearTie() {
       // are left exact.
       if (!midpoint.fraction.empty()) {
         digits.back() = static_cast<char>(digits.back() - 1);
-        digits += std::string(Uniform(0, 60), '9');
+        digits += Repeat(Uniform(0, 60), '9');
       }
       break;
   }
@@ -222,4 +222,4 @@ double AmountGenerator::Next() {
   return rng_.Chance(50) ? -value : value;
 }
 
-}  // namespace tovel::testing
+}  // namespace tovel::test

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tovel::testing {
+namespace tovel::test {
 
 // SplitMix64 and simple range reductions (their slight bias does not matter).
 class Rng {
@@ -23,6 +23,11 @@ class Rng {
  private:
   uint64_t state_;
 };
+
+// count copies of c.
+inline std::string Repeat(int count, char c) {
+  return std::string(static_cast<std::size_t>(count), c);
+}
 
 // The reference for a decimal number in the form [-]digits[.digits][e[-]digits]:
 // the nearest double decided exactly (NearestDouble), from the C library's
@@ -68,4 +73,4 @@ class AmountGenerator {
   Rng rng_;
 };
 
-}  // namespace tovel::testing
+}  // namespace tovel::test

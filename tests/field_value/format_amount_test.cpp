@@ -63,7 +63,7 @@ TEST(FormatAmountTest, FiniteAmounts) {
       {1e98, "1" + std::string(98, '0') + ".00"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << std::hexfloat << c.value);
+    SCOPED_TRACE(testing::Message() << std::hexfloat << c.value);
     EXPECT_EQ(c.text, FormatAmount(c.value));
   }
 }
@@ -90,7 +90,7 @@ TEST(FormatAmountTest, NonFiniteMarkers) {
       {0xFFF4000000000000, "-1.#T"}, {0x7FF7FFFFFFFFFFFF, "1.#T"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << std::hex << c.bits);
+    SCOPED_TRACE(testing::Message() << std::hex << c.bits);
     EXPECT_EQ(c.text, FormatAmount(std::bit_cast<double>(c.bits)));
   }
 #if defined(__i386__) || defined(__x86_64__)

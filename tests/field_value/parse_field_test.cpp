@@ -16,11 +16,11 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // Compares bit patterns, so that -0.0 and +0.0 differ.
-::testing::AssertionResult SameDouble(double expected, double actual) {
+testing::AssertionResult SameDouble(double expected, double actual) {
   if (std::bit_cast<uint64_t>(expected) == std::bit_cast<uint64_t>(actual)) {
-    return ::testing::AssertionSuccess();
+    return testing::AssertionSuccess();
   }
-  return ::testing::AssertionFailure()
+  return testing::AssertionFailure()
          << "expected " << std::hexfloat << expected << ", got " << actual;
 }
 
@@ -95,7 +95,7 @@ constexpr FieldCase kFieldCases[] = {
 
 TEST(ParseFieldTest, TypedTexts) {
   for (const FieldCase& c : kFieldCases) {
-    SCOPED_TRACE(::testing::Message() << "text \"" << c.text << "\"");
+    SCOPED_TRACE(testing::Message() << "text \"" << c.text << "\"");
     EXPECT_TRUE(SameDouble(c.decimal, ParseDecimalField(c.text)));
     EXPECT_EQ(c.integer, ParseIntegerField(c.text));
   }
@@ -136,7 +136,7 @@ TEST(ParseIntegerFieldTest, SaturatesBeyondInt32) {
 
 // The exact decimal value of mantissa * 2^exponent, written out in full.
 std::string Exact(uint64_t mantissa, int exponent) {
-  const testing::ExactDecimal exact = testing::ExactBinaryValue(mantissa, exponent);
+  const test::ExactDecimal exact = test::ExactBinaryValue(mantissa, exponent);
   return exact.integer + "." + exact.fraction;
 }
 

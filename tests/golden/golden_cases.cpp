@@ -154,7 +154,7 @@ bool Compute(const std::vector<std::string>& inputs, std::vector<std::string>& o
   const int ids[] = {payment ? IDC_PRINCIPAL : IDC_PAYMENT_AMOUNT, IDC_ANNUAL_RATE,
                      IDC_PAYMENTS_PER_YEAR, IDC_PAYMENT_COUNT};
   for (int k = 0; k < 4; ++k) {
-    if (!DecodeText(inputs[2 + k], fields.texts[ids[k]])) {
+    if (!DecodeText(inputs[static_cast<std::size_t>(2 + k)], fields.texts[ids[k]])) {
       *error = "malformed field text";
       return false;
     }

@@ -23,11 +23,11 @@
 namespace tovel::golden {
 namespace {
 
-using testing::AmountGenerator;
-using testing::ReferenceAmountText;
-using testing::ReferenceDecimal;
-using testing::Rng;
-using testing::TextGenerator;
+using test::AmountGenerator;
+using test::ReferenceAmountText;
+using test::ReferenceDecimal;
+using test::Rng;
+using test::TextGenerator;
 
 class Table {
  public:
@@ -143,7 +143,8 @@ void AddLoops(Table& table, Rng& rng, int cases) {
     }
     if (rng.Chance(25))
       b = -b;
-    int64_t count = crossing - spread + static_cast<int64_t>(rng.Below(2 * spread + 1));
+    int64_t count =
+        crossing - spread + static_cast<int64_t>(rng.Below(static_cast<uint64_t>(2 * spread + 1)));
     if (count < 0)
       count = 0;
     const x87::Loop want = x87::RunLoop(b, static_cast<int32_t>(count));
@@ -175,13 +176,13 @@ void AddFormats(Table& table, uint64_t seed, int cases) {
 // zeros, and something after the digits that does not belong to them.
 std::string IntegerText(Rng& rng, int32_t v) {
   static const char* const kAfter[] = {"", "", "", ".5", "e3", " 7", "abc", ",000", "\x82\x50"};
-  std::string text(rng.Chance(20) ? rng.Uniform(1, 2) : 0, ' ');
+  std::string text = test::Repeat(rng.Chance(20) ? rng.Uniform(1, 2) : 0, ' ');
   if (v < 0)
     text += '-';
   else if (rng.Chance(10))
     text += '+';
   if (rng.Chance(10))
-    text += std::string(rng.Uniform(1, 3), '0');
+    text += test::Repeat(rng.Uniform(1, 3), '0');
   text += std::to_string(v < 0 ? -static_cast<int64_t>(v) : v);
   return text + kAfter[rng.Below(std::size(kAfter))];
 }
@@ -260,7 +261,7 @@ int main(int argc, char** argv) {
   }
   constexpr uint64_t kSeed = 20261218;
   Table table(out);
-  tovel::testing::Rng rng(kSeed);
+  tovel::test::Rng rng(kSeed);
   AddLoops(table, rng, cases);
   AddParses(table, kSeed + 1, cases);
   AddFormats(table, kSeed + 2, cases);

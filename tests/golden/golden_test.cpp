@@ -44,8 +44,9 @@ int main(int argc, char** argv) {
     std::string error;
     bool same = false;
     if (inputs > 0 && inputs < fields.size()) {
-      const std::vector<std::string> in_fields(fields.begin(), fields.begin() + inputs);
-      const std::vector<std::string> want(fields.begin() + inputs, fields.end());
+      const auto split = fields.begin() + static_cast<std::ptrdiff_t>(inputs);
+      const std::vector<std::string> in_fields(fields.begin(), split);
+      const std::vector<std::string> want(split, fields.end());
       same = Compute(in_fields, outputs, &error) && outputs == want;
     } else {
       error = "malformed line";

@@ -292,7 +292,8 @@ TEST(LevelPaymentTest, RandomInputsMatchX87) {
         break;
     }
     // Rates per period from negligible to enormous, either sign.
-    double rate = log_uniform(-14, 4) * std::abs(static_cast<double>(per_year) ? per_year : 1);
+    double rate =
+        log_uniform(-14, 4) * std::fabs(per_year != 0 ? static_cast<double>(per_year) : 1.0);
     if (rng() % 3 == 0)
       rate = -rate;
     if (rng() % 40 == 0)

@@ -59,10 +59,11 @@ long double FromWide(wide::WideFloat w) {
   int32_t biased = w.e + 16383;
   uint64_t mantissa = significand;
   if (biased <= 0) {  // extended subnormal: exponent field 0 means 2^-16382
-    mantissa = significand >> (1 - biased);
+    mantissa = significand >> static_cast<unsigned>(1 - biased);
     biased = 0;
   }
-  return FromRaw(mantissa, static_cast<uint16_t>(biased | ((bits >> 63) << 15)));
+  return FromRaw(mantissa,
+                 static_cast<uint16_t>(static_cast<uint64_t>(biased) | ((bits >> 63) << 15)));
 }
 
 wide::WideFloat ToWide(long double v) {

@@ -1,5 +1,7 @@
 // The calculator window built from the program's own compiled resources,
-// driven through its widgets with the keyboard and the mouse as a user would.
+// driven through its widgets with the keyboard and the mouse as a user would:
+// the shared command cases, and the desktop program's own wiring (which key
+// presses a button, ends the dialog or asks for help).
 
 #include <QAccessible>
 #include <QClipboard>
@@ -17,40 +19,53 @@
 #include <memory>
 #include <string>
 
+#include "calculator_cases.h"
 #include "isolated_home.h"
 #include "qt/calculator_form.h"
 #include "qt/dialog_builder.h"
 #include "qt/help_opener.h"
 #include "qt/loan_calc_dialog.h"
-#include "res/resource.h"
+#include "res/embedded_resources.h"
+#include "res/form.h"
 
 using tovel::desktop::CalculatorForm;
 using tovel::desktop::HelpOpener;
 using tovel::desktop::LoanCalcDialog;
+using tovel::form::kIdOk;
+namespace cases = tovel::cases;
+namespace style = tovel::form::style;
 
 namespace {
-
-constexpr int kIdOk = 1;
 
 // Records what it is asked and, when told to, reports failure afterwards, as
 // the desktop opener does once its process has ended.
 class FakeHelpOpener final : public HelpOpener {
  public:
   void Open(const QString& path, uint32_t context, std::function<void()> failed) override {
-    ++calls;
-    lastPath = path;
-    lastContext = context;
-    if (fail)
+    ++calls_;
+    last_path_ = path;
+    last_context_ = context;
+    if (fail_)
       QTimer::singleShot(0, std::move(failed));
   }
 
-  bool fail = false;
-  int calls = 0;
-  QString lastPath;
-  uint32_t lastContext = 0;
+  void set_fail(bool fail) { fail_ = fail; }
+  int calls() const { return calls_; }
+  const QString& last_path() const { return last_path_; }
+  uint32_t last_context() const { return last_context_; }
+
+ private:
+  bool fail_ = false;
+  int calls_ = 0;
+  QString last_path_;
+  uint32_t last_context_ = 0;
 };
 
-enum class Press { Click, EnterKey, SpaceKey };
+enum class Press { kClick, kEnterKey, kSpaceKey };
+
+int IndexOf(const cases::CommandCase& c) {
+  return static_cast<int>(&c - cases::kCommandCases);
+}
 
 }  // namespace
 
@@ -64,35 +79,36 @@ class CalculatorDialogTest : public QObject {
   void init();
   void cleanup();
 
-  void controlsFollowTemplate();
-  void tabVisitsTemplateOrder();
-  void fieldsNamedByTheirLabels();
-  void windowShape();
-  void shownCentredWithFocusInPrincipal();
-  void japaneseFontWhenTemplateFaceMissing();
-  void textsHaveGlyphs();
+  void ControlsFollowTemplate();
+  void TabVisitsTemplateOrder();
+  void FieldsNamedByTheirLabels();
+  void WindowShape();
+  void ShownCentredWithFocusInPrincipal();
+  void JapaneseFontWhenTemplateFaceMissing();
+  void TextsHaveGlyphs();
 
-  void calculation_data();
-  void calculation();
-  void principalReadsDisplayedInstalment();
+  void Calculation_data();
+  void Calculation();
 
-  void endingKeys_data();
-  void endingKeys();
-  void enterEndsAgainAfterButtonHadFocus();
-  void exitButtonAndCloseBoxEnd();
-  void totalFieldIsReadOnlyButCopyable();
+  void EndingKeys_data();
+  void EndingKeys();
+  void EnterEndsAgainAfterButtonHadFocus();
+  void ExitButtonAndCloseBoxEnd();
+  void TotalFieldIsReadOnlyButCopyable();
 
-  void help_data();
-  void help();
-  void helpFailureShowsMessage();
+  void Help_data();
+  void Help();
+  void HelpFailureShowsMessage();
 
  private:
-  QLineEdit* edit(int id) const { return qobject_cast<QLineEdit*>(dialog_->control(id)); }
-  QPushButton* button(int id) const { return qobject_cast<QPushButton*>(dialog_->control(id)); }
-  int focusId() const;
+  QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(dialog_->control(id)); }
+  QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(dialog_->control(id)); }
+  int FocusId() const;
   // Clicks into field id and types text there.
-  void type(int id, const QString& text);
-  void show();
+  void Type(int id, const QString& text);
+  // Types each non-empty text into its field; the read-only total is set.
+  void Fill(const cases::Fields& fields);
+  void Show();
 
   CalculatorForm form_;
   FakeHelpOpener opener_;
@@ -101,7 +117,7 @@ class CalculatorDialogTest : public QObject {
 
 void CalculatorDialogTest::initTestCase() {
   std::string error;
-  QVERIFY2(tovel::desktop::LoadCalculatorForm(tovel::desktop::EmbeddedResources(), form_, error),
+  QVERIFY2(tovel::desktop::LoadCalculatorForm(tovel::form::EmbeddedResources(), form_, error),
            error.c_str());
 }
 
@@ -111,27 +127,27 @@ void CalculatorDialogTest::init() {
       form_.dialog, 96, form_.icon,
       LoanCalcDialog::HelpTarget{&opener_, QStringLiteral("/opt/tovel/bin/tovel.HLP"),
                                  QStringLiteral("tovel")});
-  show();
+  Show();
 }
 
 void CalculatorDialogTest::cleanup() {
   dialog_.reset();
 }
 
-void CalculatorDialogTest::show() {
+void CalculatorDialogTest::Show() {
   dialog_->open();
   dialog_->activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(dialog_.get()));
 }
 
-int CalculatorDialogTest::focusId() const {
+int CalculatorDialogTest::FocusId() const {
   QWidget* focus = QApplication::focusWidget();
   return focus ? focus->property(tovel::desktop::kControlIdProperty).toInt() : 0;
 }
 
-void CalculatorDialogTest::type(int id, const QString& text) {
-  QTest::mouseClick(edit(id), Qt::LeftButton);
-  QCOMPARE(focusId(), id);
+void CalculatorDialogTest::Type(int id, const QString& text) {
+  QTest::mouseClick(Edit(id), Qt::LeftButton);
+  QCOMPARE(FocusId(), id);
   QWidget* field = QApplication::focusWidget();
   QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
   for (const QChar ch : text) {
@@ -146,31 +162,20 @@ void CalculatorDialogTest::type(int id, const QString& text) {
   }
 }
 
-void CalculatorDialogTest::controlsFollowTemplate() {
-  // id, label or button text (empty for edits), read-only, default button.
-  struct Expected {
-    int id;
-    const char* text;
-    bool readOnly;
-    bool isDefault;
-  };
-  const Expected expected[] = {
-      {-1, "元金[円]", false, false},
-      {IDC_PRINCIPAL, "", false, false},
-      {-1, "年利[%]", false, false},
-      {IDC_ANNUAL_RATE, "", false, false},
-      {-1, "年間返済回数", false, false},
-      {IDC_PAYMENTS_PER_YEAR, "", false, false},
-      {-1, "総返済回数", false, false},
-      {IDC_PAYMENT_COUNT, "", false, false},
-      {-1, "1回あたり返済額", false, false},
-      {IDC_PAYMENT_AMOUNT, "", false, false},
-      {-1, "総返済額", false, false},
-      {IDC_TOTAL_REPAYMENT, "", true, false},
-      {IDC_CALC_PAYMENT, "返済額計算", false, false},
-      {IDC_CALC_PRINCIPAL, "元金計算", false, false},
-      {kIdOk, "終了", false, true},
-  };
+void CalculatorDialogTest::Fill(const cases::Fields& fields) {
+  for (const cases::FieldId& field : cases::kFieldIds) {
+    const QString text = QString::fromUtf8(fields.*field.text);
+    if (text.isEmpty())
+      continue;
+    if (Edit(field.id)->isReadOnly()) {
+      Edit(field.id)->setText(text);  // no user can type there
+    } else {
+      Type(field.id, text);
+    }
+  }
+}
+
+void CalculatorDialogTest::ControlsFollowTemplate() {
   // Children in creation order are the controls in template order.
   const QList<QWidget*> children = dialog_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   QList<QWidget*> controls;
@@ -178,43 +183,50 @@ void CalculatorDialogTest::controlsFollowTemplate() {
     if (child->property(tovel::desktop::kControlIdProperty).isValid())
       controls << child;
   }
-  QCOMPARE(controls.size(), qsizetype{std::size(expected)});
-  for (std::size_t i = 0; i < std::size(expected); ++i) {
-    const Expected& want = expected[i];
+  QCOMPARE(controls.size(), qsizetype{std::size(cases::kControls)});
+  for (std::size_t i = 0; i < std::size(cases::kControls); ++i) {
+    const cases::Control& want = cases::kControls[i];
     QWidget* widget = controls[static_cast<qsizetype>(i)];
     const QByteArray where = "control #" + QByteArray::number(static_cast<int>(i));
     QVERIFY2(widget->property(tovel::desktop::kControlIdProperty).toInt() == want.id, where);
     QVERIFY2(widget->isVisible(), where);
-    if (auto* label = qobject_cast<QLabel*>(widget)) {
-      QCOMPARE(label->text(), QString::fromUtf8(want.text));
-      QCOMPARE(label->focusPolicy(), Qt::NoFocus);
-    } else if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-      QVERIFY2(line->text().isEmpty(), where);
-      QCOMPARE(line->isReadOnly(), want.readOnly);
-    } else if (auto* push = qobject_cast<QPushButton*>(widget)) {
-      QCOMPARE(push->text(), QString::fromUtf8(want.text));
-      QCOMPARE(push->isDefault(), want.isDefault);
-    } else {
-      QFAIL(where + " is neither a label, an edit nor a button");
+    switch (want.kind) {
+      case cases::Kind::kLabel: {
+        auto* label = qobject_cast<QLabel*>(widget);
+        QVERIFY2(label, where + " is not a label");
+        QCOMPARE(label->text(), QString::fromUtf8(want.text));
+        QCOMPARE(label->focusPolicy(), Qt::NoFocus);
+        break;
+      }
+      case cases::Kind::kEdit: {
+        auto* line = qobject_cast<QLineEdit*>(widget);
+        QVERIFY2(line, where + " is not an edit");
+        QVERIFY2(line->text().isEmpty(), where);
+        QCOMPARE(line->isReadOnly(), (want.style & style::kEsReadOnly) != 0);
+        break;
+      }
+      case cases::Kind::kButton: {
+        auto* push = qobject_cast<QPushButton*>(widget);
+        QVERIFY2(push, where + " is not a button");
+        QCOMPARE(push->text(), QString::fromUtf8(want.text));
+        QCOMPARE(push->isDefault(), (want.style & style::kBsTypeMask) == style::kBsDefPushButton);
+        break;
+      }
     }
   }
 }
 
-void CalculatorDialogTest::tabVisitsTemplateOrder() {
-  const int order[] = {
-      IDC_ANNUAL_RATE,     IDC_PAYMENTS_PER_YEAR, IDC_PAYMENT_COUNT,  IDC_PAYMENT_AMOUNT,
-      IDC_TOTAL_REPAYMENT, IDC_CALC_PAYMENT,      IDC_CALC_PRINCIPAL, kIdOk,
-      IDC_PRINCIPAL};
-  QCOMPARE(focusId(), IDC_PRINCIPAL);
-  for (int id : order) {
+void CalculatorDialogTest::TabVisitsTemplateOrder() {
+  QCOMPARE(FocusId(), cases::kTabOrder[0]);
+  for (std::size_t i = 1; i <= std::size(cases::kTabOrder); ++i) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    QCOMPARE(focusId(), id);
+    QCOMPARE(FocusId(), cases::kTabOrder[i % std::size(cases::kTabOrder)]);
   }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
-  QCOMPARE(focusId(), kIdOk);
+  QCOMPARE(FocusId(), cases::kTabOrder[std::size(cases::kTabOrder) - 1]);
 }
 
-void CalculatorDialogTest::fieldsNamedByTheirLabels() {
+void CalculatorDialogTest::FieldsNamedByTheirLabels() {
   // What a screen reader says on entering each field.
   const std::pair<int, const char*> names[] = {
       {IDC_PRINCIPAL, "元金[円]"},
@@ -225,7 +237,7 @@ void CalculatorDialogTest::fieldsNamedByTheirLabels() {
       {IDC_TOTAL_REPAYMENT, "総返済額"},
   };
   for (const auto& [id, name] : names) {
-    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit(id));
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(Edit(id));
     QVERIFY(field);
     QCOMPARE(field->text(QAccessible::Name), QString::fromUtf8(name));
     const auto labels = field->relations(QAccessible::Label);
@@ -236,7 +248,7 @@ void CalculatorDialogTest::fieldsNamedByTheirLabels() {
   }
 }
 
-void CalculatorDialogTest::windowShape() {
+void CalculatorDialogTest::WindowShape() {
   QCOMPARE(dialog_->windowTitle(), QStringLiteral("Tovel"));
   // Fixed size: the template's 291 x 145 dialog units at the font's base units.
   const tovel::desktop::DialogBaseUnits units = tovel::desktop::BaseUnitsOf(dialog_->font());
@@ -260,15 +272,15 @@ void CalculatorDialogTest::windowShape() {
            "the window icon lacks the 16 or 32 pixel image");
 }
 
-void CalculatorDialogTest::shownCentredWithFocusInPrincipal() {
-  QCOMPARE(focusId(), IDC_PRINCIPAL);
+void CalculatorDialogTest::ShownCentredWithFocusInPrincipal() {
+  QCOMPARE(FocusId(), IDC_PRINCIPAL);
   const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
   const QPoint offset = dialog_->frameGeometry().center() - area.center();
   QVERIFY2(qAbs(offset.x()) <= 1 && qAbs(offset.y()) <= 1,
            qPrintable(QStringLiteral("off centre by %1, %2").arg(offset.x()).arg(offset.y())));
 }
 
-void CalculatorDialogTest::japaneseFontWhenTemplateFaceMissing() {
+void CalculatorDialogTest::JapaneseFontWhenTemplateFaceMissing() {
   const QString face = QString::fromStdU16String(form_.dialog.typeface);
   if (QFontDatabase::hasFamily(face))
     QSKIP("the template's own font is installed");
@@ -279,7 +291,7 @@ void CalculatorDialogTest::japaneseFontWhenTemplateFaceMissing() {
   QCOMPARE(dialog_->font().pixelSize(), 12);  // 9 points at 96 dots per inch
 }
 
-void CalculatorDialogTest::textsHaveGlyphs() {
+void CalculatorDialogTest::TextsHaveGlyphs() {
   // Without a Japanese font the labels would be drawn as empty boxes.
   for (QWidget* widget : dialog_->findChildren<QWidget*>()) {
     QString text;
@@ -296,161 +308,52 @@ void CalculatorDialogTest::textsHaveGlyphs() {
   }
 }
 
-void CalculatorDialogTest::calculation_data() {
-  QTest::addColumn<QString>("principal");
-  QTest::addColumn<QString>("rate");
-  QTest::addColumn<QString>("perYear");
-  QTest::addColumn<QString>("count");
-  QTest::addColumn<QString>("instalment");
-  QTest::addColumn<int>("buttonId");
+void CalculatorDialogTest::Calculation_data() {
+  QTest::addColumn<int>("index");  // in cases::kCommandCases
   QTest::addColumn<Press>("press");
-  // The three outputs afterwards: principal, instalment, total.
-  QTest::addColumn<QString>("wantPrincipal");
-  QTest::addColumn<QString>("wantInstalment");
-  QTest::addColumn<QString>("wantTotal");
-
-  QTest::newRow("payment_click") << "100"
-                                 << "12"
-                                 << "12"
-                                 << "2"
-                                 << "" << IDC_CALC_PAYMENT << Press::Click << "100"
-                                 << "50.75"
-                                 << "101.50";
-  QTest::newRow("payment_enter_on_button") << "100"
-                                           << "12"
-                                           << "12"
-                                           << "2"
-                                           << "" << IDC_CALC_PAYMENT << Press::EnterKey << "100"
-                                           << "50.75"
-                                           << "101.50";
-  QTest::newRow("payment_space_on_button") << "100"
-                                           << "12"
-                                           << "12"
-                                           << "2"
-                                           << "" << IDC_CALC_PAYMENT << Press::SpaceKey << "100"
-                                           << "50.75"
-                                           << "101.50";
-  QTest::newRow("principal_click") << ""
-                                   << "12"
-                                   << "12"
-                                   << "2"
-                                   << "50" << IDC_CALC_PRINCIPAL << Press::Click << "98.52"
-                                   << "50"
-                                   << "100.00";
-  QTest::newRow("principal_enter_on_button")
-      << ""
-      << "12"
-      << "12"
-      << "2"
-      << "50" << IDC_CALC_PRINCIPAL << Press::EnterKey << "98.52"
-      << "50"
-      << "100.00";
-  QTest::newRow("all_empty_principal") << ""
-                                       << ""
-                                       << ""
-                                       << ""
-                                       << "" << IDC_CALC_PRINCIPAL << Press::Click << "0.00"
-                                       << ""
-                                       << "0.00";
-  // No count: 100 divided by an empty sum, and 0 times that infinity.
-  QTest::newRow("no_count_gives_infinities") << "100"
-                                             << "12"
-                                             << "12"
-                                             << ""
-                                             << "" << IDC_CALC_PAYMENT << Press::Click << "100"
-                                             << "1.#J"
-                                             << "-1.#J";
-  // A grouping comma ends the number: "1,000" is 1, and one repayment is 1 * 1.01.
-  QTest::newRow("grouping_comma_ends_number") << "1,000"
-                                              << "12"
-                                              << "12"
-                                              << "1"
-                                              << "" << IDC_CALC_PAYMENT << Press::Click << "1,000"
-                                              << "1.01"
-                                              << "1.01";
-  // The principal the user typed is left exactly as it is, spaces and all.
-  QTest::newRow("typed_principal_kept") << "  100 "
-                                        << "12"
-                                        << "12"
-                                        << "2"
-                                        << "" << IDC_CALC_PAYMENT << Press::Click << "  100 "
-                                        << "50.75"
-                                        << "101.50";
-  // Non-ASCII text crosses as bytes of 0x80 and above: full-width digits are
-  // no digits, and a yen sign after the digits ends the number.
-  QTest::newRow("full_width_digits_read_as_zero")
-      << "１００"
-      << "12"
-      << "12"
-      << "2"
-      << "" << IDC_CALC_PAYMENT << Press::Click << "１００"
-      << "0.00"
-      << "0.00";
-  QTest::newRow("yen_sign_ends_number") << "100円"
-                                        << "12"
-                                        << "12"
-                                        << "2"
-                                        << "" << IDC_CALC_PAYMENT << Press::Click << "100円"
-                                        << "50.75"
-                                        << "101.50";
+  for (const cases::CommandCase& c : cases::kCommandCases)
+    QTest::newRow(c.name) << IndexOf(c) << Press::kClick;
+  // A focused button takes Enter and Space for itself.
+  const int payment = IndexOf(cases::Case("payment_two_monthly_repayments"));
+  const int principal = IndexOf(cases::Case("principal_from_instalment"));
+  QTest::newRow("payment_enter_on_button") << payment << Press::kEnterKey;
+  QTest::newRow("payment_space_on_button") << payment << Press::kSpaceKey;
+  QTest::newRow("principal_enter_on_button") << principal << Press::kEnterKey;
 }
 
-void CalculatorDialogTest::calculation() {
-  QFETCH(QString, principal);
-  QFETCH(QString, rate);
-  QFETCH(QString, perYear);
-  QFETCH(QString, count);
-  QFETCH(QString, instalment);
-  QFETCH(int, buttonId);
+void CalculatorDialogTest::Calculation() {
+  QFETCH(int, index);
   QFETCH(Press, press);
+  const cases::CommandCase& c = cases::kCommandCases[index];
+  Fill(c.before);
 
-  const std::pair<int, QString> inputs[] = {{IDC_PRINCIPAL, principal},
-                                            {IDC_ANNUAL_RATE, rate},
-                                            {IDC_PAYMENTS_PER_YEAR, perYear},
-                                            {IDC_PAYMENT_COUNT, count},
-                                            {IDC_PAYMENT_AMOUNT, instalment}};
-  for (const auto& [id, text] : inputs) {
-    if (!text.isEmpty())
-      type(id, text);
+  for (const cases::Step& step : {c.first, c.then}) {
+    if (step.command == cases::Command::kNone)
+      continue;
+    QPushButton* target =
+        Button(step.command == cases::Command::kPayment ? IDC_CALC_PAYMENT : IDC_CALC_PRINCIPAL);
+    switch (press) {
+      case Press::kClick:
+        QTest::mouseClick(target, Qt::LeftButton);
+        break;
+      case Press::kEnterKey:
+      case Press::kSpaceKey:
+        // Tab from the last field to the button, so it has the focus as it
+        // would for a user.
+        while (QApplication::focusWidget() != target) {
+          QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        QTest::keyClick(target, press == Press::kEnterKey ? Qt::Key_Return : Qt::Key_Space);
+        break;
+    }
+    QVERIFY2(dialog_->isVisible() && dialog_->result() == 0, "the dialog ended");
+    for (const cases::FieldId& field : cases::kFieldIds) {
+      QCOMPARE(Edit(field.id)->text(), QString::fromUtf8(step.want.*field.text));
+    }
   }
-
-  QPushButton* target = button(buttonId);
-  switch (press) {
-    case Press::Click:
-      QTest::mouseClick(target, Qt::LeftButton);
-      break;
-    case Press::EnterKey:
-    case Press::SpaceKey:
-      // Tab from the last field to the button, so it has the focus as it
-      // would for a user.
-      while (QApplication::focusWidget() != target) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-      }
-      QTest::keyClick(target, press == Press::EnterKey ? Qt::Key_Return : Qt::Key_Space);
-      break;
-  }
-
-  QVERIFY2(dialog_->isVisible() && dialog_->result() == 0, "the dialog ended");
-  QTEST(edit(IDC_PRINCIPAL)->text(), "wantPrincipal");
-  QTEST(edit(IDC_PAYMENT_AMOUNT)->text(), "wantInstalment");
-  QTEST(edit(IDC_TOTAL_REPAYMENT)->text(), "wantTotal");
 }
 
-void CalculatorDialogTest::principalReadsDisplayedInstalment() {
-  type(IDC_PRINCIPAL, QStringLiteral("100"));
-  type(IDC_ANNUAL_RATE, QStringLiteral("6"));
-  type(IDC_PAYMENTS_PER_YEAR, QStringLiteral("12"));
-  type(IDC_PAYMENT_COUNT, QStringLiteral("12"));
-  QTest::mouseClick(button(IDC_CALC_PAYMENT), Qt::LeftButton);
-  QCOMPARE(edit(IDC_PAYMENT_AMOUNT)->text(), QStringLiteral("8.61"));
-  QCOMPARE(edit(IDC_TOTAL_REPAYMENT)->text(), QStringLiteral("103.28"));
-  // The rounded 8.61 on display is what the principal is computed from.
-  QTest::mouseClick(button(IDC_CALC_PRINCIPAL), Qt::LeftButton);
-  QCOMPARE(edit(IDC_PRINCIPAL)->text(), QStringLiteral("100.04"));
-  QCOMPARE(edit(IDC_TOTAL_REPAYMENT)->text(), QStringLiteral("103.32"));
-}
-
-void CalculatorDialogTest::endingKeys_data() {
+void CalculatorDialogTest::EndingKeys_data() {
   QTest::addColumn<int>("focus");
   QTest::addColumn<int>("key");
   QTest::addColumn<int>("result");
@@ -466,15 +369,12 @@ void CalculatorDialogTest::endingKeys_data() {
       << IDC_CALC_PAYMENT << int(Qt::Key_Escape) << int(QDialog::Rejected);
 }
 
-void CalculatorDialogTest::endingKeys() {
+void CalculatorDialogTest::EndingKeys() {
   QFETCH(int, focus);
   QFETCH(int, key);
   QFETCH(int, result);
-  type(IDC_PRINCIPAL, QStringLiteral("100"));
-  type(IDC_ANNUAL_RATE, QStringLiteral("12"));
-  type(IDC_PAYMENTS_PER_YEAR, QStringLiteral("12"));
-  type(IDC_PAYMENT_COUNT, QStringLiteral("2"));
-  while (focusId() != focus)
+  Fill(cases::Case("payment_two_monthly_repayments").before);
+  while (FocusId() != focus)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
 
   QSignalSpy finished(dialog_.get(), &QDialog::finished);
@@ -483,62 +383,58 @@ void CalculatorDialogTest::endingKeys() {
   QCOMPARE(finished.first().first().toInt(), result);
   QVERIFY(!dialog_->isVisible());
   // Nothing was computed on the way out.
-  QCOMPARE(edit(IDC_PAYMENT_AMOUNT)->text(), QString());
-  QCOMPARE(edit(IDC_TOTAL_REPAYMENT)->text(), QString());
+  QCOMPARE(Edit(IDC_PAYMENT_AMOUNT)->text(), QString());
+  QCOMPARE(Edit(IDC_TOTAL_REPAYMENT)->text(), QString());
 }
 
-void CalculatorDialogTest::enterEndsAgainAfterButtonHadFocus() {
+void CalculatorDialogTest::EnterEndsAgainAfterButtonHadFocus() {
   // A focused calculation button takes Enter for itself; once the focus is
   // back in a field, Enter belongs to "終了" again.
-  type(IDC_PRINCIPAL, QStringLiteral("100"));
-  type(IDC_ANNUAL_RATE, QStringLiteral("12"));
-  type(IDC_PAYMENTS_PER_YEAR, QStringLiteral("12"));
-  type(IDC_PAYMENT_COUNT, QStringLiteral("2"));
-  QTest::mouseClick(button(IDC_CALC_PRINCIPAL), Qt::LeftButton);
-  QCOMPARE(edit(IDC_PRINCIPAL)->text(), QStringLiteral("0.00"));
-  type(IDC_PRINCIPAL, QStringLiteral("100"));
+  Fill(cases::Case("payment_two_monthly_repayments").before);
+  QTest::mouseClick(Button(IDC_CALC_PRINCIPAL), Qt::LeftButton);
+  QCOMPARE(Edit(IDC_PRINCIPAL)->text(), QStringLiteral("0.00"));
+  Type(IDC_PRINCIPAL, QStringLiteral("100"));
   QSignalSpy finished(dialog_.get(), &QDialog::finished);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QCOMPARE(finished.size(), 1);
   QCOMPARE(finished.first().first().toInt(), int(QDialog::Accepted));
-  QCOMPARE(edit(IDC_PAYMENT_AMOUNT)->text(), QString());
+  QCOMPARE(Edit(IDC_PAYMENT_AMOUNT)->text(), QString());
 }
 
-void CalculatorDialogTest::exitButtonAndCloseBoxEnd() {
+void CalculatorDialogTest::ExitButtonAndCloseBoxEnd() {
   QSignalSpy finished(dialog_.get(), &QDialog::finished);
-  QTest::mouseClick(button(kIdOk), Qt::LeftButton);
+  QTest::mouseClick(Button(kIdOk), Qt::LeftButton);
   QCOMPARE(finished.size(), 1);
   QCOMPARE(finished.takeFirst().first().toInt(), int(QDialog::Accepted));
 
-  show();
+  Show();
   dialog_->close();  // what the window's close button asks for
   QCOMPARE(finished.size(), 1);
   QCOMPARE(finished.takeFirst().first().toInt(), int(QDialog::Rejected));
 }
 
-void CalculatorDialogTest::totalFieldIsReadOnlyButCopyable() {
-  type(IDC_PRINCIPAL, QStringLiteral("100"));
-  type(IDC_ANNUAL_RATE, QStringLiteral("12"));
-  type(IDC_PAYMENTS_PER_YEAR, QStringLiteral("12"));
-  type(IDC_PAYMENT_COUNT, QStringLiteral("2"));
-  QTest::mouseClick(button(IDC_CALC_PAYMENT), Qt::LeftButton);
+void CalculatorDialogTest::TotalFieldIsReadOnlyButCopyable() {
+  const cases::CommandCase& c = cases::Case("payment_two_monthly_repayments");
+  Fill(c.before);
+  QTest::mouseClick(Button(IDC_CALC_PAYMENT), Qt::LeftButton);
+  const QString shown = QString::fromUtf8(c.first.want.total);
 
-  QLineEdit* total = edit(IDC_TOTAL_REPAYMENT);
+  QLineEdit* total = Edit(IDC_TOTAL_REPAYMENT);
   QTest::mouseClick(total, Qt::LeftButton);
-  QCOMPARE(focusId(), IDC_TOTAL_REPAYMENT);
+  QCOMPARE(FocusId(), IDC_TOTAL_REPAYMENT);
   QTest::keyClicks(total, QStringLiteral("9"));
-  QCOMPARE(total->text(), QStringLiteral("101.50"));
+  QCOMPARE(total->text(), shown);
   QTest::keyClick(total, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(total, Qt::Key_Backspace);
-  QCOMPARE(total->text(), QStringLiteral("101.50"));
+  QCOMPARE(total->text(), shown);
 
   QGuiApplication::clipboard()->clear();
   QTest::keyClick(total, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClick(total, Qt::Key_C, Qt::ControlModifier);
-  QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("101.50"));
+  QCOMPARE(QGuiApplication::clipboard()->text(), shown);
 }
 
-void CalculatorDialogTest::help_data() {
+void CalculatorDialogTest::Help_data() {
   QTest::addColumn<int>("focus");
   QTest::addColumn<int>("modifiers");
   QTest::addColumn<bool>("asked");
@@ -550,18 +446,18 @@ void CalculatorDialogTest::help_data() {
   QTest::newRow("alt_f1_ignored") << IDC_PRINCIPAL << int(Qt::AltModifier) << false;
 }
 
-void CalculatorDialogTest::help() {
+void CalculatorDialogTest::Help() {
   QFETCH(int, focus);
   QFETCH(int, modifiers);
   QFETCH(bool, asked);
-  while (focusId() != focus)
+  while (FocusId() != focus)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1,
                   static_cast<Qt::KeyboardModifiers>(modifiers));
-  QCOMPARE(opener_.calls, asked ? 1 : 0);
+  QCOMPARE(opener_.calls(), asked ? 1 : 0);
   if (asked) {
-    QCOMPARE(opener_.lastPath, QStringLiteral("/opt/tovel/bin/tovel.HLP"));
-    QCOMPARE(opener_.lastContext, uint32_t{0x20066});
+    QCOMPARE(opener_.last_path(), QStringLiteral("/opt/tovel/bin/tovel.HLP"));
+    QCOMPARE(opener_.last_context(), uint32_t{0x20066});
   }
   // Help that starts shows no message, and F1 never ends the dialog.
   QTest::qWait(20);
@@ -569,8 +465,8 @@ void CalculatorDialogTest::help() {
   QVERIFY(dialog_->isVisible());
 }
 
-void CalculatorDialogTest::helpFailureShowsMessage() {
-  opener_.fail = true;
+void CalculatorDialogTest::HelpFailureShowsMessage() {
+  opener_.set_fail(true);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
   QTRY_COMPARE(dialog_->findChildren<QMessageBox*>().size(), 1);
   QMessageBox* box = dialog_->findChild<QMessageBox*>();

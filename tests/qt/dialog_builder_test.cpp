@@ -12,19 +12,24 @@
 #include "isolated_home.h"
 #include "qt/dialog_builder.h"
 #include "qt/dialog_units.h"
+#include "res/form.h"
 
 using tovel::desktop::DialogBuilder;
 using tovel::desktop::MulDiv;
-namespace style = tovel::desktop::style;
+namespace style = tovel::form::style;
 
 namespace {
 
-tovel::res::DialogControl Control(int32_t id, uint16_t atom, uint32_t controlStyle,
+// A modal popup with a caption, a system menu and a font, as templates usually are.
+constexpr uint32_t kDialogStyle = style::kWsPopup | style::kWsCaption | style::kWsSysMenu |
+                                  style::kDsSetFont | style::kDsModalFrame;
+
+tovel::res::DialogControl Control(int32_t id, uint16_t atom, uint32_t control_style,
                                   std::u16string text, int16_t x, int16_t y) {
   tovel::res::DialogControl control;
   control.id = id;
-  control.windowClass.id = atom;
-  control.style = controlStyle;
+  control.window_class.id = atom;
+  control.style = control_style;
   control.text.name = std::move(text);
   control.x = x;
   control.y = y;
@@ -39,14 +44,14 @@ class DialogBuilderTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void mulDiv_data();
-  void mulDiv();
-  void stylesDecoded();
-  void windowBoxesFollowTemplateStyle();
-  void editsLabelledByPrecedingStatic();
+  void MulDivRounds_data();
+  void MulDivRounds();
+  void StylesDecoded();
+  void WindowBoxesFollowTemplateStyle();
+  void EditsLabelledByPrecedingStatic();
 };
 
-void DialogBuilderTest::mulDiv_data() {
+void DialogBuilderTest::MulDivRounds_data() {
   QTest::addColumn<int>("number");
   QTest::addColumn<int>("numerator");
   QTest::addColumn<int>("denominator");
@@ -61,35 +66,35 @@ void DialogBuilderTest::mulDiv_data() {
   QTest::newRow("points_to_pixels_at_120_dpi") << 9 << 120 << 72 << 15;
 }
 
-void DialogBuilderTest::mulDiv() {
+void DialogBuilderTest::MulDivRounds() {
   QFETCH(int, number);
   QFETCH(int, numerator);
   QFETCH(int, denominator);
   QTEST(MulDiv(number, numerator, denominator), "expected");
 }
 
-void DialogBuilderTest::stylesDecoded() {
-  constexpr uint32_t kChild = 0x40000000 | style::kVisible;
+void DialogBuilderTest::StylesDecoded() {
+  constexpr uint32_t kChild = style::kWsChild | style::kWsVisible;
   tovel::res::DialogTemplate form;
-  form.style = 0x80C800C0;
+  form.style = kDialogStyle;
   form.cx = 200;
   form.cy = 100;
-  form.pointSize = 9;
+  form.point_size = 9;
   form.typeface = u"IPAPGothic";
   form.controls = {
-      Control(10, tovel::res::kAtomEdit, kChild | style::kBorder | style::kTabStop, u"", 5, 5),
+      Control(10, tovel::res::kAtomEdit, kChild | style::kWsBorder | style::kWsTabStop, u"", 5, 5),
       // No WS_TABSTOP: focus by click only, and Tab passes it by.
-      Control(11, tovel::res::kAtomEdit, kChild | style::kBorder | style::kEditRight, u"x", 5, 20),
-      Control(12, tovel::res::kAtomStatic, kChild | style::kGroup | style::kStaticCenter, u"t", 5,
+      Control(11, tovel::res::kAtomEdit, kChild | style::kWsBorder | style::kEsRight, u"x", 5, 20),
+      Control(12, tovel::res::kAtomStatic, kChild | style::kWsGroup | style::kSsCenter, u"t", 5,
               35),
-      Control(13, tovel::res::kAtomButton, kChild | style::kTabStop | style::kDisabled, u"off", 5,
-              50),
-      Control(14, 0, kChild | style::kTabStop, u"named", 5, 65),
-      Control(15, tovel::res::kAtomButton, (kChild & ~style::kVisible) | style::kTabStop, u"hid",
-              60, 5),
-      Control(16, tovel::res::kAtomEdit, kChild | style::kTabStop, u"", 60, 20),
+      Control(13, tovel::res::kAtomButton, kChild | style::kWsTabStop | style::kWsDisabled, u"off",
+              5, 50),
+      Control(14, 0, kChild | style::kWsTabStop, u"named", 5, 65),
+      Control(15, tovel::res::kAtomButton, (kChild & ~style::kWsVisible) | style::kWsTabStop,
+              u"hid", 60, 5),
+      Control(16, tovel::res::kAtomEdit, kChild | style::kWsTabStop, u"", 60, 20),
   };
-  form.controls[4].windowClass = {std::nullopt, u"BUTTON"};
+  form.controls[4].window_class = {std::nullopt, u"BUTTON"};
 
   QDialog dialog;
   const DialogBuilder builder(form, 96);
@@ -125,48 +130,48 @@ void DialogBuilderTest::stylesDecoded() {
   QCOMPARE(QApplication::focusWidget(), built[6].widget);
 }
 
-void DialogBuilderTest::windowBoxesFollowTemplateStyle() {
+void DialogBuilderTest::WindowBoxesFollowTemplateStyle() {
   tovel::res::DialogTemplate form;
   form.cx = 100;
   form.cy = 50;
-  form.pointSize = 9;
+  form.point_size = 9;
   form.caption = u"Boxes";
-  form.style = 0x80C800C0 | style::kMinimizeBox;
+  form.style = kDialogStyle | style::kWsMinimizeBox;
   QDialog dialog;
   DialogBuilder(form, 96).Build(dialog);
   QCOMPARE(dialog.windowTitle(), QStringLiteral("Boxes"));
   QVERIFY(dialog.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
   QVERIFY(!dialog.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
 
-  form.style = 0x80000000;  // a popup without caption or system menu
+  form.style = style::kWsPopup;  // without caption or system menu
   QDialog bare;
   DialogBuilder(form, 96).Build(bare);
   QVERIFY(!bare.windowFlags().testFlag(Qt::WindowTitleHint));
   QVERIFY(!bare.windowFlags().testFlag(Qt::WindowCloseButtonHint));
 }
 
-void DialogBuilderTest::editsLabelledByPrecedingStatic() {
-  constexpr uint32_t kChild = 0x40000000 | style::kVisible;
-  constexpr uint32_t kEdit = kChild | style::kBorder | style::kTabStop;
+void DialogBuilderTest::EditsLabelledByPrecedingStatic() {
+  constexpr uint32_t kChild = style::kWsChild | style::kWsVisible;
+  constexpr uint32_t kEdit = kChild | style::kWsBorder | style::kWsTabStop;
   constexpr uint16_t kStatic = tovel::res::kAtomStatic;
   constexpr uint16_t kEditAtom = tovel::res::kAtomEdit;
   tovel::res::DialogTemplate form;
   form.style = 0x80C800C0;
   form.cx = 200;
   form.cy = 120;
-  form.pointSize = 9;
+  form.point_size = 9;
   form.controls = {
       Control(1, kStatic, kChild, u"元金[円]", 5, 5),
       Control(10, kEditAtom, kEdit, u"", 60, 5),
       Control(11, kEditAtom, kEdit, u"", 60, 20),  // after an edit: no label
-      Control(2, kStatic, kChild | style::kStaticRight, u"&Rate", 5, 35),
+      Control(2, kStatic, kChild | style::kSsRight, u"&Rate", 5, 35),
       Control(12, kEditAtom, kEdit, u"", 60, 35),
-      Control(3, kStatic, kChild | style::kStaticNoPrefix, u"R&D", 5, 50),
+      Control(3, kStatic, kChild | style::kSsNoPrefix, u"R&D", 5, 50),
       Control(13, kEditAtom, kEdit, u"", 60, 50),
       Control(4, kStatic, kChild, u"Fish && chips", 5, 65),
       Control(14, kEditAtom, kEdit, u"", 60, 65),
       Control(5, kStatic, kChild, u"Go", 5, 80),
-      Control(20, tovel::res::kAtomButton, kChild | style::kTabStop, u"Go", 60, 80),
+      Control(20, tovel::res::kAtomButton, kChild | style::kWsTabStop, u"Go", 60, 80),
       Control(15, kEditAtom, kEdit, u"", 60, 95),  // after a button: no label
   };
   QDialog dialog;

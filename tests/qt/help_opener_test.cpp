@@ -16,13 +16,13 @@ class HelpOpenerTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void helpFilePath_data();
-  void helpFilePath();
-  void reportsFailure_data();
-  void reportsFailure();
-  void oneOpenerAtATime();
-  void openersAtTheEnd_data();
-  void openersAtTheEnd();
+  void HelpFilePath_data();
+  void HelpFilePath();
+  void ReportsFailure_data();
+  void ReportsFailure();
+  void OneOpenerAtATime();
+  void OpenersAtTheEnd_data();
+  void OpenersAtTheEnd();
 };
 
 namespace {
@@ -50,10 +50,10 @@ bool Alive(qint64 pid) {
 
 }  // namespace
 
-void HelpOpenerTest::helpFilePath_data() {
+void HelpOpenerTest::HelpFilePath_data() {
   QTest::addColumn<QString>("executable");
-  QTest::addColumn<QString>("helpFile");
-  QTest::addColumn<QString>("appName");
+  QTest::addColumn<QString>("help_file");
+  QTest::addColumn<QString>("app_name");
   QTest::newRow("no_extension") << "/usr/bin/tovel"
                                 << "/usr/bin/tovel.HLP"
                                 << "tovel";
@@ -68,15 +68,15 @@ void HelpOpenerTest::helpFilePath_data() {
                                                  << "tovel";
 }
 
-void HelpOpenerTest::helpFilePath() {
+void HelpOpenerTest::HelpFilePath() {
   QFETCH(QString, executable);
-  QTEST(tovel::desktop::HelpFilePathFor(executable), "helpFile");
-  QTEST(tovel::desktop::ApplicationNameFor(executable), "appName");
+  QTEST(tovel::desktop::HelpFilePathFor(executable), "help_file");
+  QTEST(tovel::desktop::ApplicationNameFor(executable), "app_name");
 }
 
-void HelpOpenerTest::reportsFailure_data() {
+void HelpOpenerTest::ReportsFailure_data() {
   QTest::addColumn<QString>("program");
-  QTest::addColumn<bool>("existingFile");
+  QTest::addColumn<bool>("existing_file");
   QTest::addColumn<bool>("failed");
   // ls succeeds only when it gets the path, blanks and quotes and all, as one
   // argument naming the file; a shell in between would split or run it.
@@ -85,15 +85,15 @@ void HelpOpenerTest::reportsFailure_data() {
   QTest::newRow("opener_missing") << "/nonexistent/tovel-opener" << true << true;
 }
 
-void HelpOpenerTest::reportsFailure() {
+void HelpOpenerTest::ReportsFailure() {
   QFETCH(QString, program);
-  QFETCH(bool, existingFile);
+  QFETCH(bool, existing_file);
   QFETCH(bool, failed);
 
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   const QString path = dir.filePath(QStringLiteral("my help; $(touch pwned) 'x'.HLP"));
-  if (existingFile) {
+  if (existing_file) {
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
   }
@@ -108,7 +108,7 @@ void HelpOpenerTest::reportsFailure() {
   QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("pwned"))));
 }
 
-void HelpOpenerTest::oneOpenerAtATime() {
+void HelpOpenerTest::OneOpenerAtATime() {
   // The stand-in counts its starts and runs until it is released, as an
   // opener that waits for the viewer it started.
   QTemporaryDir dir;
@@ -137,9 +137,9 @@ void HelpOpenerTest::oneOpenerAtATime() {
   QCOMPARE(failures, 0);
 }
 
-void HelpOpenerTest::openersAtTheEnd_data() {
+void HelpOpenerTest::OpenersAtTheEnd_data() {
   QTest::addColumn<QByteArray>("script");
-  QTest::addColumn<bool>("openerLeft");
+  QTest::addColumn<bool>("opener_left");
   // Each stand-in writes its process id to "opener" and, where it starts a
   // viewer as a child, the viewer's to "viewer"; it goes on only once "go"
   // exists, after Open has returned.
@@ -154,37 +154,37 @@ void HelpOpenerTest::openersAtTheEnd_data() {
   QTest::newRow("opener_became_viewer") << prologue + "exec sleep 60\n" << true;
 }
 
-void HelpOpenerTest::openersAtTheEnd() {
+void HelpOpenerTest::OpenersAtTheEnd() {
   QFETCH(QByteArray, script);
-  QFETCH(bool, openerLeft);
+  QFETCH(bool, opener_left);
   QTemporaryDir dir;
   QVERIFY(dir.isValid());
   const QString program = WriteOpener(dir, script);
-  qint64 openerPid = 0;
-  qint64 viewerPid = 0;
+  qint64 opener_pid = 0;
+  qint64 viewer_pid = 0;
   {
     DesktopHelpOpener opener(program);
     opener.Open(dir.filePath("help.HLP"), 0x20066, [] {});
     QFile(dir.filePath("go")).open(QIODevice::WriteOnly);
     QTRY_VERIFY(ReadFile(dir.filePath("opener")).toLongLong() > 0);
-    openerPid = ReadFile(dir.filePath("opener")).toLongLong();
-    if (!openerLeft) {
+    opener_pid = ReadFile(dir.filePath("opener")).toLongLong();
+    if (!opener_left) {
       QTRY_VERIFY(ReadFile(dir.filePath("viewer")).toLongLong() > 0);
-      viewerPid = ReadFile(dir.filePath("viewer")).toLongLong();
+      viewer_pid = ReadFile(dir.filePath("viewer")).toLongLong();
     } else {
-      QTRY_COMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(openerPid)),
+      QTRY_COMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(opener_pid)),
                    QStandardPaths::findExecutable(QStringLiteral("sleep")));
     }
   }
-  const bool openerAlive = Alive(openerPid);
-  const bool viewerAlive = Alive(viewerPid);
-  for (qint64 pid : {openerPid, viewerPid}) {
+  const bool opener_alive = Alive(opener_pid);
+  const bool viewer_alive = Alive(viewer_pid);
+  for (qint64 pid : {opener_pid, viewer_pid}) {
     if (Alive(pid))
       kill(static_cast<pid_t>(pid), SIGKILL);
   }
-  QCOMPARE(openerAlive, openerLeft);
-  if (!openerLeft)
-    QVERIFY2(viewerAlive, "the viewer that the opener started was closed with it");
+  QCOMPARE(opener_alive, opener_left);
+  if (!opener_left)
+    QVERIFY2(viewer_alive, "the viewer that the opener started was closed with it");
 }
 
 TOVEL_QTEST_MAIN_EMPTY_HOME(HelpOpenerTest)

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace tovel::testing {
+namespace tovel::test {
 
 // Every file and folder below dir, relative to it.
 inline QStringList EntriesBelow(const QString& dir) {
@@ -58,9 +58,9 @@ int RunWithEmptyHome(int argc, char** argv) {
   return status;
 }
 
-}  // namespace tovel::testing
+}  // namespace tovel::test
 
-#define TOVEL_QTEST_MAIN_EMPTY_HOME(TestObject)                      \
-  int main(int argc, char** argv) {                                  \
-    return tovel::testing::RunWithEmptyHome<TestObject>(argc, argv); \
+#define TOVEL_QTEST_MAIN_EMPTY_HOME(TestObject)                   \
+  int main(int argc, char** argv) {                               \
+    return tovel::test::RunWithEmptyHome<TestObject>(argc, argv); \
   }

@@ -9,11 +9,11 @@ class WindowPlacementTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void centredClientPosition_data();
-  void centredClientPosition();
+  void CentredClientPosition_data();
+  void CentredClientPosition();
 };
 
-void WindowPlacementTest::centredClientPosition_data() {
+void WindowPlacementTest::CentredClientPosition_data() {
   QTest::addColumn<QRect>("area");
   QTest::addColumn<QSize>("client");
   QTest::addColumn<QMargins>("frame");   // left, top, right, bottom
@@ -41,7 +41,7 @@ void WindowPlacementTest::centredClientPosition_data() {
       << QRect(0, 0, 400, 800) << calculator << openbox << QPoint(1, 292);
 }
 
-void WindowPlacementTest::centredClientPosition() {
+void WindowPlacementTest::CentredClientPosition() {
   QFETCH(QRect, area);
   QFETCH(QSize, client);
   QFETCH(QMargins, frame);

@@ -5,19 +5,33 @@
 #include <algorithm>
 #include <string>
 
-#include "res/resource.h"
+#include "calculator_cases.h"
+#include "res/form.h"
 #include "res_bytes.h"
 #include "resfile/res_file.h"
+#include "resfile/version_info.h"
 
 namespace tovel::res {
 namespace {
 
-using testing::CompiledRes;
+using test::CompiledRes;
 
 constexpr uint16_t kJapanese = 0x0411;
-constexpr uint32_t kWsTabStop = 0x00010000;
 
-class CompiledFormTest : public ::testing::Test {
+// The class atom the resource compiler writes for each kind of control.
+uint16_t AtomOf(cases::Kind kind) {
+  switch (kind) {
+    case cases::Kind::kLabel:
+      return kAtomStatic;
+    case cases::Kind::kEdit:
+      return kAtomEdit;
+    case cases::Kind::kButton:
+      return kAtomButton;
+  }
+  return 0;
+}
+
+class CompiledFormTest : public testing::Test {
  protected:
   void SetUp() override {
     std::string error;
@@ -50,17 +64,17 @@ TEST_F(CompiledFormTest, DialogProperties) {
 
   EXPECT_TRUE(dialog.extended);
   EXPECT_EQ(dialog.style, 0x90C800C0u);
-  EXPECT_EQ(dialog.exStyle, 0x00040000u);
-  EXPECT_EQ(dialog.helpId, 0u);
+  EXPECT_EQ(dialog.ex_style, 0x00040000u);
+  EXPECT_EQ(dialog.help_id, 0u);
   EXPECT_EQ(dialog.x, 0);
   EXPECT_EQ(dialog.y, 0);
   EXPECT_EQ(dialog.cx, 291);
   EXPECT_EQ(dialog.cy, 145);
   // No menu, the standard dialog class.
   EXPECT_EQ(dialog.menu, NameOrId{});
-  EXPECT_EQ(dialog.windowClass, NameOrId{});
+  EXPECT_EQ(dialog.window_class, NameOrId{});
   EXPECT_EQ(dialog.caption, u"Tovel");
-  EXPECT_EQ(dialog.pointSize, 9);
+  EXPECT_EQ(dialog.point_size, 9);
   EXPECT_EQ(dialog.weight, 400);
   EXPECT_FALSE(dialog.italic);
   EXPECT_EQ(dialog.charset, 1);
@@ -72,38 +86,13 @@ TEST_F(CompiledFormTest, DialogControls) {
   std::string error;
   ASSERT_TRUE(ParseDialogTemplate(Get(kTypeDialog, IDD_CALCULATOR).data, dialog, error)) << error;
 
-  // Template order, which is also creation and tab order.
-  struct Row {
-    int32_t id;
-    uint16_t atom;
-    const char* text;
-    int16_t x, y, cx, cy;
-    uint32_t style;
-  };
-  const Row expected[] = {
-      {-1, kAtomStatic, "元金[円]", 7, 7, 60, 14, 0x50020000},
-      {1000, kAtomEdit, "", 80, 7, 60, 14, 0x50810080},
-      {-1, kAtomStatic, "年利[%]", 7, 27, 60, 14, 0x50020000},
-      {1001, kAtomEdit, "", 80, 27, 60, 14, 0x50810080},
-      {-1, kAtomStatic, "年間返済回数", 7, 47, 60, 14, 0x50020000},
-      {1002, kAtomEdit, "", 80, 47, 60, 14, 0x50810080},
-      {-1, kAtomStatic, "総返済回数", 7, 67, 60, 14, 0x50020000},
-      {1003, kAtomEdit, "", 80, 67, 60, 14, 0x50810080},
-      {-1, kAtomStatic, "1回あたり返済額", 7, 87, 60, 14, 0x50020000},
-      {1004, kAtomEdit, "", 80, 87, 60, 14, 0x50810080},
-      {-1, kAtomStatic, "総返済額", 7, 107, 60, 14, 0x50020000},
-      {1007, kAtomEdit, "", 80, 107, 60, 14, 0x50810880},
-      {1005, kAtomButton, "返済額計算", 150, 87, 60, 14, 0x50010000},
-      {1006, kAtomButton, "元金計算", 150, 7, 60, 14, 0x50010000},
-      {1, kAtomButton, "終了", 234, 7, 50, 14, 0x50010001},
-  };
-  ASSERT_EQ(dialog.controls.size(), std::size(expected));
-  for (std::size_t i = 0; i < std::size(expected); ++i) {
-    const Row& want = expected[i];
+  ASSERT_EQ(dialog.controls.size(), std::size(cases::kControls));
+  for (std::size_t i = 0; i < std::size(cases::kControls); ++i) {
+    const cases::Control& want = cases::kControls[i];
     const DialogControl& got = dialog.controls[i];
     SCOPED_TRACE("control " + std::to_string(i) + " (id " + std::to_string(want.id) + ")");
     EXPECT_EQ(got.id, want.id);
-    EXPECT_EQ(got.windowClass.id, std::optional<uint16_t>(want.atom));
+    EXPECT_EQ(got.window_class.id, std::optional<uint16_t>(AtomOf(want.kind)));
     EXPECT_FALSE(got.text.id.has_value());
     EXPECT_EQ(ToUtf8(got.text.name), want.text);
     EXPECT_EQ(got.x, want.x);
@@ -111,18 +100,19 @@ TEST_F(CompiledFormTest, DialogControls) {
     EXPECT_EQ(got.cx, want.cx);
     EXPECT_EQ(got.cy, want.cy);
     EXPECT_EQ(got.style, want.style) << std::hex << got.style;
-    EXPECT_EQ(got.exStyle, 0u);
-    EXPECT_EQ(got.helpId, 0u);
-    EXPECT_TRUE(got.creationData.empty());
+    EXPECT_EQ(got.ex_style, 0u);
+    EXPECT_EQ(got.help_id, 0u);
+    EXPECT_TRUE(got.creation_data.empty());
   }
 
   // The controls that take the focus, in the order Tab visits them.
-  std::vector<int32_t> tabOrder;
+  std::vector<int32_t> tab_order;
   for (const DialogControl& control : dialog.controls) {
-    if (control.style & kWsTabStop)
-      tabOrder.push_back(control.id);
+    if (control.style & form::style::kWsTabStop)
+      tab_order.push_back(control.id);
   }
-  EXPECT_EQ(tabOrder, (std::vector<int32_t>{1000, 1001, 1002, 1003, 1004, 1007, 1005, 1006, 1}));
+  EXPECT_EQ(tab_order,
+            std::vector<int32_t>(std::begin(cases::kTabOrder), std::end(cases::kTabOrder)));
 }
 
 TEST_F(CompiledFormTest, IconGroupHasTwoSixteenColourImages) {
@@ -134,21 +124,21 @@ TEST_F(CompiledFormTest, IconGroupHasTwoSixteenColourImages) {
 
   std::vector<int> sides;
   for (const IconGroupEntry& entry : group.entries) {
-    SCOPED_TRACE("icon " + std::to_string(entry.iconId));
+    SCOPED_TRACE("icon " + std::to_string(entry.icon_id));
     EXPECT_EQ(entry.width, entry.height);
-    EXPECT_EQ(entry.colorCount, 16);
+    EXPECT_EQ(entry.color_count, 16);
     EXPECT_EQ(entry.planes, 1);
-    EXPECT_EQ(entry.bitCount, 4);
+    EXPECT_EQ(entry.bit_count, 4);
     sides.push_back(entry.width);
 
-    const Resource& image = Get(kTypeIcon, entry.iconId);
-    EXPECT_EQ(image.data.size(), entry.bytesInRes);
+    const Resource& image = Get(kTypeIcon, entry.icon_id);
+    EXPECT_EQ(image.data.size(), entry.bytes_in_res);
     IconImage icon;
     ASSERT_TRUE(ParseIconImage(image.data, icon, error)) << error;
     EXPECT_EQ(icon.width, entry.width);
     EXPECT_EQ(icon.height, entry.height);
-    EXPECT_EQ(icon.bitCount, 4);
-    EXPECT_EQ(icon.paletteSize, 16u);
+    EXPECT_EQ(icon.bit_count, 4);
+    EXPECT_EQ(icon.palette_size, 16u);
     ASSERT_EQ(icon.argb.size(), std::size_t{entry.width} * entry.height);
     // Corners are cut out through the mask; the body is opaque.
     EXPECT_EQ(icon.argb.front() >> 24, 0u);
@@ -168,7 +158,7 @@ TEST_F(CompiledFormTest, SmallIconPixels) {
                             [](const IconGroupEntry& e) { return e.width == 16; });
   ASSERT_NE(small, group.entries.end());
   IconImage icon;
-  ASSERT_TRUE(ParseIconImage(Get(kTypeIcon, small->iconId).data, icon, error)) << error;
+  ASSERT_TRUE(ParseIconImage(Get(kTypeIcon, small->icon_id).data, icon, error)) << error;
   ASSERT_EQ(icon.argb.size(), 256u);
   auto at = [&](int x, int y) { return icon.argb[static_cast<std::size_t>(y * 16 + x)]; };
   EXPECT_EQ(at(0, 0), 0x00000000u);    // transparent corner
@@ -185,18 +175,18 @@ TEST_F(CompiledFormTest, VersionBlock) {
   std::string error;
   ASSERT_TRUE(ParseVersionInfo(Get(kTypeVersion, 1).data, version, error)) << error;
 
-  EXPECT_EQ(version.fileVersionMS, 0x00010000u);
-  EXPECT_EQ(version.fileVersionLS, 0x00000001u);
-  EXPECT_EQ(version.productVersionMS, 0x00010000u);
-  EXPECT_EQ(version.productVersionLS, 0x00000001u);
-  EXPECT_EQ(version.fileFlagsMask, 0x3Fu);
-  EXPECT_EQ(version.fileFlags, 0u);
-  EXPECT_EQ(version.fileOS, 0x4u);
-  EXPECT_EQ(version.fileType, 0x1u);
-  EXPECT_EQ(version.fileSubtype, 0u);
+  EXPECT_EQ(version.file_version_ms, 0x00010000u);
+  EXPECT_EQ(version.file_version_ls, 0x00000001u);
+  EXPECT_EQ(version.product_version_ms, 0x00010000u);
+  EXPECT_EQ(version.product_version_ls, 0x00000001u);
+  EXPECT_EQ(version.file_flags_mask, 0x3Fu);
+  EXPECT_EQ(version.file_flags, 0u);
+  EXPECT_EQ(version.file_os, 0x4u);
+  EXPECT_EQ(version.file_type, 0x1u);
+  EXPECT_EQ(version.file_subtype, 0u);
 
-  ASSERT_EQ(version.stringTables.size(), 1u);
-  EXPECT_EQ(version.stringTables[0].key, u"041104b0");
+  ASSERT_EQ(version.string_tables.size(), 1u);
+  EXPECT_EQ(version.string_tables[0].key, u"041104b0");
   const std::pair<std::u16string, std::u16string> expected[] = {
       {u"CompanyName", u""},
       // Half-width katakana, U+FF71 ... U+FF9D.
@@ -207,7 +197,7 @@ TEST_F(CompiledFormTest, VersionBlock) {
       {u"ProductName", u"Tovel \uFF71\uFF8C\uFF9F\uFF98\uFF79\uFF70\uFF7C\uFF6E\uFF9D"},
       {u"ProductVersion", u"1, 0, 0, 1"},
   };
-  const auto& strings = version.stringTables[0].strings;
+  const auto& strings = version.string_tables[0].strings;
   ASSERT_EQ(strings.size(), std::size(expected));
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     EXPECT_EQ(ToUtf8(strings[i].key), ToUtf8(expected[i].first));

@@ -5,17 +5,17 @@
 #include <fstream>
 #include <iterator>
 
-namespace tovel::res::testing {
+namespace tovel::res::test {
 
 const std::vector<uint8_t>& CompiledRes() {
-  static const std::vector<uint8_t> bytes = [] {
+  static const std::vector<uint8_t> kBytes = [] {
     std::ifstream in(TOVEL_RES_PATH, std::ios::binary);
     std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
     return data;
   }();
-  EXPECT_FALSE(bytes.empty()) << "cannot read " << TOVEL_RES_PATH;
-  return bytes;
+  EXPECT_FALSE(kBytes.empty()) << "cannot read " << TOVEL_RES_PATH;
+  return kBytes;
 }
 
 Bytes& Bytes::U16(uint16_t v) {
@@ -57,4 +57,4 @@ void PutU32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value) {
   PutU16(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
 }
 
-}  // namespace tovel::res::testing
+}  // namespace tovel::res::test

@@ -8,17 +8,18 @@
 #include <functional>
 #include <string>
 
-#include "res/resource.h"
+#include "res/form.h"
 #include "res_bytes.h"
+#include "resfile/version_info.h"
 
 namespace tovel::res {
 namespace {
 
-using testing::Bytes;
-using testing::CompiledRes;
-using testing::GetU32;
-using testing::PutU16;
-using testing::PutU32;
+using test::Bytes;
+using test::CompiledRes;
+using test::GetU32;
+using test::PutU16;
+using test::PutU32;
 
 // Parses one resource with the parser for its type; true for other types.
 bool ParseByType(const Resource& resource, std::string& error) {
@@ -59,13 +60,13 @@ std::size_t EntryOffset(const std::vector<uint8_t>& res, std::size_t index) {
 // Offset of the data of the first entry with this numeric type and name.
 std::size_t DataOffset(const std::vector<uint8_t>& res, uint16_t type, uint16_t name) {
   for (std::size_t offset = 0; offset + 16 <= res.size();) {
-    const uint32_t dataSize = GetU32(res, offset);
-    const uint32_t headerSize = GetU32(res, offset + 4);
+    const uint32_t data_size = GetU32(res, offset);
+    const uint32_t header_size = GetU32(res, offset + 4);
     if (GetU32(res, offset + 8) == (0xFFFFu | uint32_t{type} << 16) &&
         GetU32(res, offset + 12) == (0xFFFFu | uint32_t{name} << 16)) {
-      return offset + headerSize;
+      return offset + header_size;
     }
-    offset = (offset + headerSize + dataSize + 3) & ~std::size_t{3};
+    offset = (offset + header_size + data_size + 3) & ~std::size_t{3};
   }
   ADD_FAILURE() << "no resource " << type << "/" << name;
   return 0;

@@ -79,22 +79,24 @@ END_MESSAGE_MAP()
 // what it was told.
 class ProbeDialog : public CDialog {
  public:
-  explicit ProbeDialog(UINT id, CWnd* parent = nullptr) : CDialog(id, parent) {}
-
   // What OnInitDialog does before returning.
-  enum class Init { kNothing, kMove, kShow } init = Init::kNothing;
+  enum class Init { kNothing, kMove, kShow };
 
-  RECT rectWhenRunning = {};
-  bool visibleWhenRunning = false;
-  int focusIdWhenRunning = 0;
-  std::vector<std::string> commands;
+  explicit ProbeDialog(UINT id, CWnd* parent = nullptr, Init init = Init::kNothing)
+      : CDialog(id, parent), init_(init) {}
+
+  // What the dialog saw once it ran.
+  const RECT& rect_when_running() const { return rect_when_running_; }
+  bool visible_when_running() const { return visible_when_running_; }
+  int focus_id_when_running() const { return focus_id_when_running_; }
+  const std::vector<std::string>& commands() const { return commands_; }
 
  protected:
   BOOL OnInitDialog() override {
     CDialog::OnInitDialog();
-    if (init == Init::kMove) {
+    if (init_ == Init::kMove) {
       ::SetWindowPos(m_hWnd, nullptr, 5, 6, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    } else if (init == Init::kShow) {
+    } else if (init_ == Init::kShow) {
       ::ShowWindow(m_hWnd, SW_SHOW);
     }
     // Handled once the dialog manager has shown the window and runs its loop.
@@ -103,27 +105,36 @@ class ProbeDialog : public CDialog {
   }
 
   void OnRunning() {
-    ::GetWindowRect(m_hWnd, &rectWhenRunning);
-    visibleWhenRunning = ::IsWindowVisible(m_hWnd) != FALSE;
-    focusIdWhenRunning = ::GetDlgCtrlID(::GetFocus());
+    ::GetWindowRect(m_hWnd, &rect_when_running_);
+    visible_when_running_ = ::IsWindowVisible(m_hWnd) != FALSE;
+    focus_id_when_running_ = ::GetDlgCtrlID(::GetFocus());
     // An unhandled command goes on to the application; IDOK ends the dialog.
     ::SendMessageA(m_hWnd, WM_COMMAND, kHandledByApp, 0);
     ::SendMessageA(m_hWnd, WM_COMMAND, IDOK, 0);
   }
 
   void OnOK() override {
-    commands.push_back("OnOK");
+    commands_.push_back("OnOK");
     CDialog::OnOK();
   }
 
   DECLARE_MESSAGE_MAP()
+
+ private:
+  Init init_;
+  RECT rect_when_running_ = {};
+  bool visible_when_running_ = false;
+  int focus_id_when_running_ = 0;
+  std::vector<std::string> commands_;
 };
 
-BEGIN_MESSAGE_MAP(ProbeDialog, CDialog){WM_APP, 0, 0,
-                                        &::winframe::CallVoid<ThisClass, &ThisClass::OnRunning>},
-    END_MESSAGE_MAP()
+// clang-format off
+BEGIN_MESSAGE_MAP(ProbeDialog, CDialog)
+{WM_APP, 0, 0, &::winframe::CallVoid<ThisClass, &ThisClass::OnRunning>},
+END_MESSAGE_MAP()
+    // clang-format on
 
-        RECT WorkArea() {
+    RECT WorkArea() {
   RECT work;
   ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
   return work;
@@ -142,10 +153,10 @@ TEST(DialogTest, RunsModallyEndsWithOkAndRoutesUnhandledCommandsToTheApplication
   ProbeDialog dialog(IDD_AT_ORIGIN);
   g_calls.clear();
   EXPECT_EQ(dialog.DoModal(), IDOK);
-  EXPECT_EQ(dialog.commands, std::vector<std::string>{"OnOK"});
+  EXPECT_EQ(dialog.commands(), std::vector<std::string>{"OnOK"});
   EXPECT_EQ(g_calls, std::vector<std::string>{"TestApp::OnAppCommand"});
-  EXPECT_TRUE(dialog.visibleWhenRunning);
-  EXPECT_EQ(dialog.focusIdWhenRunning, IDC_TEST_EDIT);
+  EXPECT_TRUE(dialog.visible_when_running());
+  EXPECT_EQ(dialog.focus_id_when_running(), IDC_TEST_EDIT);
   EXPECT_EQ(dialog.m_hWnd, nullptr) << "still attached after the window went";
 }
 
@@ -159,13 +170,13 @@ TEST(DialogTest, CentredOnlyWhenNothingElsePlacedIt) {
   HWND owner = ::CreateWindowExA(0, "STATIC", "owner", WS_POPUP | WS_VISIBLE, 40, 50, 200, 100,
                                  nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
   ASSERT_NE(owner, nullptr);
-  CWnd ownerWnd;
-  ownerWnd.m_hWnd = owner;
+  CWnd owner_wnd;
+  owner_wnd.m_hWnd = owner;
 
   // Columns: name, template, owner, what OnInitDialog does, centred.
   struct Case {
     const char* name;
-    UINT templateId;
+    UINT template_id;
     CWnd* owner;
     ProbeDialog::Init init;
     bool centred;
@@ -175,13 +186,12 @@ TEST(DialogTest, CentredOnlyWhenNothingElsePlacedIt) {
       {"absolute_alignment", IDD_ABSALIGN, nullptr, ProbeDialog::Init::kNothing, false},
       {"moved_during_init", IDD_AT_ORIGIN, nullptr, ProbeDialog::Init::kMove, false},
       {"shown_during_init", IDD_AT_ORIGIN, nullptr, ProbeDialog::Init::kShow, false},
-      {"has_owner", IDD_AT_ORIGIN, &ownerWnd, ProbeDialog::Init::kNothing, false},
+      {"has_owner", IDD_AT_ORIGIN, &owner_wnd, ProbeDialog::Init::kNothing, false},
   };
   for (const Case& c : cases) {
-    ProbeDialog dialog(c.templateId, c.owner);
-    dialog.init = c.init;
+    ProbeDialog dialog(c.template_id, c.owner, c.init);
     EXPECT_EQ(dialog.DoModal(), IDOK) << c.name;
-    const RECT& r = dialog.rectWhenRunning;
+    const RECT& r = dialog.rect_when_running();
     EXPECT_EQ(CentredOnWorkArea(r), c.centred)
         << c.name << ": " << r.left << "," << r.top << "-" << r.right << "," << r.bottom;
     if (c.init == ProbeDialog::Init::kMove) {
@@ -189,7 +199,7 @@ TEST(DialogTest, CentredOnlyWhenNothingElsePlacedIt) {
       EXPECT_EQ(r.top, 6) << c.name;
     }
   }
-  ownerWnd.m_hWnd = nullptr;
+  owner_wnd.m_hWnd = nullptr;
   ::DestroyWindow(owner);
 }
 

@@ -1,6 +1,7 @@
-# cmake -DINPUT=<file> -DOUTPUT=<file.cpp> -DSYMBOL=<name> -P embed_file.cmake
+# cmake -DINPUT=<file.res> -DOUTPUT=<file.cpp> -P embed_file.cmake
 # Writes a C++ source defining the bytes of INPUT as
-#   std::span<const uint8_t> tovel::desktop::<SYMBOL>()
+#   std::span<const uint8_t> tovel::form::EmbeddedResources()
+# (declared in res/embedded_resources.h).
 file(READ "${INPUT}" hex HEX)
 string(LENGTH "${hex}" hex_length)
 math(EXPR size "${hex_length} / 2")
@@ -12,20 +13,20 @@ if(size EQUAL 0)
 endif()
 file(WRITE "${OUTPUT}.tmp"
 "// Generated from ${INPUT}; do not edit.
-#include <cstddef>
-#include <cstdint>
-#include <span>
+#include \"res/embedded_resources.h\"
 
-namespace tovel::desktop {
+#include <cstddef>
+
+namespace tovel::form {
 namespace {
 const uint8_t kBytes[] = {
     ${bytes}
 };
 }  // namespace
 
-std::span<const uint8_t> ${SYMBOL}() { return {kBytes, std::size_t{${size}}}; }
+std::span<const uint8_t> EmbeddedResources() { return {kBytes, std::size_t{${size}}}; }
 
-}  // namespace tovel::desktop
+}  // namespace tovel::form
 ")
-file(COPY_FILE "${OUTPUT}.tmp" "${OUTPUT}" ONLY_IF_DIFFERENT)
-file(REMOVE "${OUTPUT}.tmp")
+# Written anew every time, so that the build sees it newer than its input.
+file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")
