@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-ipafont-gothic locales dpkg-dev file
-  appstream desktop-file-utils
+  appstream desktop-file-utils groff-base
 )
 
 as_root() {
