@@ -145,7 +145,7 @@ void ExpectJsonAnswer(bool payment, const Inputs& in) {
   const Answer a = DialogAnswer(payment, in);
   const Json& amount = (*json)[payment ? "instalment" : "principal"];
   const Json& total = (*json)["total"];
-  EXPECT_EQ(json->members.size(), 2u) << Describe(args, r);
+  EXPECT_EQ(json->keys.size(), 2u) << Describe(args, r);
   EXPECT_EQ(amount["text"].text, a.amount_text) << Describe(args, r);
   EXPECT_EQ(total["text"].text, a.total_text) << Describe(args, r);
   ExpectJsonValue(amount, a.values.amount, Describe(args, r));

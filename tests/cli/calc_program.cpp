@@ -1,5 +1,10 @@
 #include "calc_program.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -26,6 +31,11 @@ RunResult RunCalc(const std::vector<std::string>& args, Lang lang, RunOptions op
 bool CanRunIn(Lang lang) {
 #ifdef _WIN32
   const bool japanese = PRIMARYLANGID(GetUserDefaultUILanguage()) == LANG_JAPANESE;
+  // A run registered for a Japanese session must not pass by skipping.
+  const char* session = std::getenv("TOVEL_TEST_SESSION_LANGUAGE");
+  if (session != nullptr && (std::string(session) == "ja") != japanese) {
+    ADD_FAILURE() << "the Wine session's display language is not " << session;
+  }
   return japanese == (lang == Lang::kJapanese);
 #else
   (void)lang;

@@ -179,7 +179,8 @@ class Parser {
       if (!value) {
         return std::nullopt;
       }
-      v.members.emplace_back(std::move(*key), std::move(*value));
+      v.keys.push_back(std::move(*key));
+      v.items.push_back(std::move(*value));
     } while (Take(','));
     return Take('}') ? std::optional<Json>(std::move(v)) : std::nullopt;
   }
@@ -192,9 +193,9 @@ class Parser {
 
 const Json& Json::operator[](std::string_view key) const {
   static const Json kNone;
-  for (const auto& [name, value] : members) {
-    if (name == key) {
-      return value;
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    if (keys[k] == key) {
+      return items[k];
     }
   }
   return kNone;

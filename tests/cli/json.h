@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tovel::testing {
@@ -13,9 +12,9 @@ namespace tovel::testing {
 struct Json {
   enum Kind { kNull, kTrue, kFalse, kNumber, kString, kArray, kObject };
   Kind kind = kNull;
-  std::string text;  // a string's value, or a number exactly as written
-  std::vector<Json> items;
-  std::vector<std::pair<std::string, Json>> members;
+  std::string text;               // a string's value, or a number exactly as written
+  std::vector<Json> items;        // an array's values, or an object's
+  std::vector<std::string> keys;  // an object's keys, one for each item
 
   // The member of an object with that key; a null value when there is none.
   const Json& operator[](std::string_view key) const;
