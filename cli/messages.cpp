@@ -71,7 +71,8 @@ Amounts are written as the calculator writes them: two decimals, no grouping.
 {language}
 
 Exit status: 0 done; 1 the output could not be written; 2 the arguments were
-refused (then nothing is written to standard output). {closed}
+refused or allow no schedule (then nothing is written to standard output).
+{closed}
 
 The manual page tovel-calc(1) gives the arithmetic of both roundings.
 )";
@@ -120,8 +121,9 @@ constexpr std::string_view kHelpJapanese =
 金額は電卓と同じく、小数2桁、桁区切りなしで書きます。
 {language}
 
-終了ステータス: 0 成功、1 出力を書き込めなかった、2 引数の誤り (このとき
-標準出力には何も書きません)。{closed}
+終了ステータス: 0 成功、1 出力を書き込めなかった、2 引数の誤り、または
+返済予定表を作れない引数 (このとき標準出力には何も書きません)。
+{closed}
 
 両方の丸め方式の計算方法はマニュアルページ tovel-calc(1) にあります。
 )";
@@ -135,10 +137,10 @@ constexpr std::string_view kLanguageJapanese =
     "Windows の表示言語が日本語ならメッセージは日本語、それ以外は英語です。\n"
     "コンソールにはそのまま表示し、リダイレクトした出力は UTF-8 です。";
 constexpr std::string_view kClosedEnglish =
-    "When the reader of the output\ngoes away, the program stops at once, "
+    "When the reader of the output goes away, the program stops at once and\n"
     "silently, with status 141.";
 constexpr std::string_view kClosedJapanese =
-    "出力の読み手がいなく\nなると、何も表示せずにただちにステータス 141 で止まります。";
+    "出力の読み手がいなくなると、何も表示せずにただちにステータス 141 で止まります。";
 #else
 constexpr std::string_view kLanguageEnglish =
     "Messages are in Japanese when LC_ALL, LC_MESSAGES or LANG (the first that\n"
@@ -147,11 +149,11 @@ constexpr std::string_view kLanguageJapanese =
     "LC_ALL、LC_MESSAGES、LANG のうち最初に設定されているものが日本語の\n"
     "ロケールならメッセージは日本語、それ以外は英語です。出力は UTF-8 です。";
 constexpr std::string_view kClosedEnglish =
-    "When the reader of the output\ngoes away (| head), the program stops at "
-    "once, silently: by SIGPIPE, or\nwith status 141 where that signal is ignored.";
+    "When the reader of the output goes away (| head), the program stops at once\n"
+    "and silently: by SIGPIPE, or with status 141 where that signal is ignored.";
 constexpr std::string_view kClosedJapanese =
-    "出力の読み手がいなく\nなると (| head など)、何も表示せずにただちに止まります "
-    "(SIGPIPE により、\nこのシグナルが無視されているときはステータス 141 で)。";
+    "出力の読み手がいなくなると (| head など)、何も表示せずにただちに止まります\n"
+    "(SIGPIPE による。このシグナルが無視されているときはステータス 141 で)。";
 #endif
 
 // Names of the positional arguments as help and messages show them.

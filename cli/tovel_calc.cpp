@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "arith/field_value.h"
@@ -93,12 +94,12 @@ void Answers(const Request& request, Output& out) {
   out.Write("}}\n");
 }
 
-TableWidths Widths(const Request& request, const Loan& loan, const TableHeadings& headings) {
+TableWidths Widths(const Loan& loan, const TableHeadings& headings) {
   TableWidths widths{0, 0};
   for (std::string_view h : {headings.number, headings.totals}) {
     widths.number = std::max(widths.number, DisplayWidth(h));
   }
-  widths.number = std::max(widths.number, request.count.size());
+  widths.number = std::max(widths.number, std::to_string(loan.count).size());
   for (std::string_view h :
        {headings.installment, headings.interest, headings.principal, headings.balance}) {
     widths.amount = std::max(widths.amount, DisplayWidth(h));
@@ -137,7 +138,7 @@ int Schedule(const Request& request, Language language, Output& out, Output& err
   }
 
   const std::unique_ptr<ScheduleWriter> writer = MakeScheduleWriter(
-      request.format, request.rounding, language, Widths(request, loan, Headings(language)), out);
+      request.format, request.rounding, language, Widths(loan, Headings(language)), out);
   writer->Begin();
   const std::optional<ScheduleTotals> totals =
       yen_floor ? yen_floor->Run(*writer) : RunExactSchedule(loan, *writer);
