@@ -210,70 +210,59 @@ std::string OptionValues(Language language, std::string_view option) {
   return ja ? "table、csv、json のいずれか" : "table, csv or json";
 }
 
+// Messages for refused command lines, with the placeholders {arg} (the
+// argument's name), {expected} (what it must look like), {text} (what was
+// given), {option}, {values} (the option's values) and {command}.
+struct UsageMessageText {
+  UsageError::Kind kind;
+  const char* english;
+  const char* japanese;
+};
+constexpr UsageMessageText kUsageMessages[] = {
+    {UsageError::kMissingCommand, "missing command: expected payment, principal or schedule",
+     "コマンドがありません: payment、principal、schedule のいずれかを指定してください"},
+    {UsageError::kUnknownCommand,
+     "unknown command \"{text}\": expected payment, principal or schedule",
+     "「{text}」というコマンドはありません: payment、principal、schedule のいずれかを指定して"
+     "ください"},
+    {UsageError::kUnknownOption, "unknown option \"{text}\"",
+     "「{text}」というオプションはありません"},
+    {UsageError::kOptionNotForCommand, "option {option} applies to the schedule command only",
+     "オプション {option} は schedule コマンドだけで使えます"},
+    {UsageError::kOptionNeedsValue, "option {option} needs a value: {values}",
+     "オプション {option} には値が必要です: {values}"},
+    {UsageError::kBadOptionValue, "option {option}: \"{text}\" is not allowed: expected {values}",
+     "オプション {option}: 「{text}」は使えません: {values} を指定してください"},
+    {UsageError::kMissingArgument, "missing {arg}: expected {expected}",
+     "{arg} がありません: {expected}を指定してください"},
+    {UsageError::kExtraArgument, "unexpected argument \"{text}\": {command} takes four arguments",
+     "余分な引数「{text}」があります: {command} の引数は4つです"},
+    {UsageError::kNotNumber, "{arg}: \"{text}\" is not a number: expected {expected}",
+     "{arg}: 「{text}」は数値ではありません: {expected}を指定してください"},
+    {UsageError::kTooLong,
+     "{arg}: the argument is longer than 1023 bytes, more than the calculator's field holds",
+     "{arg}: 引数が 1023 バイトを超えていて、電卓の欄に入りきりません"},
+    {UsageError::kNotWholeNumber, "{arg}: \"{text}\" is not a whole number: expected {expected}",
+     "{arg}: 「{text}」は整数ではありません: {expected}を指定してください"},
+    {UsageError::kNegative, "{arg}: \"{text}\" is negative: expected {expected}",
+     "{arg}: 「{text}」は負の数です: {expected}を指定してください"},
+    {UsageError::kTooLarge, "{arg}: \"{text}\" is too large: expected {expected}",
+     "{arg}: 「{text}」は大きすぎます: {expected}を指定してください"},
+    {UsageError::kTooSmall, "{arg}: \"{text}\" is too small for a schedule: expected {expected}",
+     "{arg}: 返済予定表には「{text}」は小さすぎます: {expected}を指定してください"},
+};
+
 // The message of a refused command line, without the program name.
 std::string UsageMessage(Language language, const UsageError& e) {
   const bool ja = Japanese(language);
+  if (e.kind == UsageError::kBadOptionValue && e.option == "--json") {
+    return ja ? "オプション --json には値を付けられません" : "option --json takes no value";
+  }
   std::string text;
-  switch (e.kind) {
-    case UsageError::kMissingCommand:
-      return ja ? "コマンドがありません: payment、principal、schedule のいずれかを指定してください"
-                : "missing command: expected payment, principal or schedule";
-    case UsageError::kUnknownCommand:
-      text = ja ? "「{text}」というコマンドはありません: payment、principal、schedule の"
-                  "いずれかを指定してください"
-                : "unknown command \"{text}\": expected payment, principal or schedule";
-      break;
-    case UsageError::kUnknownOption:
-      text = ja ? "「{text}」というオプションはありません" : "unknown option \"{text}\"";
-      break;
-    case UsageError::kOptionNotForCommand:
-      text = ja ? "オプション {option} は schedule コマンドだけで使えます"
-                : "option {option} applies to the schedule command only";
-      break;
-    case UsageError::kOptionNeedsValue:
-      text = ja ? "オプション {option} には値が必要です: {values}"
-                : "option {option} needs a value: {values}";
-      break;
-    case UsageError::kBadOptionValue:
-      if (e.option == "--json") {
-        return ja ? "オプション --json には値を付けられません" : "option --json takes no value";
-      }
-      text = ja ? "オプション {option}: 「{text}」は使えません: {values} を指定してください"
-                : "option {option}: \"{text}\" is not allowed: expected {values}";
-      break;
-    case UsageError::kMissingArgument:
-      text = ja ? "{arg} がありません: {expected}を指定してください"
-                : "missing {arg}: expected {expected}";
-      break;
-    case UsageError::kExtraArgument:
-      text = ja ? "余分な引数「{text}」があります: {command} の引数は4つです"
-                : "unexpected argument \"{text}\": {command} takes four arguments";
-      break;
-    case UsageError::kNotNumber:
-      text = ja ? "{arg}: 「{text}」は数値ではありません: {expected}を指定してください"
-                : "{arg}: \"{text}\" is not a number: expected {expected}";
-      break;
-    case UsageError::kTooLong:
-      text = ja ? "{arg}: 引数が 1023 バイトを超えていて、電卓の欄に入りきりません"
-                : "{arg}: the argument is longer than 1023 bytes, more than the "
-                  "calculator's field holds";
-      break;
-    case UsageError::kNotWholeNumber:
-      text = ja ? "{arg}: 「{text}」は整数ではありません: {expected}を指定してください"
-                : "{arg}: \"{text}\" is not a whole number: expected {expected}";
-      break;
-    case UsageError::kNegative:
-      text = ja ? "{arg}: 「{text}」は負の数です: {expected}を指定してください"
-                : "{arg}: \"{text}\" is negative: expected {expected}";
-      break;
-    case UsageError::kTooLarge:
-      text = ja ? "{arg}: 「{text}」は大きすぎます: {expected}を指定してください"
-                : "{arg}: \"{text}\" is too large: expected {expected}";
-      break;
-    case UsageError::kTooSmall:
-      text = ja ? "{arg}: 返済予定表には「{text}」は小さすぎます: {expected}を指定してください"
-                : "{arg}: \"{text}\" is too small for a schedule: expected {expected}";
-      break;
+  for (const UsageMessageText& m : kUsageMessages) {
+    if (m.kind == e.kind) {
+      text = ja ? m.japanese : m.english;
+    }
   }
   text = Fill(text, "arg", ArgName(language, e.command, e.arg));
   text = Fill(text, "expected", Expected(language, e.command, e.arg));

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <initializer_list>
 #include <string_view>
 
 #include "arith/field_value.h"
@@ -114,14 +115,10 @@ class JsonWriter : public ScheduleWriter {
     first_ = false;
     out_.Write(R"({"number":)");
     out_.Write(NumberText(row.number));
-    out_.Write(R"(,"instalment":)");
-    out_.Write(JsonAmount(row.installment));
-    out_.Write(R"(,"interest":)");
-    out_.Write(JsonAmount(row.interest));
-    out_.Write(R"(,"principal":)");
-    out_.Write(JsonAmount(row.principal));
-    out_.Write(R"(,"balance":)");
-    out_.Write(JsonAmount(row.balance));
+    Members(false, {{"instalment", row.installment},
+                    {"interest", row.interest},
+                    {"principal", row.principal},
+                    {"balance", row.balance}});
     out_.Write('}');
     return out_.ok();
   }
@@ -129,16 +126,32 @@ class JsonWriter : public ScheduleWriter {
   void End(const ScheduleTotals& totals) override {
     out_.Write(
         "\n],\n"
-        R"("totals":{"repaid":)");
-    out_.Write(JsonAmount(totals.repaid));
-    out_.Write(R"(,"interest":)");
-    out_.Write(JsonAmount(totals.interest));
-    out_.Write(R"(,"principal":)");
-    out_.Write(JsonAmount(totals.principal));
+        R"("totals":{)");
+    Members(true, {{"repaid", totals.repaid},
+                   {"interest", totals.interest},
+                   {"principal", totals.principal}});
     out_.Write("}}\n");
   }
 
  private:
+  struct Member {
+    std::string_view name;
+    double value;
+  };
+  // "name":amount members, each after a comma unless it opens the object.
+  void Members(bool opens_object, std::initializer_list<Member> members) {
+    for (const Member& m : members) {
+      if (!opens_object) {
+        out_.Write(',');
+      }
+      opens_object = false;
+      out_.Write('"');
+      out_.Write(m.name);
+      out_.Write(R"(":)");
+      out_.Write(JsonAmount(m.value));
+    }
+  }
+
   Rounding rounding_;
   Output& out_;
   bool first_ = true;

@@ -28,6 +28,19 @@ struct BadInput {
   bool hint;            // followed by the line that points to --help
 };
 
+// Each refused: status 2, nothing on stdout, the message and the hint.
+template <std::size_t N>
+void ExpectRefused(const BadInput (&cases)[N], Lang lang, const std::string& hint) {
+  for (const BadInput& c : cases) {
+    const RunResult r = RunCalc(c.args, lang);
+    SCOPED_TRACE(Describe(c.args, r));
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tovel-calc: " + c.message + "\n" + (c.hint ? hint : ""));
+  }
+}
+
 TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
   const std::string too_long(1024, '1');
   const BadInput cases[] = {
@@ -130,14 +143,7 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
        "that is kept exactly",
        false},
   };
-  for (const BadInput& c : cases) {
-    const RunResult r = RunCalc(c.args);
-    SCOPED_TRACE(Describe(c.args, r));
-    EXPECT_TRUE(r.exited);
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "tovel-calc: " + c.message + "\n" + (c.hint ? kHint : ""));
-  }
+  ExpectRefused(cases, Lang::kEnglish, kHint);
 }
 
 TEST(UsageTest, JapaneseMessages) {
@@ -166,13 +172,7 @@ TEST(UsageTest, JapaneseMessages) {
        "整数が必要です",
        false},
   };
-  for (const BadInput& c : cases) {
-    const RunResult r = RunCalc(c.args, Lang::kJapanese);
-    SCOPED_TRACE(Describe(c.args, r));
-    EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "tovel-calc: " + c.message + "\n" + (c.hint ? hint : ""));
-  }
+  ExpectRefused(cases, Lang::kJapanese, hint);
 }
 
 TEST(UsageTest, HelpAndVersion) {
