@@ -1,6 +1,8 @@
-// Buffered text output to one standard stream. After the first failed write
-// the stream stays failed and takes nothing more, so that a schedule can
-// stop as soon as its reader has gone.
+// Buffered text output to one standard stream. The system gets the text in
+// whole UTF-8 sequences (a console converts each write on its own, so a
+// character cut in two would show as two bad ones). After the first failed
+// write the stream stays failed and takes nothing more, so that a schedule
+// can stop as soon as its reader has gone.
 #pragma once
 
 #include <cstddef>
@@ -19,12 +21,13 @@ class Output {
   void Write(std::string_view text);
   void Write(char c) {
     if (used_ == kCapacity) {
-      Drain();
+      Drain(false);
     }
     buffer_[used_++] = c;
   }
 
-  // Hands everything buffered to the system; false when it failed now or before.
+  // Hands everything buffered to the system, an incomplete sequence at the
+  // very end included; false when it failed now or before.
   bool Flush();
 
   bool ok() const { return result_ == WriteResult::kOk; }
@@ -33,7 +36,9 @@ class Output {
 
  private:
   static constexpr std::size_t kCapacity = std::size_t{1} << 16;
-  void Drain();
+  // Writes the buffer out up to its last complete sequence (all of it when
+  // `all`), keeping the rest for later.
+  void Drain(bool all);
 
   Stream stream_;
   WriteResult result_ = WriteResult::kOk;
@@ -41,5 +46,9 @@ class Output {
   std::size_t used_ = 0;
   char buffer_[kCapacity];
 };
+
+// The length of the longest prefix of data[0, size) that does not end inside
+// a UTF-8 sequence: size, less the bytes of an incomplete sequence at its end.
+std::size_t CompleteUtf8Length(const char* data, std::size_t size);
 
 }  // namespace tovel::cli

@@ -25,31 +25,6 @@ bool IsConsole(HANDLE handle) {
   return GetConsoleMode(handle, &mode) != 0;
 }
 
-// Length of the UTF-8 sequence that starts with byte c (1 for anything that
-// cannot start one, which the conversion then replaces).
-std::size_t SequenceLength(unsigned char c) {
-  if (c >= 0xF0 && c <= 0xF4) {
-    return 4;
-  }
-  if (c >= 0xE0) {
-    return c <= 0xEF ? 3 : 1;
-  }
-  return c >= 0xC2 && c <= 0xDF ? 2 : 1;
-}
-
-// Where the text can be cut without splitting a UTF-8 sequence: before an
-// incomplete sequence at its end.
-std::size_t CompleteLength(const std::string& text) {
-  const std::size_t size = text.size();
-  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-    const unsigned char c = static_cast<unsigned char>(text[size - back]);
-    if ((c & 0xC0) != 0x80) {  // a lead byte (or a plain one)
-      return SequenceLength(c) > back ? size - back : size;
-    }
-  }
-  return size;
-}
-
 std::wstring Utf16(const char* data, std::size_t size) {
   if (size == 0) {
     return {};
@@ -68,26 +43,23 @@ std::string Utf8(const wchar_t* data, int length) {
   return text;
 }
 
-// Bytes of a UTF-8 sequence left incomplete by the previous console write,
-// one for each stream.
-std::string pending_console_bytes[2];
-
-WriteResult WriteConsoleText(HANDLE handle, Stream stream, const char* data, std::size_t size,
-                             int* error) {
-  std::string& pending = pending_console_bytes[stream == Stream::kOut ? 0 : 1];
-  pending.append(data, size);
-  const std::size_t complete = CompleteLength(pending);
-  const std::wstring text = Utf16(pending.data(), complete);
-  pending.erase(0, complete);
-  // Small pieces: older consoles refuse very large writes.
+// The text arrives in whole UTF-8 sequences (Output sees to that).
+WriteResult WriteConsoleText(HANDLE handle, const char* data, std::size_t size, int* error) {
+  const std::wstring text = Utf16(data, size);
+  // Small pieces, as older consoles refuse very large writes, each ending
+  // after a whole surrogate pair.
   constexpr std::size_t kPiece = 8192;
-  for (std::size_t at = 0; at < text.size(); at += kPiece) {
-    const DWORD count = static_cast<DWORD>(std::min(kPiece, text.size() - at));
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t count = std::min(kPiece, text.size() - at);
+    if (at + count < text.size() && IS_HIGH_SURROGATE(text[at + count - 1])) {
+      --count;
+    }
     DWORD written = 0;
-    if (!WriteConsoleW(handle, text.data() + at, count, &written, nullptr)) {
+    if (!WriteConsoleW(handle, text.data() + at, static_cast<DWORD>(count), &written, nullptr)) {
       *error = static_cast<int>(GetLastError());
       return WriteResult::kFailed;
     }
+    at += count;
   }
   return WriteResult::kOk;
 }
@@ -101,7 +73,7 @@ WriteResult WriteAll(Stream stream, const char* data, std::size_t size, int* err
     return WriteResult::kFailed;
   }
   if (IsConsole(handle)) {
-    return WriteConsoleText(handle, stream, data, size, error);
+    return WriteConsoleText(handle, data, size, error);
   }
   while (size > 0) {
     const DWORD piece = static_cast<DWORD>(std::min<std::size_t>(size, std::size_t{1} << 30));

@@ -38,4 +38,11 @@ struct RunResult {
 RunResult RunProgram(const std::string& program, const std::vector<std::string>& args,
                      const RunOptions& options = {});
 
+#ifdef _WIN32
+// Runs program with its standard handles on a console, a new one of this
+// process's own, and returns the text the console shows (rows up to the
+// cursor, trailing blanks removed, UTF-8) with the exit status in out.status.
+RunResult RunOnConsole(const std::string& program, const std::vector<std::string>& args);
+#endif
+
 }  // namespace tovel::testing

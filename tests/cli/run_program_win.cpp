@@ -133,4 +133,66 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+RunResult RunOnConsole(const std::string& program, const std::vector<std::string>& args) {
+  RunResult result;
+  // AllocConsole points our standard handles at the console: keep ours.
+  const DWORD ids[] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+  HANDLE saved[3];
+  for (int k = 0; k < 3; ++k) {
+    saved[k] = GetStdHandle(ids[k]);
+  }
+  FreeConsole();
+  if (!AllocConsole()) {
+    result.err = "AllocConsole failed: " + std::to_string(GetLastError());
+    return result;
+  }
+  std::wstring command_line = Quote(Wide(program));
+  for (const std::string& a : args) {
+    command_line += L" " + Quote(Wide(a));
+  }
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                     &startup, &process)) {
+    WaitForSingleObject(process.hProcess, 60000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    result.exited = true;
+    result.status = static_cast<int>(code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+
+    HANDLE screen =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    GetConsoleScreenBufferInfo(screen, &info);
+    for (SHORT y = 0; y <= info.dwCursorPosition.Y; ++y) {
+      std::wstring row(static_cast<std::size_t>(info.dwSize.X), L' ');
+      DWORD read = 0;
+      ReadConsoleOutputCharacterW(screen, row.data(), static_cast<DWORD>(row.size()), COORD{0, y},
+                                  &read);
+      row.resize(read);
+      while (!row.empty() && row.back() == L' ') {
+        row.pop_back();
+      }
+      const int size = WideCharToMultiByte(CP_UTF8, 0, row.data(), static_cast<int>(row.size()),
+                                           nullptr, 0, nullptr, nullptr);
+      std::string line(static_cast<std::size_t>(size), '\0');
+      WideCharToMultiByte(CP_UTF8, 0, row.data(), static_cast<int>(row.size()), line.data(), size,
+                          nullptr, nullptr);
+      result.out += line + "\n";
+    }
+    CloseHandle(screen);
+  } else {
+    result.err = "CreateProcessW failed: " + std::to_string(GetLastError());
+  }
+  FreeConsole();
+  for (int k = 0; k < 3; ++k) {
+    SetStdHandle(ids[k], saved[k]);
+  }
+  return result;
+}
+
 }  // namespace tovel::testing

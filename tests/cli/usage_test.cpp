@@ -209,6 +209,28 @@ TEST(UsageTest, JapaneseHelp) {
   EXPECT_NE(help.out.find("負の回数は受け付けません"), std::string::npos);
 }
 
+#ifdef _WIN32
+// On a console the text goes through WriteConsoleW, so Japanese shows
+// correctly whatever the console's code page.
+TEST(UsageTest, JapaneseOnAConsole) {
+  if (!CanRunIn(Lang::kJapanese)) {
+    GTEST_SKIP() << "the session's display language is not Japanese";
+  }
+  const RunResult error = RunOnConsole(TOVEL_CALC_PROGRAM, {"payment", "1", "abc", "12", "1"});
+  EXPECT_EQ(error.status, 2);
+  EXPECT_NE(error.out.find("tovel-calc: 年利 (RATE): 「abc」は数値ではありません:"),
+            std::string::npos)
+      << error.out << error.err;
+  const RunResult table = RunOnConsole(TOVEL_CALC_PROGRAM, {"schedule", "100", "6", "12", "3"});
+  EXPECT_EQ(table.status, 0);
+  EXPECT_NE(table.out.find("  回   返済額     利息     元金     残高\n"
+                           "   1    33.67     0.50    33.17    66.83\n"),
+            std::string::npos)
+      << table.out << table.err;
+  EXPECT_NE(table.out.find("\n合計   101.00     1.00   100.00\n"), std::string::npos) << table.out;
+}
+#endif
+
 #ifndef _WIN32
 // POSIX precedence: LC_ALL, then LC_MESSAGES, then LANG; the first one set
 // and not empty decides. No installed locale is needed, and LANGUAGE (a GNU
