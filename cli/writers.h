@@ -15,7 +15,8 @@
 namespace tovel::cli {
 
 // A double as JSON: the shortest text that reads back as the same double
-// (std::to_chars without a precision), e.g. 50.75124378109454, 1e+300, -0.
+// (std::to_chars without a precision), e.g. 50.75124378109454, 1e+300, -0,
+// 304426787870340096 (the plain form when it is no longer).
 // JSON has no number for the non-finite values; they are written as the
 // strings "Infinity", "-Infinity" and "NaN".
 std::string JsonNumber(double value);
