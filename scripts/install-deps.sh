@@ -15,7 +15,7 @@ packages=(
   xvfb xauth xdotool x11-utils imagemagick openbox
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   fonts-ipafont-gothic locales dpkg-dev file
-  appstream desktop-file-utils lintian
+  appstream desktop-file-utils lintian groff-base
 )
 
 as_root() {

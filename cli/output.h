@@ -1,0 +1,54 @@
+// Buffered text output to one standard stream. The system gets the text in
+// whole UTF-8 sequences (a console converts each write on its own, so a
+// character cut in two would show as two bad ones). After the first failed
+// write the stream stays failed and takes nothing more, so that a schedule
+// can stop as soon as its reader has gone.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "cli/platform.h"
+
+namespace tovel::cli {
+
+class Output {
+ public:
+  explicit Output(Stream stream) : stream_(stream) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  void Write(std::string_view text);
+  void Write(char c) {
+    if (used_ == kCapacity) {
+      Drain(false);
+    }
+    buffer_[used_++] = c;
+  }
+
+  // Hands everything buffered to the system, an incomplete sequence at the
+  // very end included; false when it failed now or before.
+  bool Flush();
+
+  bool ok() const { return result_ == WriteResult::kOk; }
+  WriteResult result() const { return result_; }
+  int error() const { return error_; }
+
+ private:
+  static constexpr std::size_t kCapacity = std::size_t{1} << 16;
+  // Writes the buffer out up to its last complete sequence (all of it when
+  // `all`), keeping the rest for later.
+  void Drain(bool all);
+
+  Stream stream_;
+  WriteResult result_ = WriteResult::kOk;
+  int error_ = 0;
+  std::size_t used_ = 0;
+  char buffer_[kCapacity];
+};
+
+// The length of the longest prefix of data[0, size) that does not end inside
+// a UTF-8 sequence: size, less the bytes of an incomplete sequence at its end.
+std::size_t CompleteUtf8Length(const char* data, std::size_t size);
+
+}  // namespace tovel::cli

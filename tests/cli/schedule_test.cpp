@@ -1,0 +1,406 @@
+// The repayment schedule, read back from tovel-calc's JSON: its rows sum to
+// its totals (checked with an exact decimal sum, not with the program's
+// accumulator), the last balance is zero, and in yen-floor mode the rows are
+// whole yen that add up exactly and reproduce lenders' published figures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "arith/field_value.h"
+#include "arith/level_payment.h"
+#include "calc_program.h"
+#include "decimal_sum.h"
+#include "json.h"
+
+namespace tovel::test {
+namespace {
+
+struct Amount {
+  std::string text;
+  double value;
+};
+struct Row {
+  int64_t number;
+  Amount installment, interest, principal, balance;
+};
+struct Schedule {
+  std::string rounding;
+  std::vector<Row> rows;
+  Amount repaid, interest, principal;
+};
+
+Amount ReadAmount(const Json& j) {
+  return {j["text"].text, AmountValue(j).value_or(std::nan(""))};
+}
+
+// Runs `schedule` with --format json and reads the result; fails the test
+// when the program fails or its output is not the expected JSON.
+Schedule RunSchedule(const std::vector<std::string>& loan, const std::string& rounding) {
+  std::vector<std::string> args = {"schedule"};
+  args.insert(args.end(), loan.begin(), loan.end());
+  args.insert(args.end(), {"--rounding", rounding, "--format", "json"});
+  const RunResult r = RunCalc(args);
+  Schedule s;
+  EXPECT_TRUE(r.exited && r.status == 0 && r.err.empty()) << Describe(args, r);
+  const std::optional<Json> json = ParseJson(r.out);
+  EXPECT_TRUE(json.has_value()) << "not JSON: " << Describe(args, r);
+  if (!json) {
+    return s;
+  }
+  s.rounding = (*json)["rounding"].text;
+  for (const Json& row : (*json)["rows"].items) {
+    s.rows.push_back({std::stoll(row["number"].text), ReadAmount(row["instalment"]),
+                      ReadAmount(row["interest"]), ReadAmount(row["principal"]),
+                      ReadAmount(row["balance"])});
+  }
+  const Json& totals = (*json)["totals"];
+  s.repaid = ReadAmount(totals["repaid"]);
+  s.interest = ReadAmount(totals["interest"]);
+  s.principal = ReadAmount(totals["principal"]);
+  return s;
+}
+
+// The calculator's instalment for the loan, in this process.
+double CoreInstallment(const std::vector<std::string>& loan) {
+  return ComputeInstallment(ParseDecimalField(loan[0]), ParseDecimalField(loan[1]),
+                            ParseIntegerField(loan[2]), ParseIntegerField(loan[3]))
+      .amount;
+}
+
+// Every amount's text is the calculator's text for its value.
+void ExpectCalculatorTexts(const Schedule& s) {
+  for (const Row& row : s.rows) {
+    for (const Amount* a : {&row.installment, &row.interest, &row.principal, &row.balance}) {
+      ASSERT_EQ(a->text, FormatAmount(a->value)) << "row " << row.number;
+    }
+  }
+  for (const Amount* a : {&s.repaid, &s.interest, &s.principal}) {
+    EXPECT_EQ(a->text, FormatAmount(a->value));
+  }
+}
+
+// Rows numbered 1, 2, ..., the last balance zero.
+void ExpectRowsEndCleared(const Schedule& s, int64_t count) {
+  ASSERT_FALSE(s.rows.empty());
+  ASSERT_LE(static_cast<int64_t>(s.rows.size()), count);
+  for (std::size_t k = 0; k < s.rows.size(); ++k) {
+    ASSERT_EQ(s.rows[k].number, static_cast<int64_t>(k) + 1);
+  }
+  EXPECT_EQ(s.rows.back().balance.value, 0.0);
+  EXPECT_EQ(s.rows.back().balance.text, "0.00");
+}
+
+// exact: every instalment but the last is the calculator's, the last one
+// repays the balance left with its interest, and each total is the exact sum
+// of its column rounded to the nearest double.
+TEST(ScheduleTest, ExactRowsSumToTheirTotals) {
+  const std::vector<std::vector<std::string>> loans = {
+      {"100", "12", "12", "2"},
+      {"100", "6", "12", "12"},
+      {"300000000", "1.0", "12", "180"},
+      {"30000000", "0.5", "12", "420"},
+      {"100", "0", "12", "7"},              // rate zero, 100/7 inexact
+      {"-500", "3", "12", "24"},            // negative principal
+      {"100", "-2", "12", "24"},            // negative rate
+      {"1", "1000", "1", "40"},             // a fast rate: B = 11^40
+      {"1e300", "3", "12", "360"},          // near the top of the double range
+      {"1e-300", "5", "12", "30"},          // near the bottom
+      {"0.01", "12", "365", "3650"},        // daily, tiny amounts
+      {"123456789.12", "7.25", "52", "1"},  // one row: the instalment clears it
+  };
+  for (const auto& loan : loans) {
+    SCOPED_TRACE(loan[0] + " " + loan[1] + " " + loan[2] + " " + loan[3]);
+    const Schedule s = RunSchedule(loan, "exact");
+    const int64_t count = std::stoll(loan[3]);
+    ExpectRowsEndCleared(s, count);
+    ASSERT_EQ(static_cast<int64_t>(s.rows.size()), count);
+    ExpectCalculatorTexts(s);
+    EXPECT_EQ(s.rounding, "exact");
+
+    const double a = CoreInstallment(loan);
+    DecimalSum repaid;
+    DecimalSum interest;
+    DecimalSum principal;
+    for (const Row& row : s.rows) {
+      if (row.number < count) {
+        ASSERT_EQ(row.installment.value, a) << "row " << row.number;
+      }
+      repaid.Add(row.installment.value);
+      interest.Add(row.interest.value);
+      principal.Add(row.principal.value);
+    }
+    EXPECT_EQ(s.repaid.value, repaid.Rounded()) << repaid.Text();
+    EXPECT_EQ(s.interest.value, interest.Rounded()) << interest.Text();
+    EXPECT_EQ(s.principal.value, principal.Rounded()) << principal.Text();
+
+    // The last row repays the balance before it, plus its interest, rounded once.
+    const double before =
+        count > 1 ? s.rows[s.rows.size() - 2].balance.value : ParseDecimalField(loan[0]);
+    EXPECT_EQ(s.rows.back().principal.value, before);
+    DecimalSum last;
+    last.Add(before);
+    last.Add(s.rows.back().interest.value);
+    EXPECT_EQ(s.rows.back().installment.value, last.Rounded());
+
+    // The principal parts repay the principal, up to the rounding of each
+    // balance (half an ulp of the principal a row, at most).
+    const double p = ParseDecimalField(loan[0]);
+    EXPECT_LE(std::fabs(s.principal.value - p),
+              static_cast<double>(count) * std::fabs(p) * 0x1p-53 * 2);
+  }
+}
+
+// The rate of one period as an exact fraction, and the loan, for checking
+// yen-floor interest in integers.
+struct YenLoan {
+  std::vector<std::string> args;
+  uint64_t rate_numerator;    // RATE / 100 / PER-YEAR =
+  uint64_t rate_denominator;  //   numerator / denominator
+};
+
+// yen-floor: whole yen; each row's instalment is its interest plus its
+// principal part, the balance falls by the principal part, the interest is
+// the balance times the decimal rate truncated, every instalment but the
+// last is the calculator's truncated, and the totals are the exact sums.
+TEST(ScheduleTest, YenFloorRowsAreWholeYenThatAddUp) {
+  const YenLoan loans[] = {
+      {{"300000000", "1.0", "12", "180"}, 1, 1200},
+      {{"10000000", "2.375", "12", "360"}, 2375, 1200000},
+      // 2.3 and 0.7 are not doubles: 12,000,000 yen give exactly 23,000 and
+      // 7,000 yen of interest, which double arithmetic with the rates'
+      // nearest doubles makes 22,999 (12e6 * 2.3 / 1200) and 6,999
+      // (12e6 * (0.7 / 1200)).
+      {{"12000000", "2.3", "12", "420"}, 23, 12000},
+      {{"12000000", "0.7", "12", "420"}, 7, 12000},
+      {{"100", "12", "12", "60"}, 1, 100},  // ends early, at row 51
+      {{"100", "0", "12", "3"}, 0, 1},
+      {{"0", "5", "12", "12"}, 5, 1200},  // nothing to repay: one row
+      {{"50", "0", "12", "100"}, 0, 1},   // instalment 0 yen, the last repays all
+  };
+  for (const YenLoan& loan : loans) {
+    SCOPED_TRACE(loan.args[0] + " " + loan.args[1] + " " + loan.args[2] + " " + loan.args[3]);
+    const Schedule s = RunSchedule(loan.args, "yen-floor");
+    const int64_t count = std::stoll(loan.args[3]);
+    ExpectRowsEndCleared(s, count);
+    ExpectCalculatorTexts(s);
+    EXPECT_EQ(s.rounding, "yen-floor");
+
+    const int64_t truncated = static_cast<int64_t>(std::floor(CoreInstallment(loan.args)));
+    int64_t balance = std::stoll(loan.args[0]);
+    int64_t repaid = 0;
+    int64_t interest_sum = 0;
+    int64_t principal_sum = 0;
+    for (const Row& row : s.rows) {
+      const auto yen = [&](const Amount& a) {
+        EXPECT_EQ(a.value, std::floor(a.value)) << "row " << row.number;
+        return static_cast<int64_t>(a.value);
+      };
+      const int64_t installment = yen(row.installment);
+      const int64_t interest = yen(row.interest);
+      const int64_t principal = yen(row.principal);
+      ASSERT_EQ(static_cast<uint64_t>(interest),
+                static_cast<uint64_t>(balance) * loan.rate_numerator / loan.rate_denominator)
+          << "row " << row.number;
+      ASSERT_EQ(installment, interest + principal) << "row " << row.number;
+      balance -= principal;
+      ASSERT_EQ(yen(row.balance), balance) << "row " << row.number;
+      if (&row != &s.rows.back()) {
+        ASSERT_EQ(installment, truncated) << "row " << row.number;
+      }
+      repaid += installment;
+      interest_sum += interest;
+      principal_sum += principal;
+    }
+    EXPECT_EQ(principal_sum, std::stoll(loan.args[0]));
+    EXPECT_EQ(s.repaid.value, static_cast<double>(repaid));
+    EXPECT_EQ(s.interest.value, static_cast<double>(interest_sum));
+    EXPECT_EQ(s.principal.value, static_cast<double>(principal_sum));
+  }
+  // Rows that would repay more than is left end the schedule early.
+  EXPECT_EQ(RunSchedule({"100", "12", "12", "60"}, "yen-floor").rows.size(), 51u);
+}
+
+// Lenders' published figures, computed with the instalment and each
+// month's interest truncated to the yen and the last instalment clearing
+// the balance. Each case gives the source's stated figures.
+struct Published {
+  const char* source;
+  std::vector<std::string> loan;
+  double installment;  // the monthly instalment published
+  double repaid;       // total repaid
+  double interest;     // total interest
+  // Further published figures: the sums of instalment, principal part and
+  // interest over months [first, last], and the balance after the last
+  // (-1 when not given); first = 0 when the source gives none.
+  int first, last;
+  double period_repaid, period_principal, period_interest, period_balance;
+};
+
+const Published kPublished[] = {
+    // ローン計算ドットコム (loankeisan.com), 3億円借入、金利1.000%、期間15年
+    // (180回払): 返済総額 323,186,945円, 支払利息総額 23,186,945円,
+    // 月額返済額 1,795,483円; 2回目: 元金分 1,546,771円, 利息分 248,712円,
+    // 返済後残高 296,907,746円.
+    {"loankeisan 3億円 1.000% 15年",
+     {"300000000", "1.000", "12", "180"},
+     1795483,
+     323186945,
+     23186945,
+     2,
+     2,
+     1795483,
+     1546771,
+     248712,
+     296907746},
+    // 北洋銀行 (Hokuyo Bank), 住宅ローンの金利変動リスク, 変動金利型の事例:
+    // 融資額 1,000万円, 適用金利 2.375%, 返済期間 30年, 元利均等返済;
+    // 毎月の返済額 38,865円 (年間返済額 466,380円); 2年目の内訳 元金
+    // 236,949円, 利息 229,431円; 30年間の総返済額 13,991,280円 (金利が
+    // 変動しない場合), so 3,991,280円 of interest. 360 x 38,865 would be
+    // 13,991,400.
+    {"Hokuyo Bank 1,000万円 2.375% 30年",
+     {"10000000", "2.375", "12", "360"},
+     38865,
+     13991280,
+     3991280,
+     13,
+     24,
+     466380,
+     236949,
+     229431,
+     -1},
+    // ローン計算ドットコム, 1億円借入、金利3.000%、期間15年 (年次): 返済総額
+    // 124,304,610円, 支払利息総額 24,304,610円, 月額返済額 690,581円;
+    // 15年目: 返済年額 8,287,002円, 元金分 8,153,901円, 利息分 133,101円,
+    // 返済後残高 0円 (the last instalment 30 yen larger).
+    {"loankeisan 1億円 3.000% 15年",
+     {"100000000", "3.000", "12", "180"},
+     690581,
+     124304610,
+     24304610,
+     169,
+     180,
+     8287002,
+     8153901,
+     133101,
+     0},
+    // ローン計算ドットコム, 5,000万円借入、金利0.500%、期間22年 (264回払):
+    // 返済総額 52,810,691円, 支払利息総額 2,810,691円, 月額返済額 200,040円;
+    // 1回目: 元金分 179,207円, 利息分 20,833円, 返済後残高 49,820,793円.
+    {"loankeisan 5,000万円 0.500% 22年",
+     {"50000000", "0.500", "12", "264"},
+     200040,
+     52810691,
+     2810691,
+     1,
+     1,
+     200040,
+     179207,
+     20833,
+     49820793},
+    // ローン計算ドットコム, 3,000万円借入、金利3.000%、期間25年 (300回払):
+    // 返済総額 42,678,858円, 支払利息総額 12,678,858円, 月額返済額 142,263円;
+    // 2回目: 元金分 67,432円, 利息分 74,831円, 返済後残高 29,865,305円.
+    {"loankeisan 3,000万円 3.000% 25年",
+     {"30000000", "3.000", "12", "300"},
+     142263,
+     42678858,
+     12678858,
+     2,
+     2,
+     142263,
+     67432,
+     74831,
+     29865305},
+    // ローン計算ドットコム, 3億円借入、金利2.500%、期間23年 (276回払):
+    // 返済総額 394,774,258円, 支払利息総額 94,774,258円, 月額返済額 1,430,341円.
+    {"loankeisan 3億円 2.500% 23年",
+     {"300000000", "2.500", "12", "276"},
+     1430341,
+     394774258,
+     94774258,
+     0,
+     0,
+     0,
+     0,
+     0,
+     0},
+};
+
+TEST(ScheduleTest, YenFloorReproducesPublishedFigures) {
+  for (const Published& p : kPublished) {
+    SCOPED_TRACE(p.source);
+    const Schedule s = RunSchedule(p.loan, "yen-floor");
+    ASSERT_EQ(s.rows.size(), static_cast<std::size_t>(std::stoi(p.loan[3])));
+    EXPECT_EQ(s.rows.front().installment.value, p.installment);
+    EXPECT_EQ(s.repaid.value, p.repaid);
+    EXPECT_EQ(s.interest.value, p.interest);
+    EXPECT_EQ(s.principal.value, std::stod(p.loan[0]));
+    if (p.first == 0) {
+      continue;
+    }
+    double repaid = 0;
+    double principal = 0;
+    double interest = 0;
+    for (int k = p.first; k <= p.last; ++k) {
+      const Row& row = s.rows[static_cast<std::size_t>(k - 1)];
+      repaid += row.installment.value;
+      principal += row.principal.value;
+      interest += row.interest.value;
+    }
+    EXPECT_EQ(repaid, p.period_repaid);
+    EXPECT_EQ(principal, p.period_principal);
+    EXPECT_EQ(interest, p.period_interest);
+    if (p.period_balance >= 0) {
+      EXPECT_EQ(s.rows[static_cast<std::size_t>(p.last - 1)].balance.value, p.period_balance);
+    }
+  }
+}
+
+// The same rows in every form: the table and the CSV show the JSON's texts.
+TEST(ScheduleTest, TableAndCsvShowTheSameTexts) {
+  const std::vector<std::string> loan = {"100", "6", "12", "12"};
+  const Schedule s = RunSchedule(loan, "exact");
+  std::string csv = "number,instalment,interest,principal,balance\n";
+  std::string table;
+  for (const Row& row : s.rows) {
+    csv += std::to_string(row.number) + "," + row.installment.text + "," + row.interest.text + "," +
+           row.principal.text + "," + row.balance.text + "\n";
+  }
+  csv += "total," + s.repaid.text + "," + s.interest.text + "," + s.principal.text + ",\n";
+  std::vector<std::string> args = {"schedule", "100", "6", "12", "12", "--format", "csv"};
+  EXPECT_EQ(RunCalc(args).out, csv);
+
+  args = {"schedule", "100", "6", "12", "12"};
+  const RunResult r = RunCalc(args);
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1),
+            "  No.  Instalment    Interest   Principal     Balance\n");
+  EXPECT_NE(r.out.find("\n    1        8.61        0.50        8.11       91.89\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nTotal      103.28        3.28      100.00\n"), std::string::npos)
+      << r.out;
+}
+
+TEST(ScheduleTest, JapaneseTableHeadings) {
+  if (!CanRunIn(Lang::kJapanese)) {
+    GTEST_SKIP() << "the session's display language is not Japanese";
+  }
+  const RunResult r = RunCalc({"schedule", "100", "6", "12", "3"}, Lang::kJapanese);
+  EXPECT_EQ(r.out,
+            "  回   返済額     利息     元金     残高\n"
+            "   1    33.67     0.50    33.17    66.83\n"
+            "   2    33.67     0.33    33.33    33.50\n"
+            "   3    33.67     0.17    33.50     0.00\n"
+            "合計   101.00     1.00   100.00\n");
+  // Machine forms stay English.
+  const RunResult csv =
+      RunCalc({"schedule", "100", "6", "12", "3", "--format=csv"}, Lang::kJapanese);
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "number,instalment,interest,principal,balance");
+}
+
+}  // namespace
+}  // namespace tovel::test

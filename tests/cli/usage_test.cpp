@@ -1,0 +1,327 @@
+// The command line around the answers: refused arguments (message, exit
+// status 2, nothing on stdout), --help and --version, the language of the
+// messages, and what happens when the output cannot be written or its
+// reader goes away.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "calc_program.h"
+
+#ifndef _WIN32
+#include <csignal>
+#endif
+
+namespace tovel::test {
+namespace {
+
+const std::string kNumber =
+    "expected a number such as 30000000, 1.5 or 3e8 (digits with at most one decimal point, an "
+    "optional sign and exponent; no grouping commas, spaces or units)";
+const std::string kCount = "expected a whole number from 0 to 2147483647";
+const std::string kHint = "Try 'tovel-calc --help' for more information.\n";
+
+struct BadInput {
+  std::vector<std::string> args;
+  std::string message;  // the first line on stderr, without "tovel-calc: "
+  bool hint;            // followed by the line that points to --help
+};
+
+// Each refused: status 2, nothing on stdout, the message and the hint.
+template <std::size_t N>
+void ExpectRefused(const BadInput (&cases)[N], Lang lang, const std::string& hint) {
+  for (const BadInput& c : cases) {
+    const RunResult r = RunCalc(c.args, lang);
+    SCOPED_TRACE(Describe(c.args, r));
+    EXPECT_TRUE(r.exited);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "tovel-calc: " + c.message + "\n" + (c.hint ? hint : ""));
+  }
+}
+
+TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
+  const std::string too_long(1024, '1');
+  const BadInput cases[] = {
+      // The command.
+      {{}, "missing command: expected payment, principal or schedule", true},
+      {{"pay"}, "unknown command \"pay\": expected payment, principal or schedule", true},
+      {{"--frobnicate"}, "unknown option \"--frobnicate\"", true},
+      // Decimal arguments: the whole text must be a number.
+      {{"payment", "30,000,000", "1", "12", "180"},
+       "PRINCIPAL: \"30,000,000\" is not a number: " + kNumber,
+       true},
+      {{"principal", "abc", "1", "12", "180"},
+       "INSTALMENT: \"abc\" is not a number: " + kNumber,
+       true},
+      {{"payment", "", "1", "12", "1"}, "PRINCIPAL: \"\" is not a number: " + kNumber, true},
+      {{"payment", "1", "1e", "12", "1"}, "RATE: \"1e\" is not a number: " + kNumber, true},
+      {{"payment", "1", "12.5%", "12", "1"}, "RATE: \"12.5%\" is not a number: " + kNumber, true},
+      {{"payment", " 1", "1", "12", "1"}, "PRINCIPAL: \" 1\" is not a number: " + kNumber, true},
+      {{"payment", "inf", "1", "12", "1"}, "PRINCIPAL: \"inf\" is not a number: " + kNumber, true},
+      {{"payment", "0x1A", "1", "12", "1"},
+       "PRINCIPAL: \"0x1A\" is not a number: " + kNumber,
+       true},
+      {{"payment", "1.2.3", "1", "12", "1"},
+       "PRINCIPAL: \"1.2.3\" is not a number: " + kNumber,
+       true},
+      // Full-width digits are shown as typed; a control byte is escaped.
+      {{"payment", "\xEF\xBC\x91\xEF\xBC\x92", "1", "12", "1"},
+       "PRINCIPAL: \"\xEF\xBC\x91\xEF\xBC\x92\" is not a number: " + kNumber,
+       true},
+      {{"payment", "1\x01", "1", "12", "1"},
+       "PRINCIPAL: \"1\\x01\" is not a number: " + kNumber,
+       true},
+      {{"payment", too_long, "1", "12", "1"},
+       "PRINCIPAL: the argument is longer than 1023 bytes, more than the calculator's field "
+       "holds",
+       true},
+      // Counts: whole, not negative, within 32 bits; a schedule needs one.
+      {{"payment", "1", "1", "12.0", "1"},
+       "PER-YEAR: \"12.0\" is not a whole number: " + kCount,
+       true},
+      {{"payment", "1", "1", "12", "1e3"}, "COUNT: \"1e3\" is not a whole number: " + kCount, true},
+      {{"payment", "1", "1", "12", "-3"}, "COUNT: \"-3\" is negative: " + kCount, true},
+      {{"payment", "1", "1", "-12", "3"}, "PER-YEAR: \"-12\" is negative: " + kCount, true},
+      {{"payment", "1", "1", "12", "2147483648"},
+       "COUNT: \"2147483648\" is too large: " + kCount,
+       true},
+      {{"schedule", "1", "1", "12", "0"},
+       "COUNT: \"0\" is too small for a schedule: expected a whole number from 1 to 2147483647",
+       true},
+      {{"schedule", "1", "1", "0", "12"},
+       "PER-YEAR: \"0\" is too small for a schedule: expected a whole number from 1 to "
+       "2147483647",
+       true},
+      // How many arguments.
+      {{"payment", "1", "1", "12"}, "missing COUNT: " + kCount, true},
+      {{"principal", "1"}, "missing RATE: " + kNumber, true},
+      {{"payment", "1", "1", "12", "1", "5"},
+       "unexpected argument \"5\": payment takes four arguments",
+       true},
+      // "--" ends the options, so what follows is an argument.
+      {{"payment", "1", "1", "12", "--", "--json"},
+       "COUNT: \"--json\" is not a whole number: " + kCount,
+       true},
+      // Options.
+      {{"payment", "1", "1", "12", "1", "--rounding", "exact"},
+       "option --rounding applies to the schedule command only",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--rounding"},
+       "option --rounding needs a value: exact or yen-floor",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--rounding", "up"},
+       "option --rounding: \"up\" is not allowed: expected exact or yen-floor",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--format=xml"},
+       "option --format: \"xml\" is not allowed: expected table, csv or json",
+       true},
+      {{"payment", "1", "1", "12", "1", "--json=yes"}, "option --json takes no value", true},
+      // Valid arguments without a schedule.
+      {{"schedule", "100", "12", "12", "100000"},
+       "no schedule: the instalment for these arguments is 1.#J, not a finite amount",
+       false},
+      {{"schedule", "100.5", "1", "12", "12", "--rounding", "yen-floor"},
+       "PRINCIPAL: --rounding yen-floor needs a whole number of yen from 0 to 9007199254740992 "
+       "(2^53)",
+       false},
+      {{"schedule", "100", "-1", "12", "12", "--rounding=yen-floor"},
+       "RATE: --rounding yen-floor needs a rate of 0 or more",
+       false},
+      {{"schedule", "100", "1.00000000000000000001", "12", "12", "--rounding", "yen-floor"},
+       "RATE: too large or too many digits to compute --rounding yen-floor interest exactly in "
+       "yen",
+       false},
+      // The instalment, 249,999.99999997 yen, truncates below 250,000 yen of interest.
+      {{"schedule", "300000000", "1.0", "12", "50000", "--rounding", "yen-floor"},
+       "no yen-floor schedule: the instalment truncated to the yen does not cover the first "
+       "period's interest, so the balance would grow",
+       false},
+      {{"schedule", "9000000000000000", "1", "12", "12", "--rounding", "yen-floor"},
+       "no yen-floor schedule: its amounts would exceed 9007199254740992 yen (2^53), the most "
+       "that is kept exactly",
+       false},
+  };
+  ExpectRefused(cases, Lang::kEnglish, kHint);
+}
+
+TEST(UsageTest, JapaneseMessages) {
+  if (!CanRunIn(Lang::kJapanese)) {
+    GTEST_SKIP() << "the session's display language is not Japanese";
+  }
+  const std::string hint = "詳しくは 'tovel-calc --help' を参照してください。\n";
+  const BadInput cases[] = {
+      {{"payment", "30,000,000", "1", "12", "180"},
+       "元金 (PRINCIPAL): 「30,000,000」は数値ではありません: 30000000、1.5、3e8 のような数値 "
+       "(数字と小数点1つまで、符号と指数は任意。桁区切りのカンマ、空白、単位は使えません)を指定"
+       "してください",
+       true},
+      {{"principal", "1", "1", "12"},
+       "総返済回数 (COUNT) がありません: 0 から 2147483647 までの整数を指定してください",
+       true},
+      {{"payment", "1", "1", "-12", "1"},
+       "年間返済回数 (PER-YEAR): 「-12」は負の数です: 0 から 2147483647 "
+       "までの整数を指定してください",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--format", "xml"},
+       "オプション --format: 「xml」は使えません: table、csv、json のいずれか を指定してください",
+       true},
+      {{"schedule", "100.5", "1", "12", "12", "--rounding", "yen-floor"},
+       "元金 (PRINCIPAL): --rounding yen-floor には 0 から 9007199254740992 (2^53) までの円単位の"
+       "整数が必要です",
+       false},
+  };
+  ExpectRefused(cases, Lang::kJapanese, hint);
+}
+
+TEST(UsageTest, HelpAndVersion) {
+  const RunResult help = RunCalc({"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.err, "");
+  EXPECT_EQ(help.out.rfind("Usage: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]\n", 0),
+            0u)
+      << help.out;
+  // The help states the decision on negative counts and the exit statuses.
+  EXPECT_NE(help.out.find("Negative counts are refused"), std::string::npos);
+  EXPECT_NE(help.out.find("Exit status: 0 done; 1 the output could not be written; 2 the"),
+            std::string::npos);
+  // Asked for anywhere, even among bad arguments, help wins.
+  EXPECT_EQ(RunCalc({"schedule", "abc", "-h"}).out, help.out);
+  EXPECT_EQ(RunCalc({"payment", "--help", "1"}).out, help.out);
+
+  const RunResult version = RunCalc({"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "tovel-calc (Tovel) " TOVEL_VERSION "\n");
+  EXPECT_EQ(version.err, "");
+  EXPECT_EQ(RunCalc({"payment", "--version"}).out, version.out);
+}
+
+TEST(UsageTest, JapaneseHelp) {
+  if (!CanRunIn(Lang::kJapanese)) {
+    GTEST_SKIP() << "the session's display language is not Japanese";
+  }
+  const RunResult help = RunCalc({"--help"}, Lang::kJapanese);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(
+      help.out.rfind("使い方: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]\n", 0), 0u)
+      << help.out;
+  EXPECT_NE(help.out.find("負の回数は受け付けません"), std::string::npos);
+}
+
+#ifdef _WIN32
+// On a console the text goes through WriteConsoleW, so Japanese shows
+// correctly whatever the console's code page.
+TEST(UsageTest, JapaneseOnAConsole) {
+  if (!CanRunIn(Lang::kJapanese)) {
+    GTEST_SKIP() << "the session's display language is not Japanese";
+  }
+  const RunResult error = RunOnConsole(TOVEL_CALC_PROGRAM, {"payment", "1", "abc", "12", "1"});
+  EXPECT_EQ(error.status, 2);
+  EXPECT_NE(error.out.find("tovel-calc: 年利 (RATE): 「abc」は数値ではありません:"),
+            std::string::npos)
+      << error.out << error.err;
+  const RunResult table = RunOnConsole(TOVEL_CALC_PROGRAM, {"schedule", "100", "6", "12", "3"});
+  EXPECT_EQ(table.status, 0);
+  EXPECT_NE(table.out.find("  回   返済額     利息     元金     残高\n"
+                           "   1    33.67     0.50    33.17    66.83\n"),
+            std::string::npos)
+      << table.out << table.err;
+  EXPECT_NE(table.out.find("\n合計   101.00     1.00   100.00\n"), std::string::npos) << table.out;
+}
+#endif
+
+#ifndef _WIN32
+// POSIX precedence: LC_ALL, then LC_MESSAGES, then LANG; the first one set
+// and not empty decides. No installed locale is needed, and LANGUAGE (a GNU
+// extension) is not consulted.
+TEST(UsageTest, LanguageFollowsTheLocaleVariablesInPosixOrder) {
+  using Env = std::vector<std::pair<std::string, std::optional<std::string>>>;
+  struct Case {
+    Env environment;
+    bool japanese;
+  };
+  const std::optional<std::string> unset;
+  const Case cases[] = {
+      {{{"LC_ALL", "ja_JP.UTF-8"}, {"LC_MESSAGES", "C"}, {"LANG", "C"}}, true},
+      {{{"LC_ALL", "C"}, {"LC_MESSAGES", "ja_JP.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, false},
+      {{{"LC_ALL", ""}, {"LC_MESSAGES", "ja_JP.eucJP"}, {"LANG", "C"}}, true},
+      {{{"LC_ALL", unset}, {"LC_MESSAGES", "en_US.UTF-8"}, {"LANG", "ja_JP.UTF-8"}}, false},
+      {{{"LC_ALL", unset}, {"LC_MESSAGES", ""}, {"LANG", "ja"}}, true},
+      {{{"LC_ALL", unset}, {"LC_MESSAGES", unset}, {"LANG", "ja_JP@cjknarrow"}}, true},
+      {{{"LC_ALL", unset}, {"LC_MESSAGES", unset}, {"LANG", "jam_JM.UTF-8"}}, false},
+      {{{"LC_ALL", unset}, {"LC_MESSAGES", unset}, {"LANG", unset}, {"LANGUAGE", "ja"}}, false},
+      {{{"LC_ALL", unset}, {"LC_MESSAGES", unset}, {"LANG", unset}}, false},
+  };
+  for (const Case& c : cases) {
+    RunOptions options;
+    options.environment = c.environment;
+    if (c.environment.size() < 4) {
+      options.environment.push_back({"LANGUAGE", unset});
+    }
+    const RunResult r = RunProgram(TOVEL_CALC_PROGRAM, {"payment", "1", "1", "12"}, options);
+    std::string env;
+    for (const auto& [name, value] : c.environment) {
+      env += name + "=" + value.value_or("(unset)") + " ";
+    }
+    SCOPED_TRACE(env);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.rfind(c.japanese ? "tovel-calc: 総返済回数 (COUNT) がありません"
+                                     : "tovel-calc: missing COUNT",
+                          0),
+              0u)
+        << r.err;
+  }
+}
+#endif
+
+// The reader of a 2^31 - 1 row schedule goes away after the first rows: the
+// program stops at once and silently, by SIGPIPE, or with status 141 where
+// the signal is ignored (and on Windows).
+TEST(UsageTest, StopsQuietlyWhenTheReaderGoesAway) {
+  const std::vector<std::vector<std::string>> schedules = {
+      {"schedule", "100", "0", "12", "2147483647"},
+      {"schedule", "100", "0", "12", "2147483647", "--format", "json"},
+      {"schedule", "100000000", "0", "12", "2147483647", "--rounding", "yen-floor", "--format",
+       "csv"},
+  };
+  for (const auto& args : schedules) {
+    for (bool ignore_sigpipe : {false, true}) {
+      RunOptions options;
+      options.close_output_after = 100000;
+      options.ignore_sigpipe = ignore_sigpipe;
+      options.timeout_seconds = 60;
+      const RunResult r = RunCalc(args, Lang::kEnglish, options);
+      SCOPED_TRACE(Describe(args, r));
+      EXPECT_FALSE(r.timed_out);
+      EXPECT_GE(r.out.size(), 100000u);
+      EXPECT_EQ(r.err, "");
+#ifdef _WIN32
+      EXPECT_EQ(r.status, 141);
+#else
+      if (ignore_sigpipe) {
+        EXPECT_TRUE(r.exited);
+        EXPECT_EQ(r.status, 141);
+      } else {
+        EXPECT_FALSE(r.exited);
+        EXPECT_EQ(r.signal, SIGPIPE);
+      }
+#endif
+    }
+  }
+}
+
+#ifndef _WIN32
+// Any other failure to write is reported, with status 1.
+TEST(UsageTest, WriteFailureIsReported) {
+  RunOptions options;
+  options.stdout_file = "/dev/full";
+  const RunResult r = RunCalc({"payment", "100", "12", "12", "2"}, Lang::kEnglish, options);
+  EXPECT_TRUE(r.exited);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "tovel-calc: cannot write the output: No space left on device\n");
+}
+#endif
+
+}  // namespace
+}  // namespace tovel::test
