@@ -560,7 +560,7 @@ int main(int argc, char** argv) {
       {"help", HelpGroup},           {"help_failure", HelpFailureGroup},
       {"inside", InsideGroup},       {"enter", EnterGroup},
       {"minimised", MinimisedGroup}, {"manifest", ManifestGroup},
-      {"layout", LayoutGroup},
+      {"layout", LayoutGroup},       {"storm", StormGroup},
   };
   for (const auto& g : groups) {
     if (group == g.name) {

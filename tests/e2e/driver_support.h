@@ -291,5 +291,6 @@ inline std::string ReadFile(const std::string& path) {
 // Groups defined in the files beside driver.cpp.
 void ManifestGroup();  // display.cpp
 void LayoutGroup();    // display.cpp
+void StormGroup();     // storm.cpp
 
 }  // namespace e2e

@@ -30,6 +30,11 @@
 //   uiaccess=<0|1> (from the process's default activation context)
 //   acp=<GetACP()>
 //
+// As a WH_GETMESSAGE hook it also signals the event "tovel.e2e.input" each
+// time the program takes the key-up of F24 from its queue: the driver sends
+// that key after other input as a marker, and when the program asks for it,
+// everything queued before it, and everything that posted, has been handled.
+//
 // "tovel.e2e.layout" writes the dialog's layout in pixels:
 //   dpi=<dialog> system=<system> font=<lfHeight of the dialog's font>
 //   window=<w>x<h> client=<w>x<h> template=<w>x<h>
@@ -231,6 +236,13 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
 extern "C" __declspec(dllexport) LRESULT CALLBACK
     ProbeHook(int code, WPARAM wParam, LPARAM lParam) {
   const auto* msg = reinterpret_cast<const MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == WM_KEYUP &&
+      msg->wParam == VK_F24) {
+    if (HANDLE marker = OpenEventA(EVENT_MODIFY_STATE, FALSE, "tovel.e2e.input")) {
+      SetEvent(marker);
+      CloseHandle(marker);
+    }
+  }
   if (code == HC_ACTION && wParam == PM_REMOVE && msg->message == ProbeMessage()) {
     WriteReport(msg->hwnd, ReportIcons);
   }
