@@ -23,8 +23,8 @@
 // Around Wine's own ways: a process lives on for about 2 s after its dialog
 // ended, so the next run starts meanwhile and ending events are rare;
 // Wine's edit control is slow on long runs of digits, so typed and pasted
-// texts are short and the long ones (up to 1,100 bytes, past the program's
-// 1,024-byte buffer) are set by message; F1 reaches the help viewer
+// texts are short and the long ones (up to 1,100 bytes, mostly with a number
+// across the end of the program's 1,024-byte buffer) are set by message; F1 reaches the help viewer
 // stand-in beside the program instead of Wine's help engine, which would
 // stop to ask about the missing file; the system menu is opened only with
 // Alt+Space and at once closed again or used to close the dialog, so that
@@ -100,6 +100,7 @@ enum class Event {
   kMenuEscape,
   kMenuClose,
   kSetText,
+  kSetLoan,
 };
 
 // Columns: the event, its weight in the draw, its name.
@@ -127,7 +128,8 @@ constexpr Weighted kEvents[] = {
     {Event::kCalcClick, 35, "a click on a calculation button"},
     {Event::kMenuEscape, 6, "the system menu, closed again"},
     {Event::kMenuClose, 2, "Close on the system menu"},
-    {Event::kSetText, 27, "a field text set by message"},
+    {Event::kSetText, 40, "a field text set by message"},
+    {Event::kSetLoan, 10, "a whole loan set by message"},
 };
 
 using Rng = std::mt19937_64;
@@ -231,21 +233,37 @@ std::string ToAnsi(const std::wstring& text) {
   return ansi;
 }
 
-// A text set by message: a number text, or one of 1,000 to 1,100 bytes
-// whose number may lie across the program's 1,024-byte buffer.
+// A text set by message: a number text, or a long one, mostly with its
+// number across the end of what the program's 1,024-byte buffer holds (1,023
+// bytes and the zero), where a buffer a little too short or too long reads a
+// different number.
 std::string SetTextFor(Rng& rng) {
-  if (Uniform(rng, 0, 3) != 0) {
+  if (Uniform(rng, 0, 1) != 0) {
     return ToAnsi(NumberText(rng));
   }
-  const size_t length = static_cast<size_t>(Uniform(rng, 1000, 1100));
-  switch (Uniform(rng, 0, 2)) {
-    case 0:  // blanks, then a number near the end of the buffer
-      return std::string(length - 8, ' ') + Digits(rng, 8);
-    case 1:  // a long fraction
-      return "0." + std::string(length - 3, '0') + "1";
+  const size_t edge = tovel::kFieldTextCapacity - 1;
+  switch (Uniform(rng, 0, 4)) {
+    case 0:
+    case 1:  // blanks, then digits that start up to 8 bytes before the edge
+      return std::string(edge - static_cast<size_t>(Uniform(rng, 0, 8)), ' ') +
+             Digits(rng, Uniform(rng, 2, 10));
+    case 2:  // blanks, then a full-width digit (two bytes) on the edge
+      return std::string(edge - 1, ' ') + "\x82\x50\x82\x51";
+    case 3:  // a long fraction
+      return "0." + std::string(static_cast<size_t>(Uniform(rng, 990, 1090)), '0') + "1";
     default:  // a long integer, far past the range of a double
-      return "1" + std::string(length - 1, '0');
+      return "1" + std::string(static_cast<size_t>(Uniform(rng, 999, 1099)), '0');
   }
+}
+
+// The five input texts of an ordinary loan, for fields 1000 to 1004: after
+// them, a calculation has a result that any misread field would change.
+std::vector<std::string> LoanTexts(Rng& rng) {
+  const char* per_year[] = {"1", "2", "4", "12", "52"};
+  return {Digits(rng, Uniform(rng, 1, 8)),
+          std::to_string(Uniform(rng, 0, 15)) + "." + std::to_string(Uniform(rng, 0, 9)),
+          Pick(rng, per_year), std::to_string(Uniform(rng, 1, 600)),
+          Digits(rng, Uniform(rng, 1, 6))};
 }
 
 // Keys held down around one key.
@@ -543,6 +561,7 @@ void Storm::Perform(Event event, const char* name) {
   bool help = false;
   int set_field = 0;
   std::string set_text;
+  std::vector<std::string> loan;
   FieldStore expected;
   // The commands run here on the texts as the program will read them.
   const auto expect = [&] {
@@ -710,6 +729,14 @@ void Storm::Perform(Event event, const char* name) {
       ++sets_;
       what += " in " + std::to_string(set_field) + ": " + Quoted(set_text);
       break;
+    case Event::kSetLoan:
+      loan = LoanTexts(rng_);
+      for (size_t i = 0; i < loan.size(); ++i) {
+        SetText(tovel_->Item(kFields[i]), loan[i].c_str());
+        what += " " + Quoted(loan[i]);
+      }
+      sets_ += static_cast<long>(loan.size());
+      break;
   }
   what += " (focus " + std::to_string(focus) + ")";
   recent_.push_back(what);
@@ -780,6 +807,11 @@ void Storm::Perform(Event event, const char* name) {
       if (after.text[i] != expected.Get(id)) {
         Report("%s: field %d reads %s, the command writes %s", what.c_str(), id,
                Quoted(after.text[i]).c_str(), Quoted(expected.Get(id)).c_str());
+        return;
+      }
+    } else if (event == Event::kSetLoan && i < loan.size()) {
+      if (after.text[i] != loan[i]) {
+        Report("%s: field %d reads back %s", what.c_str(), id, Quoted(after.text[i]).c_str());
         return;
       }
     } else if (event == Event::kSetText && id == set_field) {
