@@ -16,7 +16,13 @@ namespace {
 
 // Starts Tovel with the probe hooked in, has it write the report that the
 // registered message names, and returns the report (empty after a failure).
-std::string ProbeReport(Tovel& tovel, const char* message, const std::string& log) {
+std::string ReportFromInside(const char* message) {
+  const std::string log = g_paths.workDir + "\\" + message + ".log";
+  DeleteFileA(log.c_str());
+  Tovel tovel;
+  if (!tovel.Start("", {"TOVEL_E2E_PROBE_LOG=" + log})) {
+    return "";
+  }
   HHOOK hook = HookProbe(tovel, WH_GETMESSAGE, "ProbeHook");
   if (hook == nullptr) {
     return "";
@@ -65,13 +71,7 @@ void ManifestGroup() {
     FreeLibrary(file);
   }
 
-  const std::string log = g_paths.workDir + "\\manifest.log";
-  DeleteFileA(log.c_str());
-  Tovel tovel;
-  if (!tovel.Start("", {"TOVEL_E2E_PROBE_LOG=" + log})) {
-    return;
-  }
-  const std::string report = ProbeReport(tovel, "tovel.e2e.manifest", log);
+  const std::string report = ReportFromInside("tovel.e2e.manifest");
   if (report.empty()) {
     return;
   }
@@ -104,13 +104,7 @@ void LayoutGroup() {
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
   ReleaseDC(nullptr, screen);
 
-  const std::string log = g_paths.workDir + "\\layout.log";
-  DeleteFileA(log.c_str());
-  Tovel tovel;
-  if (!tovel.Start("", {"TOVEL_E2E_PROBE_LOG=" + log})) {
-    return;
-  }
-  const std::string report = ProbeReport(tovel, "tovel.e2e.layout", log);
+  const std::string report = ReportFromInside("tovel.e2e.layout");
   if (report.empty()) {
     return;
   }
