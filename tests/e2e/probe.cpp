@@ -14,7 +14,10 @@
 // file named by TOVEL_E2E_TRACE_LOG for every WM_SETTEXT that reaches one
 // of the result fields (1000, 1004, 1007): the trace of a calculation; and a
 // line "cancelmode" for every WM_CANCELMODE and "iconerase" for every
-// WM_ICONERASEBKGND that reaches a top-level window.
+// WM_ICONERASEBKGND that reaches a top-level window. A WM_SETTEXT from
+// another process is skipped: Wine hands the hook the sender's pointer,
+// which is no memory of the program's (reading it crashed the hook, and the
+// log it had open stayed open until the program ended).
 //
 // When the dialog retrieves "tovel.e2e.repaint", the hook minimises the
 // window first if wParam is 1, repaints it at once (and sends it WM_PAINT)
@@ -193,6 +196,22 @@ void ReportLayout(HWND dialog, FILE* log) {
   }
 }
 
+// The zero-terminated text at address, or kNotHere when the address is not
+// in readable memory of this process or its text runs past that memory.
+constexpr char kNotHere[] = "\x01not here";
+std::string TextAt(LPARAM address) {
+  const char* text = reinterpret_cast<const char*>(address);
+  MEMORY_BASIC_INFORMATION memory = {};
+  if (VirtualQuery(text, &memory, sizeof memory) == 0 || memory.State != MEM_COMMIT ||
+      (memory.Protect & (PAGE_NOACCESS | PAGE_GUARD)) != 0) {
+    return kNotHere;
+  }
+  const size_t room =
+      static_cast<size_t>(static_cast<const char*>(memory.BaseAddress) + memory.RegionSize - text);
+  const size_t length = strnlen(text, room);
+  return length < room ? std::string(text, length) : kNotHere;
+}
+
 // Writes one of the reports to the probe log.
 void WriteReport(HWND dialog, void (*report)(HWND, FILE*)) {
   char path[MAX_PATH] = {};
@@ -223,9 +242,12 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
   }
   if (call->message == WM_SETTEXT) {
     const int id = GetDlgCtrlID(call->hwnd);
-    if (id == IDC_PRINCIPAL || id == IDC_PAYMENT_AMOUNT || id == IDC_TOTAL_REPAYMENT) {
+    const bool result =
+        id == IDC_PRINCIPAL || id == IDC_PAYMENT_AMOUNT || id == IDC_TOTAL_REPAYMENT;
+    const std::string text = result ? TextAt(call->lParam) : kNotHere;
+    if (text != kNotHere) {
       if (FILE* log = std::fopen(path, "ab")) {
-        std::fprintf(log, "settext %d %s\n", id, reinterpret_cast<const char*>(call->lParam));
+        std::fprintf(log, "settext %d %s\n", id, text.c_str());
         std::fclose(log);
       }
     }
