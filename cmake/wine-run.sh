@@ -5,10 +5,14 @@
 # The prefix is created once (under a lock, since CTest runs tests in
 # parallel) and reused; it lives beside the build, never in $HOME.
 #
-# Wine now and then fails to start a program at all: the process dies before
-# the program's own code has written anything, and Wine's loader says so on
-# stderr. Such a run, and only such a run, is repeated once. It is told apart
-# by all of:
+# Wine itself now and then crashes: it fails to start a program at all (the
+# process dies before the program's own code has written anything, and
+# Wine's loader says so on stderr), or its own process is killed by a signal
+# (SIGSEGV, SIGBUS, SIGABRT), also after the program has done all its work.
+# Such a run, and only such a run, is repeated once. A crash of the program
+# itself is not one of them: Wine turns it into a Windows exception, which
+# its debugger reports and which ends the program with the exception's code,
+# not by a signal. A start-up failure is told apart by all of:
 #   - a failing exit status;
 #   - nothing of the program's on stdout: it is empty or holds only the crash
 #     report of Wine's debugger ("Unhandled exception: ..."), while every
@@ -62,7 +66,11 @@ run_once() {
   cat "$err" >&2
 }
 
-died_starting() {
+wine_crashed() {
+  # 128 + the signal that killed the wine process: SIGABRT, SIGBUS, SIGSEGV.
+  case "$status" in
+    134 | 135 | 139) return 0 ;;
+  esac
   local first_line
   first_line=$(head -n 1 "$out")
   [ "$status" -ne 0 ] && [[ -z "$first_line" || "$first_line" == "Unhandled exception: "* ]] &&
@@ -70,8 +78,8 @@ died_starting() {
 }
 
 run_once "$@"
-if died_starting; then
-  echo "wine-run.sh: Wine died starting $1 (status $status); running it once more" >&2
+if wine_crashed; then
+  echo "wine-run.sh: Wine crashed running $1 (status $status); running it once more" >&2
   run_once "$@"
 fi
 exit "$status"

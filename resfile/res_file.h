@@ -20,6 +20,7 @@ constexpr uint16_t kTypeIcon = 3;
 constexpr uint16_t kTypeDialog = 5;
 constexpr uint16_t kTypeGroupIcon = 14;
 constexpr uint16_t kTypeVersion = 16;
+constexpr uint16_t kTypeManifest = 24;
 
 // Standard control class atoms of dialog templates.
 constexpr uint16_t kAtomButton = 0x0080;

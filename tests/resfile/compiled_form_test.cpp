@@ -48,11 +48,17 @@ class CompiledFormTest : public testing::Test {
   ResFile file_;
 };
 
-TEST_F(CompiledFormTest, EveryResourceIsJapanese) {
+// The form's resources are Japanese; the application manifest is
+// language-neutral, the usual form for it.
+TEST_F(CompiledFormTest, Languages) {
   ASSERT_FALSE(file_.resources.empty());
   for (const Resource& resource : file_.resources) {
-    EXPECT_EQ(resource.language, kJapanese);
+    const bool manifest = resource.type == NameOrId{kTypeManifest, {}};
+    EXPECT_EQ(resource.language, manifest ? 0 : kJapanese)
+        << "type " << resource.type.id.value_or(0);
   }
+  // The one manifest the loader reads at process start.
+  EXPECT_FALSE(Get(kTypeManifest, 1).data.empty());
 }
 
 TEST_F(CompiledFormTest, DialogProperties) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "res/form.h"
@@ -21,10 +22,11 @@ using test::GetU32;
 using test::PutU16;
 using test::PutU32;
 
-// Parses one resource with the parser for its type; true for other types.
-bool ParseByType(const Resource& resource, std::string& error) {
+// Parses one resource with the parser for its type; nothing for a type
+// that has none (the manifest, a string type).
+std::optional<bool> ParseByType(const Resource& resource, std::string& error) {
   if (!resource.type.id)
-    return true;
+    return std::nullopt;
   switch (*resource.type.id) {
     case kTypeDialog: {
       DialogTemplate dialog;
@@ -43,7 +45,7 @@ bool ParseByType(const Resource& resource, std::string& error) {
       return ParseVersionInfo(resource.data, version, error);
     }
     default:
-      return true;
+      return std::nullopt;
   }
 }
 
@@ -83,8 +85,9 @@ TEST(ResFileTest, EveryCutOfTheFileFailsOrEndsAtAnEntry) {
     const bool ok = ParseResFile(std::span(res).first(length), cut, error);
     if (ok) {
       // Only a cut between whole entries (possibly inside the padding that
-      // ends one) leaves a valid, shorter file.
-      EXPECT_LT(cut.resources.size(), full.resources.size()) << "length " << length;
+      // ends one, also the last) leaves a valid file, of fewer entries or
+      // without the last padding.
+      EXPECT_LE(cut.resources.size(), full.resources.size()) << "length " << length;
       EXPECT_EQ((length + 3) & ~std::size_t{3}, EntryOffset(res, cut.resources.size() + 1))
           << "length " << length;
     } else {
@@ -98,12 +101,16 @@ TEST(ResFileTest, EveryCutOfEachResourceFails) {
   std::string error;
   ASSERT_TRUE(ParseResFile(CompiledRes(), file, error)) << error;
   for (const Resource& resource : file.resources) {
-    ASSERT_TRUE(ParseByType(resource, error)) << error;
+    const std::optional<bool> parsed = ParseByType(resource, error);
+    if (!parsed) {
+      continue;
+    }
+    ASSERT_TRUE(*parsed) << error;
     for (std::size_t length = 0; length < resource.data.size(); ++length) {
       Resource cut = resource;
       cut.data.resize(length);
       error.clear();
-      EXPECT_FALSE(ParseByType(cut, error))
+      EXPECT_EQ(ParseByType(cut, error), std::optional<bool>(false))
           << "type " << *resource.type.id << " cut at " << length << " of " << resource.data.size();
       EXPECT_FALSE(error.empty());
     }
@@ -181,7 +188,7 @@ TEST(ResFileTest, LyingFieldsAreRejected) {
     for (const Resource& resource : file.resources) {
       if (!ok)
         break;
-      ok = ParseByType(resource, error);
+      ok = ParseByType(resource, error).value_or(true);
     }
     EXPECT_FALSE(ok);
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
