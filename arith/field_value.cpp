@@ -10,6 +10,8 @@
 
 #include <fast_float/fast_float.h>
 
+#include "arith/leading_digits.h"
+
 namespace tovel {
 namespace {
 
@@ -187,12 +189,10 @@ std::string NonFiniteText(uint64_t bits) {
   return negative ? std::string("-") + marker : std::string(marker);
 }
 
-// Digits kept of a magnitude before it is rounded to cents.
+// Digits kept of a magnitude before it is rounded to cents; the next one
+// decides their rounding.
 constexpr int kSignificantDigits = 17;
-
-// Every finite double's exact decimal expansion has at most 767 significant
-// digits, so this precision makes the library print it without rounding.
-constexpr int kExactPrecision = 766;
+static_assert(internal::kLeadingDigitCount == kSignificantDigits + 1);
 
 }  // namespace
 
@@ -207,20 +207,13 @@ std::string FormatAmount(double value) {
     return "0.00";  // Both zeros.
   }
 
-  // The exact expansion as d.ddd...e[+-]x.
-  char exact[1 + 1 + kExactPrecision + 8];
-  const auto printed =
-      std::to_chars(exact, exact + sizeof exact, std::bit_cast<double>(magnitude_bits),
-                    std::chars_format::scientific, kExactPrecision);
-  const char* e = std::find(exact, printed.ptr, 'e');
-  int power = 0;  // Place value of the first significant digit is 10^power.
-  std::from_chars(e[1] == '+' ? e + 2 : e + 1, printed.ptr, power);
-
   // The first 17 significant digits, rounded by the 18th alone.
+  const internal::LeadingDigits exact =
+      internal::ExactLeadingDigits(std::bit_cast<double>(magnitude_bits));
+  int power = exact.power;  // 10^power: the place of the first digit
   char digits[kSignificantDigits];
-  digits[0] = exact[0];
-  std::copy(exact + 2, exact + 2 + (kSignificantDigits - 1), digits + 1);
-  if (exact[2 + (kSignificantDigits - 1)] >= '5') {
+  std::copy(exact.digits, exact.digits + kSignificantDigits, digits);
+  if (exact.digits[kSignificantDigits] >= '5') {
     int k = kSignificantDigits - 1;
     while (k >= 0 && digits[k] == '9') {
       digits[k--] = '0';
