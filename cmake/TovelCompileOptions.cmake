@@ -15,6 +15,15 @@ if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
 
+# The hardening a Debian package is built with (dpkg-buildflags with
+# hardening=+all): checked string and memory functions, and a read-only
+# relocation table bound at start-up. Not where sanitizers instrument the
+# same calls, and not in unoptimised builds, where the checks do not exist.
+if(NOT WIN32 AND NOT TOVEL_SANITIZE AND NOT TOVEL_BUILD_FUZZ)
+  add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  add_link_options(-Wl,-z,relro -Wl,-z,now)
+endif()
+
 if(TOVEL_SANITIZE)
   add_compile_options(-fsanitize=${TOVEL_SANITIZE} -fno-omit-frame-pointer
                       -fno-sanitize-recover=all)

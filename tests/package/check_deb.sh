@@ -25,11 +25,9 @@ deb=${debs[0]}
 echo "package: $(basename "$deb")"
 dpkg-deb --contents "$deb" | awk '{print $1, $6}'
 
-# Info tags pass, and these are known: hardening-no-bindnow and
-# hardening-no-fortify-functions (the project's compiler flags, not
-# dpkg-buildflags'), binary-has-unneeded-section (CPack strips symbols but
-# keeps the compiler's .comment) and spelling-error-in-binary (words read out
-# of machine code).
+# Info tags pass, and these are known: binary-has-unneeded-section (CPack
+# strips symbols but keeps the compiler's .comment) and
+# spelling-error-in-binary (words read out of machine code).
 status=0
 lintian --fail-on error,warning --display-info --pedantic "$deb" >"$out/lintian.log" 2>&1 ||
   status=$?
