@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "arith/discount_bounds.h"
+
 // The loop is a chain of dependent multiplications, so its speed is one
 // multiply latency per pass. To get there in the wide format, the passes run
 // in blocks of plain double arithmetic on S * 2^-E and B * 2^-E, with E chosen
@@ -27,6 +29,11 @@
 //
 // After each block, a state that one or two more passes bring back to itself
 // ends the loop: the remaining passes would only repeat it.
+//
+// One more way to skip passes, exact and proved beside its code:
+// arith/discount_bounds.cpp bounds S and B after the remaining passes; when
+// those ranges already decide the caller's result (an infinity, a zero or a
+// NaN), the loop ends with a stand-in state giving that result.
 
 namespace tovel::internal {
 
@@ -72,6 +79,8 @@ using wide::WideFloat;
 constexpr int32_t kTopScale = wide::kEdgeOffset;
 constexpr int32_t kBottomScale = -wide::kEdgeOffset;
 constexpr int32_t kMaxBlock = 8192;
+// Below this the checks of the ranges would cost more than the passes.
+constexpr int32_t kRangeCheckCount = 1 << 14;
 constexpr double kMinNormal = std::numeric_limits<double>::min();
 
 // Passes per block: few enough that B changes by at most 2^900 in one block,
@@ -183,9 +192,36 @@ bool SkipCycle(DiscountState* st, WideFloat b, int32_t remaining) {
   return true;
 }
 
-}  // namespace
+// The passes from any state. With a formula, the ranges are checked first and
+// again whenever a twentieth of the remaining passes is done, as long as a
+// bound straddles an edge.
+DiscountState Run(DiscountState st, double b, int32_t count, const Formula* formula,
+                  double amount) {
+  const WideFloat wide_b = wide::FromDouble(b);
+  const int32_t block = BlockLength(b);
+  const bool check = formula != nullptr && count >= kRangeCheckCount && RangeBoundsApply(b);
+  int32_t next_check = count;
+  int32_t remaining = count;
+  while (remaining > 0) {
+    if (check && remaining <= next_check) {
+      DiscountState stand_in;
+      const Settled settled = SettleByRange(st, b, remaining, *formula, amount, &stand_in);
+      if (settled == Settled::kYes)
+        return stand_in;
+      next_check = settled == Settled::kNotYet ? remaining - remaining / 20 - 1 : -1;
+    }
+    const int32_t passes = std::min(block, remaining);
+    if (!FactorBlock(st, b, passes) && !JointBlock(st, b, passes))
+      WideBlock(st, wide_b, passes);
+    remaining -= passes;
+    if (remaining > 0 && SkipCycle(&st, wide_b, remaining))
+      break;
+  }
+  return st;
+}
 
-DiscountState RunDiscountLoop(double b, int32_t count) {
+// The passes from S = 0, B = 1, with the answers that need none.
+DiscountState Start(double b, int32_t count, const Formula* formula, double amount) {
   DiscountState st{wide::FromDouble(0.0), wide::FromDouble(1.0)};
   if (count <= 0)
     return st;
@@ -196,19 +232,17 @@ DiscountState RunDiscountLoop(double b, int32_t count) {
   }
   if (b == 1)
     return {wide::FromDouble(static_cast<double>(count)), st.factor};  // S = n < 2^53
+  return Run(st, b, count, formula, amount);
+}
 
-  const WideFloat wide_b = wide::FromDouble(b);
-  const int32_t block = BlockLength(b);
-  int32_t remaining = count;
-  while (remaining > 0) {
-    const int32_t passes = std::min(block, remaining);
-    if (!FactorBlock(st, b, passes) && !JointBlock(st, b, passes))
-      WideBlock(st, wide_b, passes);
-    remaining -= passes;
-    if (remaining > 0 && SkipCycle(&st, wide_b, remaining))
-      break;
-  }
-  return st;
+}  // namespace
+
+DiscountState RunDiscountLoop(double b, int32_t count) {
+  return Start(b, count, nullptr, 0);
+}
+
+DiscountState RunDiscountLoop(double b, int32_t count, Formula formula, double amount) {
+  return Start(b, count, &formula, amount);
 }
 
 }  // namespace tovel::internal
