@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "arith/discount_bounds.h"
+#include "arith/discount_runs.h"
 
 // The loop is a chain of dependent multiplications, so its speed is one
 // multiply latency per pass. To get there in the wide format, the passes run
@@ -30,10 +31,13 @@
 // After each block, a state that one or two more passes bring back to itself
 // ends the loop: the remaining passes would only repeat it.
 //
-// One more way to skip passes, exact and proved beside its code:
-// arith/discount_bounds.cpp bounds S and B after the remaining passes; when
-// those ranges already decide the caller's result (an infinity, a zero or a
-// NaN), the loop ends with a stand-in state giving that result.
+// Two more ways to skip passes, each exact and proved beside its code:
+// - arith/discount_bounds.cpp bounds S and B after the remaining passes; when
+//   those ranges already decide the caller's result (an infinity, a zero or a
+//   NaN), the loop ends with a stand-in state giving that result.
+// - arith/discount_runs.cpp takes a run of passes that round alike as one
+//   step, for b within about 1e-9 of 1, where such runs last hundreds of
+//   passes or more.
 
 namespace tovel::internal {
 
@@ -79,6 +83,9 @@ using wide::WideFloat;
 constexpr int32_t kTopScale = wide::kEdgeOffset;
 constexpr int32_t kBottomScale = -wide::kEdgeOffset;
 constexpr int32_t kMaxBlock = 8192;
+// A jump costs about as much as 50 passes; runs shorter than this are run
+// pass by pass (measured with the map of bench/level_payment_bench.cpp).
+constexpr int32_t kMinJump = 64;
 // Below this the checks of the ranges would cost more than the passes.
 constexpr int32_t kRangeCheckCount = 1 << 14;
 constexpr double kMinNormal = std::numeric_limits<double>::min();
@@ -195,10 +202,11 @@ bool SkipCycle(DiscountState* st, WideFloat b, int32_t remaining) {
 // The passes from any state. With a formula, the ranges are checked first and
 // again whenever a twentieth of the remaining passes is done, as long as a
 // bound straddles an edge.
-DiscountState Run(DiscountState st, double b, int32_t count, const Formula* formula,
-                  double amount) {
+DiscountState Run(DiscountState st, double b, int32_t count, const Formula* formula, double amount,
+                  int32_t min_jump) {
   const WideFloat wide_b = wide::FromDouble(b);
   const int32_t block = BlockLength(b);
+  const int64_t step = RunStep(b, min_jump);
   const bool check = formula != nullptr && count >= kRangeCheckCount && RangeBoundsApply(b);
   int32_t next_check = count;
   int32_t remaining = count;
@@ -210,7 +218,22 @@ DiscountState Run(DiscountState st, double b, int32_t count, const Formula* form
         return stand_in;
       next_check = settled == Settled::kNotYet ? remaining - remaining / 20 - 1 : -1;
     }
-    const int32_t passes = std::min(block, remaining);
+    int32_t passes = std::min(block, remaining);
+    if (step != 0) {
+      const int32_t run = JumpRun(st, b, step, remaining, min_jump);
+      if (run >= min_jump) {
+        // B has moved, so the state is not one that repeats; the pass at the
+        // cut is an ordinary one.
+        remaining -= run;
+        if (remaining > 0) {
+          WideBlock(st, wide_b, 1);
+          --remaining;
+        }
+        continue;
+      }
+      if (run >= 0)
+        passes = std::min(passes, run + 1);  // a short run and its cut
+    }
     if (!FactorBlock(st, b, passes) && !JointBlock(st, b, passes))
       WideBlock(st, wide_b, passes);
     remaining -= passes;
@@ -232,7 +255,7 @@ DiscountState Start(double b, int32_t count, const Formula* formula, double amou
   }
   if (b == 1)
     return {wide::FromDouble(static_cast<double>(count)), st.factor};  // S = n < 2^53
-  return Run(st, b, count, formula, amount);
+  return Run(st, b, count, formula, amount, kMinJump);
 }
 
 }  // namespace
@@ -243,6 +266,16 @@ DiscountState RunDiscountLoop(double b, int32_t count) {
 
 DiscountState RunDiscountLoop(double b, int32_t count, Formula formula, double amount) {
   return Start(b, count, &formula, amount);
+}
+
+DiscountState ContinueDiscountLoop(DiscountState st, double b, int32_t passes, int32_t min_jump) {
+  if (std::isnan(b)) {
+    // B is b's NaN after one pass, S the NaN that wins against it after two;
+    // further passes repeat that state.
+    WideBlock(st, wide::FromDouble(b), std::clamp(passes, 0, 2));
+    return st;
+  }
+  return passes > 0 ? Run(st, b, passes, nullptr, 0, min_jump) : st;
 }
 
 }  // namespace tovel::internal
