@@ -197,19 +197,19 @@ Magnitude OneMinus(Magnitude x, Round dir) {
 
 // Bounds on G = 1 + a + ... + a^(m-1), a = |b| != 1 in (1/2, 2], from bounds
 // on a^m: (a^m - 1) / (a - 1), and m a^(m-1), m, 1 on either side.
-void GeometricSum(double a, int64_t m, Magnitude pow_lo, Magnitude pow_hi, Magnitude* lo,
-                  Magnitude* hi) {
+void GeometricSum(double a, int64_t m, Magnitude pow_lo, Magnitude pow_hi, Magnitude& lo,
+                  Magnitude& hi) {
   const Magnitude count = Make(static_cast<double>(m), 0);
   const Magnitude base = Of(a);
   if (a > 1) {
     const Magnitude d = Of(a - 1);  // exact (Sterbenz)
-    *hi = Min(Div(MinusOne(pow_hi, Round::kUp), d, Round::kUp),
-              Mul(count, Div(pow_hi, base, Round::kUp), Round::kUp));
-    *lo = Max(Div(MinusOne(pow_lo, Round::kDown), d, Round::kDown), count);
+    hi = Min(Div(MinusOne(pow_hi, Round::kUp), d, Round::kUp),
+             Mul(count, Div(pow_hi, base, Round::kUp), Round::kUp));
+    lo = Max(Div(MinusOne(pow_lo, Round::kDown), d, Round::kDown), count);
   } else {
     const Magnitude d = Of(1 - a);  // exact (Sterbenz)
-    *hi = Min(Div(OneMinus(pow_lo, Round::kUp), d, Round::kUp), count);
-    *lo = Max(
+    hi = Min(Div(OneMinus(pow_lo, Round::kUp), d, Round::kUp), count);
+    lo = Max(
         Max(Div(OneMinus(pow_hi, Round::kDown), d, Round::kDown), Mul(count, pow_lo, Round::kDown)),
         Magnitude{1, 0});
   }
@@ -259,10 +259,10 @@ struct Inputs {
 
 // B_n. `model` receives the bounds of section 1 (zero where there are none),
 // which the edges of double(B) need even where B may have left the range.
-Range FactorRange(const Inputs& in, Range* model) {
+Range FactorRange(const Inputs& in, Range& model) {
   const WideFloat f = in.factor;
   const bool negative = std::signbit(f.m) != in.flips;
-  *model = Range{};
+  model = Range{};
   if (f.m == 0)
     return Special(Kind::kZero, negative);  // 0 * b = 0
   if (std::isinf(f.m))
@@ -280,7 +280,7 @@ Range FactorRange(const Inputs& in, Range* model) {
   const Magnitude lo =
       Mul(Mul(now, in.pow_lo, Round::kDown), Slack(in.m, Round::kDown), Round::kDown);
   const Magnitude hi = Mul(Mul(now, in.pow_hi, Round::kUp), Slack(in.m, Round::kUp), Round::kUp);
-  *model = Finite(negative, lo, hi);
+  model = Finite(negative, lo, hi);
   if (in.a > 1) {
     if (Below(hi, wide::kMaxExp + 1))
       return Finite(negative, lo, hi);
@@ -311,7 +311,7 @@ Range SumRangePositive(const Inputs& in, const Range& factor) {
     return Finite(false, now, now);
   Magnitude g_lo;
   Magnitude g_hi;
-  GeometricSum(in.a, in.m, in.pow_lo, in.pow_hi, &g_lo, &g_hi);
+  GeometricSum(in.a, in.m, in.pow_lo, in.pow_hi, g_lo, g_hi);
   const Magnitude lo = Mul(Add(now, Mul(Of(f), g_lo, Round::kDown), Round::kDown),
                            Slack(in.m, Round::kDown), Round::kDown);
   const Magnitude hi =
@@ -439,13 +439,13 @@ Quotient QuotientRange(const Range& x, double amount, const Range& y) {
 // Where the quotient leaves the double range, the stand-in on one side of the
 // division becomes `overflow` or `underflow` (an infinity or a zero), so that
 // amount / 1 or 1 * amount gives the same infinity or zero.
-Settled Decide(Quotient q, Kind overflow, Kind underflow, Range* stand) {
+Settled Decide(Quotient q, Kind overflow, Kind underflow, Range& stand) {
   switch (q) {
     case Quotient::kOverflows:
-      stand->kind = overflow;
+      stand.kind = overflow;
       return Settled::kYes;
     case Quotient::kUnderflows:
-      stand->kind = underflow;
+      stand.kind = underflow;
       return Settled::kYes;
     case Quotient::kInRange:
       return Settled::kNever;
@@ -456,7 +456,7 @@ Settled Decide(Quotient q, Kind overflow, Kind underflow, Range* stand) {
 }
 
 // instalment = (double(B) * amount) / S.
-Settled SettleInstallment(const Range& d, const Range& s, double amount, DiscountState* out) {
+Settled SettleInstallment(const Range& d, const Range& s, double amount, DiscountState& out) {
   if (!Known(d))
     return Unsettled(d);
   if (!Known(s))
@@ -467,16 +467,16 @@ Settled SettleInstallment(const Range& d, const Range& s, double amount, Discoun
   // depends on the values; settled if the quotient leaves the double range.
   if (d.kind == Kind::kFinite && ClassOf(amount) == Class::kFinite && s.kind == Kind::kFinite) {
     // inf * amount / 1, 0 * amount / 1
-    const Settled q = Decide(QuotientRange(d, amount, s), Kind::kInf, Kind::kZero, &b_stand);
+    const Settled q = Decide(QuotientRange(d, amount, s), Kind::kInf, Kind::kZero, b_stand);
     if (q != Settled::kYes)
       return q;
   }
-  *out = {StandIn(s_stand), StandIn(b_stand)};
+  out = {StandIn(s_stand), StandIn(b_stand)};
   return Settled::kYes;
 }
 
 // principal = (S * amount) / B.
-Settled SettlePrincipal(const Range& s, const Range& f, double amount, DiscountState* out) {
+Settled SettlePrincipal(const Range& s, const Range& f, double amount, DiscountState& out) {
   if (!Known(f))
     return Unsettled(f);
   if (!Known(s))
@@ -498,13 +498,13 @@ Settled SettlePrincipal(const Range& s, const Range& f, double amount, DiscountS
         return Settled::kNotYet;  // else amount / inf = 0
     } else if (f.kind == Kind::kFinite) {
       // 1 * amount / 0, 1 * amount / inf
-      const Settled q = Decide(QuotientRange(s, amount, f), Kind::kZero, Kind::kInf, &f_stand);
+      const Settled q = Decide(QuotientRange(s, amount, f), Kind::kZero, Kind::kInf, f_stand);
       if (q != Settled::kYes)
         return q;
     }
     // f zero: amount / 0 = inf, whatever the finite non-zero S * amount is.
   }
-  *out = {StandIn(s_stand), StandIn(f_stand)};
+  out = {StandIn(s_stand), StandIn(f_stand)};
   return Settled::kYes;
 }
 
@@ -516,7 +516,7 @@ bool RangeBoundsApply(double b) {
 }
 
 Settled SettleByRange(const DiscountState& st, double b, int64_t remaining, Formula formula,
-                      double amount, DiscountState* stand_in) {
+                      double amount, DiscountState& stand_in) {
   const double a = std::fabs(b);
   const Inputs in{st.sum,
                   st.factor,
@@ -527,7 +527,7 @@ Settled SettleByRange(const DiscountState& st, double b, int64_t remaining, Form
                   Pow(Of(a), remaining, Round::kDown),
                   Pow(Of(a), remaining, Round::kUp)};
   Range model;
-  const Range factor = FactorRange(in, &model);
+  const Range factor = FactorRange(in, model);
   Range sum;
   if (b > 0)
     sum = SumRangePositive(in, factor);

@@ -213,7 +213,7 @@ DiscountState Run(DiscountState st, double b, int32_t count, const Formula* form
   while (remaining > 0) {
     if (check && remaining <= next_check) {
       DiscountState stand_in;
-      const Settled settled = SettleByRange(st, b, remaining, *formula, amount, &stand_in);
+      const Settled settled = SettleByRange(st, b, remaining, *formula, amount, stand_in);
       if (settled == Settled::kYes)
         return stand_in;
       next_check = settled == Settled::kNotYet ? remaining - remaining / 20 - 1 : -1;

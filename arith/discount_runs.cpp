@@ -55,13 +55,13 @@ constexpr int32_t kNoTie = -1;
 
 // M k = high 2^p + frac with 0 <= frac < 2^p, for M < 2^53, k < 2^28 and
 // p in {52, 53}, without a 128-bit type.
-void SplitProduct(uint64_t m, uint64_t k, int p, uint64_t* high, uint64_t* frac) {
+void SplitProduct(uint64_t m, uint64_t k, int p, uint64_t& high, uint64_t& frac) {
   const uint64_t upper = (m >> 26) * k;                        // < 2^55
   const uint64_t lower = (m & ((uint64_t{1} << 26) - 1)) * k;  // < 2^54
   // M k = upper 2^26 + lower = (upper >> (p - 26)) 2^p + rest.
   const uint64_t rest = ((upper & ((uint64_t{1} << (p - 26)) - 1)) << 26) + lower;
-  *high = (upper >> (p - 26)) + (rest >> p);
-  *frac = rest & ((uint64_t{1} << p) - 1);
+  high = (upper >> (p - 26)) + (rest >> p);
+  frac = rest & ((uint64_t{1} << p) - 1);
 }
 
 // x^-1 mod 2^64 for an odd x: Newton's iteration doubles the correct low bits,
@@ -153,7 +153,7 @@ int32_t JumpRun(DiscountState& st, double b, int64_t step, int32_t max_passes, i
 
   uint64_t high;
   uint64_t frac;
-  SplitProduct(m, k, p, &high, &frac);
+  SplitProduct(m, k, p, high, frac);
   const uint64_t half = uint64_t{1} << (p - 1);
   if (frac == half)
     return 0;  // B's rounding is a tie on this pass

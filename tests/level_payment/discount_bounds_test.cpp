@@ -56,10 +56,10 @@ struct Probe {
 
 // About where the edge lies (this only aims the counts; the results come from
 // the x87 unit), and the passes per binade.
-double EdgeCount(Edge edge, double b, double amount, double* per_binade) {
+double EdgeCount(Edge edge, double b, double amount, double& per_binade) {
   const double a = std::fabs(b);
   const double l = std::fabs(std::log2(a));
-  *per_binade = 1 / l;
+  per_binade = 1 / l;
   const double log_sum = b > 0 ? -std::log2(std::fabs(a - 1)) : -1;  // S ~ 1 / |1 - b|
   switch (edge) {
     case Edge::kFactorDoubleZero:
@@ -133,7 +133,7 @@ std::vector<Probe> Plan(const Loan& loan, bool dense, std::mt19937_64& rng) {
           break;
       }
       double per_binade;
-      const double at = EdgeCount(edge, b, amount, &per_binade);
+      const double at = EdgeCount(edge, b, amount, per_binade);
       for (const int32_t count : CountsAround(at, per_binade, dense, rng)) {
         if (count > 0)
           plan.push_back({count, installment, principal});

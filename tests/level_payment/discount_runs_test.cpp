@@ -31,17 +31,17 @@ double SumError(double x, double y, double r) {
 }
 double ProductError(double x, double y, double r) {
   constexpr double kSplitter = 0x1p27 + 1;
-  auto split = [](double v, double* hi, double* lo) {
+  auto split = [](double v, double& hi, double& lo) {
     const double big = kSplitter * v;
-    *hi = big - (big - v);
-    *lo = v - *hi;
+    hi = big - (big - v);
+    lo = v - hi;
   };
   double xh;
   double xl;
   double yh;
   double yl;
-  split(x, &xh, &xl);
-  split(y, &yh, &yl);
+  split(x, xh, xl);
+  split(y, yh, yl);
   return ((xh * yh - r) + xh * yl + xl * yh) + xl * yl;
 }
 // r rounds x + e with e its error: a tie if x lies half-way to r's neighbour.
