@@ -8,9 +8,9 @@
 
 // Bounds on S and B after m more passes, and what they settle.
 //
-// The rounding model is that of arith/wide_float.h: every operation rounds
-// its exact result once. While a result lies in the wide normal range
-// [2^-16382, 2^16384) that is fl(x) = x (1 + d) with |d| <= u = 2^-53.
+// The rounding model is the one arith/level_payment.h states: every
+// operation rounds its exact result once, so while a result lies in the wide
+// normal range [2^-16382, 2^16384) it is fl(x) = x (1 + d), |d| <= u = 2^-53.
 //
 // 1. Factor. Each pass multiplies B by b (1 + e_i), so after m passes from B_k
 //
