@@ -21,6 +21,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr int32_t kMaxCount = std::numeric_limits<int32_t>::max();
 const double kNaN = wide::DefaultNaN();
 const double kPositiveNaN = std::bit_cast<double>(uint64_t{0x7FF8000000000000});
+const double kSignallingNaN = std::bit_cast<double>(uint64_t{0xFFF4000000000001});
 
 uint64_t Bits(double v) {
   return std::bit_cast<uint64_t>(v);
@@ -28,7 +29,7 @@ uint64_t Bits(double v) {
 
 // Amounts that the results treat alike whatever S and B are, short of their
 // classes: they never cost a full loop.
-const std::vector<double> kSpecial = {0.0, -0.0, kInf, -kInf, kNaN, kPositiveNaN};
+const std::vector<double> kSpecial = {0.0, -0.0, kInf, -kInf, kNaN, kPositiveNaN, kSignallingNaN};
 // Finite ones, which cost a full loop wherever the result is not decided.
 const std::vector<double> kFinite = {100, -100, 5e-324, -2.5e-320, 1.7976931348623157e308, -1e300};
 const std::vector<double> kOrdinary = {100};
