@@ -4,6 +4,9 @@
 #include <cmath>
 #include <limits>
 
+#include "arith/discount_bounds.h"
+#include "arith/discount_runs.h"
+
 // The loop is a chain of dependent multiplications, so its speed is one
 // multiply latency per pass. To get there in the wide format, the passes run
 // in blocks of plain double arithmetic on S * 2^-E and B * 2^-E, with E chosen
@@ -27,6 +30,14 @@
 //
 // After each block, a state that one or two more passes bring back to itself
 // ends the loop: the remaining passes would only repeat it.
+//
+// Two more ways to skip passes, each exact and proved beside its code:
+// - arith/discount_bounds.cpp bounds S and B after the remaining passes; when
+//   those ranges already decide the caller's result (an infinity, a zero or a
+//   NaN), the loop ends with a stand-in state giving that result.
+// - arith/discount_runs.cpp takes a run of passes that round alike as one
+//   step, for b within about 1e-9 of 1, where such runs last hundreds of
+//   passes or more.
 
 namespace tovel::internal {
 
@@ -72,6 +83,11 @@ using wide::WideFloat;
 constexpr int32_t kTopScale = wide::kEdgeOffset;
 constexpr int32_t kBottomScale = -wide::kEdgeOffset;
 constexpr int32_t kMaxBlock = 8192;
+// A jump costs about as much as 50 passes; runs shorter than this are run
+// pass by pass (measured with the map of bench/level_payment_bench.cpp).
+constexpr int32_t kMinJump = 64;
+// Below this the checks of the ranges would cost more than the passes.
+constexpr int32_t kRangeCheckCount = 1 << 14;
 constexpr double kMinNormal = std::numeric_limits<double>::min();
 
 // Passes per block: few enough that B changes by at most 2^900 in one block,
@@ -183,9 +199,52 @@ bool SkipCycle(DiscountState* st, WideFloat b, int32_t remaining) {
   return true;
 }
 
-}  // namespace
+// The passes from any state. With a formula, the ranges are checked first and
+// again whenever a twentieth of the remaining passes is done, as long as a
+// bound straddles an edge.
+DiscountState Run(DiscountState st, double b, int32_t count, const Formula* formula, double amount,
+                  int32_t min_jump) {
+  const WideFloat wide_b = wide::FromDouble(b);
+  const int32_t block = BlockLength(b);
+  const int64_t step = RunStep(b, min_jump);
+  const bool check = formula != nullptr && count >= kRangeCheckCount && RangeBoundsApply(b);
+  int32_t next_check = count;
+  int32_t remaining = count;
+  while (remaining > 0) {
+    if (check && remaining <= next_check) {
+      DiscountState stand_in;
+      const Settled settled = SettleByRange(st, b, remaining, *formula, amount, stand_in);
+      if (settled == Settled::kYes)
+        return stand_in;
+      next_check = settled == Settled::kNotYet ? remaining - remaining / 20 - 1 : -1;
+    }
+    int32_t passes = std::min(block, remaining);
+    if (step != 0) {
+      const int32_t run = JumpRun(st, b, step, remaining, min_jump);
+      if (run >= min_jump) {
+        // B has moved, so the state is not one that repeats; the pass at the
+        // cut is an ordinary one.
+        remaining -= run;
+        if (remaining > 0) {
+          WideBlock(st, wide_b, 1);
+          --remaining;
+        }
+        continue;
+      }
+      if (run >= 0)
+        passes = std::min(passes, run + 1);  // a short run and its cut
+    }
+    if (!FactorBlock(st, b, passes) && !JointBlock(st, b, passes))
+      WideBlock(st, wide_b, passes);
+    remaining -= passes;
+    if (remaining > 0 && SkipCycle(&st, wide_b, remaining))
+      break;
+  }
+  return st;
+}
 
-DiscountState RunDiscountLoop(double b, int32_t count) {
+// The passes from S = 0, B = 1, with the answers that need none.
+DiscountState Start(double b, int32_t count, const Formula* formula, double amount) {
   DiscountState st{wide::FromDouble(0.0), wide::FromDouble(1.0)};
   if (count <= 0)
     return st;
@@ -196,19 +255,27 @@ DiscountState RunDiscountLoop(double b, int32_t count) {
   }
   if (b == 1)
     return {wide::FromDouble(static_cast<double>(count)), st.factor};  // S = n < 2^53
+  return Run(st, b, count, formula, amount, kMinJump);
+}
 
-  const WideFloat wide_b = wide::FromDouble(b);
-  const int32_t block = BlockLength(b);
-  int32_t remaining = count;
-  while (remaining > 0) {
-    const int32_t passes = std::min(block, remaining);
-    if (!FactorBlock(st, b, passes) && !JointBlock(st, b, passes))
-      WideBlock(st, wide_b, passes);
-    remaining -= passes;
-    if (remaining > 0 && SkipCycle(&st, wide_b, remaining))
-      break;
+}  // namespace
+
+DiscountState RunDiscountLoop(double b, int32_t count) {
+  return Start(b, count, nullptr, 0);
+}
+
+DiscountState RunDiscountLoop(double b, int32_t count, Formula formula, double amount) {
+  return Start(b, count, &formula, amount);
+}
+
+DiscountState ContinueDiscountLoop(DiscountState st, double b, int32_t passes, int32_t min_jump) {
+  if (std::isnan(b)) {
+    // B is b's NaN after one pass, S the NaN that wins against it after two;
+    // further passes repeat that state.
+    WideBlock(st, wide::FromDouble(b), std::clamp(passes, 0, 2));
+    return st;
   }
-  return st;
+  return passes > 0 ? Run(st, b, passes, nullptr, 0, min_jump) : st;
 }
 
 }  // namespace tovel::internal

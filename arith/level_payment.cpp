@@ -37,7 +37,8 @@ double Total(int32_t count, double amount) {
 LoanResult ComputeInstallment(double principal, double annual_rate, int32_t payments_per_year,
                               int32_t payment_count) {
   const internal::DiscountState st =
-      internal::RunDiscountLoop(PeriodFactor(annual_rate, payments_per_year), payment_count);
+      internal::RunDiscountLoop(PeriodFactor(annual_rate, payments_per_year), payment_count,
+                                internal::Formula::kInstallment, principal);
   const double factor = ToDouble(st.factor);
   const double amount =
       ToDouble(wide::Div(wide::Mul(FromDouble(factor), FromDouble(principal)), st.sum));
@@ -47,7 +48,8 @@ LoanResult ComputeInstallment(double principal, double annual_rate, int32_t paym
 LoanResult ComputePrincipal(double installment, double annual_rate, int32_t payments_per_year,
                             int32_t payment_count) {
   const internal::DiscountState st =
-      internal::RunDiscountLoop(PeriodFactor(annual_rate, payments_per_year), payment_count);
+      internal::RunDiscountLoop(PeriodFactor(annual_rate, payments_per_year), payment_count,
+                                internal::Formula::kPrincipal, installment);
   const double amount = ToDouble(wide::Div(wide::Mul(st.sum, FromDouble(installment)), st.factor));
   return {amount, Total(payment_count, installment)};
 }

@@ -27,13 +27,21 @@
 // exactly in double, so 42,949,673 repayments a year at 12 % give b just
 // above 1. S and B come from n passes of "S += B; B *= b", starting from
 // S = 0, B = 1 (no pass for n <= 0): no closed form, no power function. The
-// passes run at about the speed of a plain double loop.
+// passes run at about the speed of a plain double loop, and for b within
+// about 1e-9 of 1, where runs of hundreds of passes or more round alike, a
+// run at a time, exactly.
 //
-// Early stop. The loop ends before n passes only in a state that further
-// passes cannot change (a zero rate, both values infinite, a NaN sum, a zero
-// factor) or can only flip back and forth (one or two more passes give it
-// back), and then with the state that all n passes would give: the result
-// is always that of the n passes.
+// Early stop. The loop ends before n passes only where the result is already
+// that of the n passes: in a state that further passes cannot change (a zero
+// rate, both values infinite, a NaN sum, a zero factor) or can only flip back
+// and forth (one or two more passes give it back), with the state that all n
+// passes would give; or where the ranges that S and B are proven to lie in
+// after the remaining passes already decide the result (an infinity, a zero
+// or a NaN), with a stand-in for S and B that gives that result. The result
+// is always that of the n passes. Elsewhere, at the largest counts for
+// 1e-9 < |b - 1| < 4e-7 roughly, it is a finite double that depends on every
+// pass, and a count in the billions takes seconds (arith/discount_loop.h says
+// where).
 #pragma once
 
 #include <cstdint>

@@ -95,16 +95,20 @@ bool HaveX87() {
   return true;
 }
 
+Loop RunLoop(double b, int32_t count) {
+  return RunLoopFrom(b, {wide::FromDouble(0.0), wide::FromDouble(1.0)}, count);
+}
+
 // Inputs are read from volatile objects and results written to them, so that
 // nothing is folded at compile time (which would use 64-bit precision) and
 // everything happens while the precision control is set.
-Loop RunLoop(double b, int32_t count) {
+Loop RunLoopFrom(double b, Loop start, int32_t passes) {
   Precision53 pc;
   volatile double vb = b;
-  volatile int32_t vn = count;
+  volatile int32_t vn = passes;
   long double factor_b = Extended(vb);
-  long double s = 0;
-  long double f = 1;
+  long double s = FromWide(start.sum);
+  long double f = FromWide(start.factor);
   for (int32_t i = 0, n = vn; i < n; ++i) {
     s += f;
     f *= factor_b;
@@ -189,6 +193,9 @@ LoanResult Principal(double, double, int32_t, int32_t) {
   return {0, 0};
 }
 Loop RunLoop(double, int32_t) {
+  return {};
+}
+Loop RunLoopFrom(double, Loop, int32_t) {
   return {};
 }
 wide::WideFloat Apply(Op, wide::WideFloat, wide::WideFloat) {

@@ -24,6 +24,8 @@ struct Loop {
   wide::WideFloat factor;
 };
 Loop RunLoop(double b, int32_t count);
+// The same passes from any state.
+Loop RunLoopFrom(double b, Loop start, int32_t passes);
 
 // One operation on wide values.
 enum class Op { kAdd, kMul, kDiv };
