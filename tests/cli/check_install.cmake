@@ -17,9 +17,8 @@ if(NOT status EQUAL 0 OR NOT version MATCHES "^tovel-calc ")
   message(FATAL_ERROR "bin/tovel-calc does not run: ${status} ${version}")
 endif()
 
-# check_page(<installed> <source> <groff options...>): the page at
-# PREFIX/<installed> is the gzip -9n of <source>, and groff with the options
-# formats the source without a warning.
+# check_page(<installed> <source>): the page at PREFIX/<installed> is the
+# gzip -9n of <source>.
 function(check_page installed source)
   set(page "${PREFIX}/${installed}")
   if(NOT EXISTS "${page}")
@@ -36,18 +35,29 @@ function(check_page installed source)
   if(NOT header MATCHES "^1f8b08000000000002")
     message(FATAL_ERROR "${page} is not compressed with gzip -9n: header ${header}")
   endif()
+endfunction()
 
+# check_formats(<source> <groff options...>): groff with the options formats
+# the page without a warning.
+function(check_formats source)
   execute_process(COMMAND "${GROFF}" ${ARGN} -man -ww -z "${source}"
                   ERROR_VARIABLE warnings RESULT_VARIABLE status)
   if(NOT status EQUAL 0 OR NOT warnings STREQUAL "")
-    message(FATAL_ERROR "groff finds fault with ${source}:\n${warnings}")
+    string(JOIN " " options ${ARGN})
+    message(FATAL_ERROR "groff ${options} finds fault with ${source}:\n${warnings}")
   endif()
 endfunction()
 
 check_page(share/man/man1/tovel-calc.1.gz "${MAN_DIR}/tovel-calc.1")
-# The translation as man formats it: its UTF-8 through preconv (-k), for
-# the UTF-8 terminal, the only device with the Japanese characters. That
-# device also warns of a run of Japanese too long for a line, where the
-# page marks no break point.
-check_page(share/man/ja/man1/tovel-calc.1.gz "${MAN_DIR}/ja/tovel-calc.1" -k -Kutf-8 -Tutf8)
+check_formats("${MAN_DIR}/tovel-calc.1")
+
+# The translation is UTF-8, read through preconv (-k), for the UTF-8
+# terminal, the only device with the Japanese characters. man formats a page
+# under a ja/ directory with groff's Japanese line breaking (-mja), which may
+# break between any two Japanese characters; without it (a page outside such
+# a directory) a line breaks only where the page marks it, and the device
+# warns of a run too long for a line.
+check_page(share/man/ja/man1/tovel-calc.1.gz "${MAN_DIR}/ja/tovel-calc.1")
+check_formats("${MAN_DIR}/ja/tovel-calc.1" -k -Kutf-8 -Tutf8 -mja)
+check_formats("${MAN_DIR}/ja/tovel-calc.1" -k -Kutf-8 -Tutf8)
 file(REMOVE_RECURSE "${PREFIX}")
