@@ -60,6 +60,27 @@ std::wstring EnvironmentBlock(const RunOptions& options) {
   return block + L'\0';
 }
 
+// CreateProcessW, tried again when it fails with ERROR_INTERNAL_ERROR: Wine
+// now and then does when it is busy starting other processes, before the
+// program has run at all. Any other failure is reported at once. Returns
+// the error of the last try (0 when it started).
+DWORD StartProcess(std::wstring& command_line, BOOL inherit_handles, DWORD flags, void* environment,
+                   STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, inherit_handles, flags,
+                       environment, nullptr, &startup, &process)) {
+      return 0;
+    }
+    error = GetLastError();
+    if (error != ERROR_INTERNAL_ERROR) {
+      break;
+    }
+    Sleep(200);
+  }
+  return error;
+}
+
 void ReadAll(HANDLE pipe, std::string* sink, std::size_t close_after) {
   char buffer[65536];
   DWORD n = 0;
@@ -100,17 +121,17 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   startup.hStdOutput = out_write;
   startup.hStdError = err_write;
   PROCESS_INFORMATION process{};
-  const BOOL created = CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE,
-                                      CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
-                                      environment.data(), nullptr, &startup, &process);
+  const DWORD error =
+      StartProcess(command_line, TRUE, CREATE_UNICODE_ENVIRONMENT | CREATE_NO_WINDOW,
+                   environment.data(), startup, process);
   CloseHandle(out_write);
   CloseHandle(err_write);
   CloseHandle(input);
   RunResult result;
-  if (!created) {
+  if (error != 0) {
     CloseHandle(out_read);
     CloseHandle(err_read);
-    result.err = "CreateProcessW failed: " + std::to_string(GetLastError());
+    result.err = "CreateProcessW failed: " + std::to_string(error);
     return result;
   }
   std::thread out_reader(ReadAll, out_read, &result.out, options.close_output_after);
@@ -153,8 +174,8 @@ RunResult RunOnConsole(const std::string& program, const std::vector<std::string
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                     &startup, &process)) {
+  const DWORD error = StartProcess(command_line, FALSE, 0, nullptr, startup, process);
+  if (error == 0) {
     WaitForSingleObject(process.hProcess, 60000);
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
@@ -186,7 +207,7 @@ RunResult RunOnConsole(const std::string& program, const std::vector<std::string
     }
     CloseHandle(screen);
   } else {
-    result.err = "CreateProcessW failed: " + std::to_string(GetLastError());
+    result.err = "CreateProcessW failed: " + std::to_string(error);
   }
   FreeConsole();
   for (int k = 0; k < 3; ++k) {
