@@ -1,8 +1,9 @@
 #include "json.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <limits>
+
+#include "tests/field_value/exact_decimal.h"
 
 namespace tovel::test {
 namespace {
@@ -205,15 +206,10 @@ std::optional<Json> ParseJson(std::string_view text) {
   return Parser(text).Document();
 }
 
+// Decided exactly (a library strtod may round on the x87 unit in a 32-bit
+// Windows process).
 double ReadDouble(const std::string& number) {
-  // glibc's strtod is correctly rounded, and so is mingw-w64's own C99
-  // version (msvcrt's is not; neither is libstdc++'s from_chars on i686,
-  // whose fast path runs on the x87 unit).
-#ifdef __MINGW32__
-  return __mingw_strtod(number.c_str(), nullptr);
-#else
-  return std::strtod(number.c_str(), nullptr);
-#endif
+  return ReferenceDecimal(number);
 }
 
 std::optional<double> AmountValue(const Json& amount) {

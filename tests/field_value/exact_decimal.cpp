@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string_view>
 #include <vector>
 
@@ -249,6 +250,15 @@ double NearestDouble(std::string_view number, double guess) {
     }
   }
   return std::bit_cast<double>(u | (negative ? uint64_t{1} << 63 : 0));
+}
+
+double ReferenceDecimal(const std::string& number) {
+#ifdef __MINGW32__
+  const double guess = __mingw_strtod(number.c_str(), nullptr);
+#else
+  const double guess = std::strtod(number.c_str(), nullptr);
+#endif
+  return NearestDouble(number, std::bit_cast<double>(std::bit_cast<uint64_t>(guess) ^ 1));
 }
 
 }  // namespace tovel::test

@@ -32,4 +32,12 @@ std::string ReferenceAmountText(double value);
 // may be any double, however wrong; its sign is ignored.
 double NearestDouble(std::string_view number, double guess);
 
+// The reference for a decimal number in the form [-]digits[.digits][e[-]digits]:
+// the nearest double decided exactly (NearestDouble), from the C library's
+// strtod as a first guess moved one unit off, so that every case goes through
+// the exact decision. A library conversion may itself round on the x87 unit
+// at 64-bit precision (as mingw-w64's do in a 32-bit process). Never changes
+// the "C" locale.
+double ReferenceDecimal(const std::string& number);
+
 }  // namespace tovel::test

@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 #include <string>
 
 #include "exact_decimal.h"
@@ -22,15 +21,6 @@ uint64_t Rng::Below(uint64_t bound) {
 
 int Rng::Uniform(int low, int high) {
   return low + static_cast<int>(Below(static_cast<uint64_t>(high - low) + 1));
-}
-
-double ReferenceDecimal(const std::string& number) {
-#ifdef __MINGW32__
-  const double guess = __mingw_strtod(number.c_str(), nullptr);
-#else
-  const double guess = std::strtod(number.c_str(), nullptr);
-#endif
-  return NearestDouble(number, std::bit_cast<double>(std::bit_cast<uint64_t>(guess) ^ 1));
 }
 
 TextGenerator::Text TextGenerator::Next() {

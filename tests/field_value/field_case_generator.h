@@ -29,21 +29,13 @@ inline std::string Repeat(int count, char c) {
   return std::string(static_cast<std::size_t>(count), c);
 }
 
-// The reference for a decimal number in the form [-]digits[.digits][e[-]digits]:
-// the nearest double decided exactly (NearestDouble), from the C library's
-// strtod as a first guess moved one unit off, so that every case goes through
-// the exact decision. A library conversion may itself round on the x87 unit
-// at 64-bit precision (as mingw-w64's do in a 32-bit process). Never changes
-// the "C" locale.
-double ReferenceDecimal(const std::string& number);
-
 // Random field texts of the accepted grammar and the numbers they denote.
 class TextGenerator {
  public:
   explicit TextGenerator(uint64_t seed) : rng_(seed) {}
 
   // A field text and the number it denotes, written in the form
-  // ReferenceDecimal reads: [-]digits[.digits][e[-]digits], nothing around it.
+  // ReferenceDecimal (exact_decimal.h) reads: [-]digits[.digits][e[-]digits], nothing around it.
   struct Text {
     std::string field;
     std::string number;
