@@ -1,6 +1,6 @@
 #include "app/loan_calc_app.h"
 
-#include "dialog/loan_calc_dlg.h"
+#include "app/loan_calc_dlg.h"
 
 BEGIN_MESSAGE_MAP(CLoanCalcApp, CWinApp)
 ON_COMMAND(ID_HELP, OnHelp)

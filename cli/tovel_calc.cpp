@@ -14,8 +14,8 @@
 #include "cli/output.h"
 #include "cli/schedule.h"
 #include "cli/writers.h"
-#include "dialog/calc_commands.h"
-#include "dialog/memory_fields.h"
+#include "commands/calc_commands.h"
+#include "commands/memory_fields.h"
 #include "res/resource.h"
 
 namespace tovel::cli {

@@ -10,7 +10,7 @@
 #include <QIcon>
 #include <QString>
 
-#include "dialog/calc_commands.h"
+#include "commands/calc_commands.h"
 #include "resfile/res_file.h"
 
 class QLineEdit;

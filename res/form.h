@@ -3,7 +3,7 @@
 // command ids, the help context of the dialog, the Win32 style bits of
 // dialog templates, and the text shown when help cannot be started.
 // Portable: no platform header. The Windows build checks these numbers
-// against the system's headers (dialog/loan_calc_dlg.cpp).
+// against the system's headers (app/loan_calc_dlg.cpp).
 #pragma once
 
 #include <cstdint>

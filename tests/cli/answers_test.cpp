@@ -23,8 +23,8 @@
 #include "calc_program.h"
 #include "calculator_cases.h"
 #include "command_cases.h"
-#include "dialog/calc_commands.h"
-#include "dialog/memory_fields.h"
+#include "commands/calc_commands.h"
+#include "commands/memory_fields.h"
 #include "json.h"
 #include "res/resource.h"
 

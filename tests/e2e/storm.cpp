@@ -46,8 +46,8 @@
 #include <vector>
 
 #include "arith/field_value.h"
-#include "dialog/calc_commands.h"
-#include "dialog/memory_fields.h"
+#include "commands/calc_commands.h"
+#include "commands/memory_fields.h"
 #include "driver_support.h"
 
 namespace e2e {

@@ -14,7 +14,7 @@
 
 #include "arith/discount_loop.h"
 #include "arith/field_value.h"
-#include "dialog/calc_commands.h"
+#include "commands/calc_commands.h"
 #include "res/resource.h"
 
 namespace tovel::golden {

@@ -1,6 +1,6 @@
 // The in-memory field store reads like GetWindowTextA: at most capacity - 1
 // bytes and a terminating zero, whatever the text holds.
-#include "dialog/memory_fields.h"
+#include "commands/memory_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dialog/loan_calc_dlg.h"
+#include "app/loan_calc_dlg.h"
 
 #include "res/form.h"
 #include "winframe/win_app.h"

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "dialog/calc_commands.h"
+#include "commands/calc_commands.h"
 #include "winframe/dialog.h"
 
 class CLoanCalcDlg : public CDialog, private tovel::FieldAccess {

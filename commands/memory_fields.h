@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "dialog/calc_commands.h"
+#include "commands/calc_commands.h"
 
 namespace tovel {
 

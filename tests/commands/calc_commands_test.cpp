@@ -2,7 +2,7 @@
 // behaves like GetWindowTextA / SetWindowTextA and records every call: the
 // command cases shared by every front end, and what only this store can see
 // (the order of the calls, the one buffer, its capacity).
-#include "dialog/calc_commands.h"
+#include "commands/calc_commands.h"
 
 #include <gtest/gtest.h>
 

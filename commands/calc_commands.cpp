@@ -1,4 +1,4 @@
-#include "dialog/calc_commands.h"
+#include "commands/calc_commands.h"
 
 #include <cstring>
 #include <string>

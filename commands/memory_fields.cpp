@@ -1,4 +1,4 @@
-#include "dialog/memory_fields.h"
+#include "commands/memory_fields.h"
 
 #include <algorithm>
 #include <cstring>
