@@ -14,12 +14,21 @@ add_compile_options(-ffp-contract=off)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86)$")
   add_compile_options(-msse2 -mfpmath=sse)
 endif()
+# WebAssembly (wasm32): f32/f64 operations are IEEE binary32/binary64 with
+# round-to-nearest-even and no excess precision, and the base instruction set
+# has no fused multiply-add, so -ffp-contract=off changes no code today; it
+# stays so that enabling a feature with fused operations (relaxed SIMD) could
+# not fuse either. The one freedom the engine keeps is the sign and payload
+# of a NaN an operation makes: the arithmetic makes its NaNs explicitly (the
+# x86 default NaN) instead of taking the processor's, so Arm phones show what
+# x86 desktops show. No -msimd128: the loop is serial.
 
 # The hardening a Debian package is built with (dpkg-buildflags with
 # hardening=+all): checked string and memory functions, and a read-only
 # relocation table bound at start-up. Not where sanitizers instrument the
 # same calls, and not in unoptimised builds, where the checks do not exist.
-if(NOT WIN32 AND NOT TOVEL_SANITIZE AND NOT TOVEL_BUILD_FUZZ)
+# wasm32-wasi has neither (no fortified libc, no dynamic relocations).
+if(NOT WIN32 AND NOT TOVEL_WASI AND NOT TOVEL_SANITIZE AND NOT TOVEL_BUILD_FUZZ)
   add_compile_definitions($<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
   add_link_options(-Wl,-z,relro -Wl,-z,now)
 endif()

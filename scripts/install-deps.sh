@@ -16,6 +16,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev
   fonts-ipafont-gothic locales dpkg-dev file
   appstream desktop-file-utils lintian groff-base
+  clang-19 lld-19 llvm-19 libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
+  libclang-rt-19-dev-wasm32 wasi-libc chromium
 )
 
 as_root() {
@@ -43,4 +45,18 @@ if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
   as_root sed -i 's/^# *\(ja_JP.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen || echo 'ja_JP.UTF-8 UTF-8' | as_root tee -a /etc/locale.gen >/dev/null
   as_root locale-gen >/dev/null
+fi
+
+# The WebAssembly build runs its tests under node's WASI and drives Chromium
+# from node. node and npm come with the machine, not from this list (Debian
+# 12's npm package conflicts with the node installed there): say so plainly
+# when either is missing or node is too old for its WASI (18 or later).
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+  echo "install-deps.sh: node and npm are needed for the wasm build and the browser tests;" \
+       "install node 18 or later with its npm" >&2
+  exit 1
+fi
+if [ "$(node -p 'parseInt(process.versions.node)')" -lt 18 ]; then
+  echo "install-deps.sh: node $(node --version) is too old; the wasm build needs node 18 or later" >&2
+  exit 1
 fi

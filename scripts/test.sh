@@ -4,7 +4,8 @@
 # Clang with AddressSanitizer and UndefinedBehaviorSanitizer; the 32-bit
 # Windows cross build, whose tests run under Wine on a virtual X display; the
 # core for 64-bit Arm Linux under qemu-user and for 64-bit Windows under
-# 64-bit Wine) configures, builds and runs CTest. Stops at the first failure.
+# 64-bit Wine; the core for WebAssembly under node, with the page tovel.html
+# tested in headless Chromium) configures, builds and runs CTest. Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,7 +13,7 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 presets=("$@")
-[ ${#presets[@]} -gt 0 ] || presets=(linux clang sanitize windows aarch64 windows64)
+[ ${#presets[@]} -gt 0 ] || presets=(linux clang sanitize windows aarch64 windows64 wasm)
 
 for preset in "${presets[@]}"; do
   echo "=== $preset: configure, build, test"

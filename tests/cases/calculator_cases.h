@@ -144,6 +144,8 @@ inline constexpr CommandCase kCommandCases[] = {
      kNoStep},
 };
 
+inline void NoCommandCaseOfThisName() {}
+
 // The case of this name, for the front ends' own wiring tests; a name that
 // is not in the table does not compile.
 consteval const CommandCase& Case(const char* name) {
@@ -157,7 +159,9 @@ consteval const CommandCase& Case(const char* name) {
     if (*a == *b)
       return c;
   }
-  throw "no command case of this name";
+  // Reaching a call that is not a constant expression stops the compilation
+  // (and builds without exceptions, such as WASI's, take it too).
+  return NoCommandCaseOfThisName(), kCommandCases[0];
 }
 
 }  // namespace tovel::cases

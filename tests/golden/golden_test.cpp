@@ -6,12 +6,25 @@
 // Usage: golden_test TABLE
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "golden_cases.h"
+
+namespace {
+
+// One line without its newline; false at the end of the file. C stdio rather
+// than a file stream: the C++ library of WASI builds has no file streams.
+bool ReadLine(std::FILE* in, std::string& line) {
+  line.clear();
+  int c = 0;
+  while ((c = std::getc(in)) != EOF && c != '\n')
+    line.push_back(static_cast<char>(c));
+  return c != EOF || !line.empty();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace tovel::golden;
@@ -19,9 +32,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: golden_test TABLE\n");
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
+  std::FILE* in = std::fopen(argv[1], "rb");
   std::string line;
-  if (!in || !std::getline(in, line) || line.compare(0, kMagic.size(), kMagic) != 0) {
+  if (!in || !ReadLine(in, line) || line.compare(0, kMagic.size(), kMagic) != 0) {
     std::fprintf(stderr, "golden_test: %s is not a table of expected results\n", argv[1]);
     return 1;
   }
@@ -33,7 +46,7 @@ int main(int argc, char** argv) {
   long line_number = 1;
   bool ended = false;
   std::vector<std::string> outputs;
-  while (std::getline(in, line)) {
+  while (ReadLine(in, line)) {
     ++line_number;
     if (line == "end") {
       ended = true;
@@ -61,6 +74,7 @@ int main(int argc, char** argv) {
       std::printf("%s%s\n", error.empty() ? "" : " ", error.c_str());
     }
   }
+  std::fclose(in);
   long failed = 0;
   for (const auto& [kind, n] : compared) {
     std::printf("kind %s: %ld cases compared, %ld differ\n", kind.c_str(), n, differing[kind]);

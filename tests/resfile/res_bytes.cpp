@@ -2,16 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 namespace tovel::res::test {
 
 const std::vector<uint8_t>& CompiledRes() {
   static const std::vector<uint8_t> kBytes = [] {
-    std::ifstream in(TOVEL_RES_PATH, std::ios::binary);
-    std::vector<uint8_t> data((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    // C stdio: the C++ library of WASI builds has no file streams.
+    std::vector<uint8_t> data;
+    if (std::FILE* in = std::fopen(TOVEL_RES_PATH, "rb")) {
+      for (int c = std::getc(in); c != EOF; c = std::getc(in))
+        data.push_back(static_cast<uint8_t>(c));
+      std::fclose(in);
+    }
     return data;
   }();
   EXPECT_FALSE(kBytes.empty()) << "cannot read " << TOVEL_RES_PATH;
