@@ -7,13 +7,6 @@ import { readFile } from 'node:fs/promises';
 import { argv, env, exit } from 'node:process';
 import { WASI } from 'node:wasi';
 
-// node's WASI prints an ExperimentalWarning on every start; silence that one.
-const emit = process.emitWarning;
-process.emitWarning = (warning, ...rest) => {
-  if (String(rest[0]?.type ?? rest[0]) === 'ExperimentalWarning') return;
-  emit.call(process, warning, ...rest);
-};
-
 const [program, ...args] = argv.slice(2);
 if (!program) {
   console.error('usage: wasi-run.mjs program.wasm [arguments...]');

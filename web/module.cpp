@@ -14,6 +14,7 @@
 #include "res/embedded_resources.h"
 #include "res/form.h"
 #include "resfile/res_file.h"
+#include "web/json_text.h"
 
 // Provided by the page.
 extern "C" {
@@ -33,33 +34,6 @@ class PageFields : public FieldAccess {
   }
   void SetFieldText(int id, const char* text) override { TovelSetFieldText(id, text); }
 };
-
-constexpr char kHexDigits[] = "0123456789abcdef";
-
-// value as `digits` lowercase hexadecimal digits, most significant first.
-void AppendHex(std::string& out, uint32_t value, int digits) {
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    out += kHexDigits[(value >> shift) & 0xF];
-}
-
-// JSON string contents: UTF-8 passes through; quotes, backslashes and
-// control characters are escaped.
-void AppendJsonString(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      out += "\\u";
-      AppendHex(out, byte, 4);
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
 
 void AppendField(std::string& out, std::string_view name, long long value) {
   out += '"';

@@ -269,7 +269,19 @@ class Calculator {
   onKeyDown(event) {
     if (this.busy || event.defaultPrevented) return;
     if (event.altKey || event.ctrlKey || event.metaKey) return;
-    if (event.key === 'Escape') {
+    if (event.key === 'Tab') {
+      // Tab and Shift+Tab go round the dialog's tab stops, as in a dialog:
+      // from the last one back to the first and the other way.
+      const stops = this.controls.map(({ element }) => element)
+                        .filter((element) => element.tabIndex >= 0 && !element.disabled &&
+                                             !element.hidden);
+      const at = stops.indexOf(document.activeElement);
+      const last = stops.length - 1;
+      if (at === (event.shiftKey ? 0 : last) || at < 0) {
+        event.preventDefault();
+        stops[event.shiftKey ? last : 0]?.focus();
+      }
+    } else if (event.key === 'Escape') {
       event.preventDefault();
       this.end(kIdCancel);
     } else if (event.key === 'Enter' && event.target.tagName === 'INPUT') {
@@ -307,6 +319,9 @@ class Calculator {
         changed.push(edit);
       }
       this.setBusy(false);
+      // How many commands have completed since the page loaded.
+      const root = document.documentElement;
+      root.dataset.completed = String(Number(root.dataset.completed ?? 0) + 1);
       this.announce(changed);
     } else if (data.type === 'failed') {
       this.setBusy(false);

@@ -1,0 +1,422 @@
+// tovel.html in headless Chromium, by keyboard and mouse. Each test's name
+// starts with its group ("cases:", "random:", ...), which CTest runs one at
+// a time (tests/web/CMakeLists.txt). The page comes from file:// unless a
+// test serves it.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { env } from 'node:process';
+import { after, before, test } from 'node:test';
+
+import {
+  completed, field, fieldTexts, kFieldIds, launchBrowser, nativeCommands, openCalculator,
+  pagePath, pageUrl, pressButton, typeInto, waitCompleted, waitReady,
+} from './browser.mjs';
+import { fieldSets } from './field_sets.mjs';
+
+const kIdOk = 1;
+const kCommandButtons = { payment: 1005, principal: 1006 };
+const cases = () => JSON.parse(readFileSync(env.TOVEL_CASES, 'utf8'));
+
+let browser;
+before(async () => { browser = await launchBrowser(); });
+after(async () => { await browser?.close(); });
+
+async function withCalculator(options, body) {
+  const opened = await openCalculator(browser, options);
+  try {
+    await body(opened);
+    assert.deepEqual(opened.errors, [], 'errors thrown in the page');
+  } finally {
+    await opened.context.close();
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The shared command cases: typed into the fields, pressed with the mouse.
+
+test('cases: every shared command case through the page', async () => {
+  const { commandCases } = cases();
+  assert.ok(commandCases.length > 0);
+  await withCalculator({}, async ({ page }) => {
+    for (const c of commandCases) {
+      // A new start for each case: every field empty, as the cases begin.
+      await page.reload();
+      await waitReady(page);
+      for (const id of kFieldIds) {
+        if (c.before[id]) await typeInto(page, id, c.before[id]);
+      }
+      for (const [index, step] of c.steps.entries()) {
+        await pressButton(page, kCommandButtons[step.command]);
+        assert.deepEqual(await fieldTexts(page), step.want,
+                         `${c.name}, press ${index + 1} (${step.command})`);
+      }
+    }
+    console.log(`shared command cases: ${commandCases.length} compared through the page`);
+  });
+});
+
+// ---------------------------------------------------------------------------
+// Random field sets: the page against the commands built for the build
+// machine, on the same texts.
+
+// Puts the texts into the fields as a paste would (one input event each),
+// the read-only total included, which the native run also starts from.
+async function setFields(page, fields) {
+  await page.evaluate(({ ids, texts }) => {
+    for (const id of ids) {
+      const edit = document.getElementById(`control-${id}`);
+      edit.value = texts[id] ?? '';
+      edit.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
+    }
+  }, { ids: kFieldIds, texts: fields });
+}
+
+test('random: 1200 field sets give the native commands\' texts', async () => {
+  const seed = Number(env.TOVEL_WEB_SEED ?? 20261219);
+  const sets = fieldSets(seed, Number(env.TOVEL_WEB_CASES ?? 1200));
+  console.log(`random field sets: seed ${seed} (TOVEL_WEB_SEED=<seed> replays one)`);
+  const want = await nativeCommands(sets);
+  // Four pages at a time, each with every fourth set.
+  const kPages = 4;
+  const differing = [];
+  await Promise.all(Array.from({ length: kPages }, (_, lane) => withCalculator({}, async ({ page }) => {
+    for (let i = lane; i < sets.length; i += kPages) {
+      const { command, fields } = sets[i];
+      await setFields(page, fields);
+      await pressButton(page, kCommandButtons[command]);
+      const got = await fieldTexts(page);
+      if (JSON.stringify(got) !== JSON.stringify(want[i])) differing.push({ i, got });
+    }
+  })));
+  for (const { i, got } of differing.slice(0, 10)) {
+    console.log(`set ${i} differs: ${JSON.stringify(sets[i])}\n` +
+                `  page:   ${JSON.stringify(got)}\n  native: ${JSON.stringify(want[i])}`);
+  }
+  console.log(`random field sets: ${sets.length} compared, ${differing.length} differ`);
+  assert.equal(differing.length, 0);
+});
+
+// ---------------------------------------------------------------------------
+// The dialog manager's keys.
+
+async function focusedId(page) {
+  return page.evaluate(() => Number(document.activeElement?.dataset.controlId ?? 0));
+}
+
+test('keys: Tab and Shift+Tab go round the tab stops in template order', async () => {
+  const { tabOrder } = cases();
+  await withCalculator({}, async ({ page }) => {
+    assert.equal(await focusedId(page), tabOrder[0], 'the focus starts in the principal field');
+    const forward = [];
+    for (let i = 0; i < tabOrder.length; i++) {
+      await page.keyboard.press('Tab');
+      forward.push(await focusedId(page));
+    }
+    assert.deepEqual(forward, [...tabOrder.slice(1), tabOrder[0]]);
+    const backward = [];
+    for (let i = 0; i < tabOrder.length; i++) {
+      await page.keyboard.press('Shift+Tab');
+      backward.push(await focusedId(page));
+    }
+    assert.deepEqual(backward, [...tabOrder].reverse());
+  });
+});
+
+test('keys: Space and Enter press the focused button; typing in the total does nothing',
+     async () => {
+  await withCalculator({}, async ({ page }) => {
+    for (const [id, text] of [[1000, '100'], [1001, '12'], [1002, '12'], [1003, '2']]) {
+      await typeInto(page, id, text);
+    }
+    await field(page, 1005).focus();
+    await page.keyboard.press('Space');
+    await waitCompleted(page, 1);
+    assert.equal(await field(page, 1004).inputValue(), '50.75');
+    await field(page, 1006).focus();
+    await page.keyboard.press('Enter');
+    await waitCompleted(page, 2);
+    assert.equal(await field(page, 1000).inputValue(), '100.00');
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'ready');
+    await field(page, 1007).focus();
+    await page.keyboard.type('9');
+    assert.equal(await field(page, 1007).inputValue(), '101.50');
+  });
+});
+
+test('keys: F1 opens the page\'s own help, and Escape there closes only the help', async () => {
+  await withCalculator({}, async ({ page }) => {
+    await typeInto(page, 1001, '1.5');
+    await page.keyboard.press('F1');
+    const help = page.getByRole('dialog', { name: /ヘルプ/ });
+    await help.waitFor({ state: 'visible' });
+    assert.match(await help.innerText(), /Tab/);
+    assert.match(await help.innerText(), /Nothing you type is stored/);
+    await page.keyboard.press('Escape');
+    await help.waitFor({ state: 'hidden' });
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'ready');
+    assert.equal(await field(page, 1001).inputValue(), '1.5');
+    assert.equal(await focusedId(page), 1001, 'the focus comes back to where it was');
+  });
+});
+
+// ---------------------------------------------------------------------------
+// Ending: Enter in a field, Escape, 終了 and the close box end the dialog
+// without computing; a tab that cannot be closed says so and starts again.
+
+const kEndings = [
+  ['Enter in a field', (page) => field(page, 1003).press('Enter')],
+  ['Escape', (page) => page.keyboard.press('Escape')],
+  ['a click on 終了', (page) => field(page, kIdOk).click()],
+  ['Space on 終了', async (page) => { await field(page, kIdOk).focus();
+                                     await page.keyboard.press('Space'); }],
+  ['the close box', (page) => page.getByRole('button', { name: '閉じる' }).click()],
+];
+
+for (const [name, endIt] of kEndings) {
+  test(`ending: ${name} ends the dialog in a tab the user opened`, async () => {
+    await withCalculator({}, async ({ page }) => {
+      // A tab the user opened: the browser does not let the page close it.
+      for (const [id, text] of [[1000, '100'], [1001, '12'], [1002, '12'], [1003, '2']]) {
+        await typeInto(page, id, text);
+      }
+      await endIt(page);
+      await page.waitForSelector('html[data-state="ended"]', { state: 'attached' });
+      assert.equal(await completed(page), 0, 'nothing was computed');
+      assert.equal(await page.locator('input').count(), 0, 'the fields are gone');
+      const restart = page.getByRole('button', { name: /もう一度開始/ });
+      assert.ok(await restart.evaluate((button) => button === document.activeElement));
+      await page.keyboard.press('Enter');
+      await waitReady(page);
+      assert.deepEqual(Object.values(await fieldTexts(page)), ['', '', '', '', '', '']);
+      assert.equal(await focusedId(page), 1000);
+    });
+  });
+}
+
+test('ending: a window opened by script closes', async () => {
+  await withCalculator({}, async ({ page }) => {
+    const [popup] = await Promise.all([
+      page.waitForEvent('popup'),
+      page.evaluate((url) => { window.open(url, '_blank', 'popup'); }, pageUrl()),
+    ]);
+    await waitReady(popup);
+    await typeInto(popup, 1000, '100');
+    const closed = popup.waitForEvent('close');
+    // The window may be gone before the key press reports back.
+    await popup.keyboard.press('Escape').catch(() => {});
+    await closed;
+    assert.ok(popup.isClosed());
+  });
+});
+
+// ---------------------------------------------------------------------------
+// Accessibility, from the browser's accessibility tree.
+
+async function axNodes(page) {
+  const session = await page.context().newCDPSession(page);
+  const { nodes } = await session.send('Accessibility.getFullAXTree');
+  return nodes.filter((node) => !node.ignored).map((node) => ({
+    role: node.role?.value,
+    name: node.name?.value ?? '',
+    readonly: node.properties?.some((p) => p.name === 'readonly' && p.value.value) ?? false,
+    focusable: node.properties?.some((p) => p.name === 'focusable' && p.value.value) ?? false,
+  }));
+}
+
+test('accessibility: fields are named by their labels, buttons by their texts', async () => {
+  const { controls, tabOrder } = cases();
+  await withCalculator({}, async ({ page }) => {
+    const nodes = await axNodes(page);
+    const focusable = nodes.filter((node) => node.focusable &&
+                                             ['textbox', 'button'].includes(node.role));
+    // What each tab stop should be called: an edit by the label before it.
+    const want = tabOrder.map((id) => {
+      const at = controls.findIndex((control) => control.id === id);
+      const control = controls[at];
+      return control.kind === 'edit'
+          ? { role: 'textbox', name: controls[at - 1].text, readonly: (control.style & 0x800) !== 0 }
+          : { role: 'button', name: control.text, readonly: false };
+    });
+    const got = focusable.filter((node) => node.name !== '閉じる')
+                         .map(({ role, name, readonly }) => ({ role, name, readonly }));
+    assert.deepEqual(got, want);
+    assert.ok(nodes.some((node) => node.role === 'dialog' && node.name === 'Tovel'));
+  });
+});
+
+test('accessibility: results are announced politely, the focus is always drawn', async () => {
+  await withCalculator({}, async ({ page }) => {
+    for (const [id, text] of [[1000, '100'], [1001, '12'], [1002, '12'], [1003, '2']]) {
+      await typeInto(page, id, text);
+    }
+    await pressButton(page, 1005);
+    const region = page.locator('[aria-live="polite"]');
+    await page.waitForFunction(() => document.getElementById('announce').textContent !== '');
+    assert.equal(await region.textContent(), '1回あたり返済額 50.75、総返済額 101.50');
+    for (const id of [1000, 1007, 1005, kIdOk]) {
+      await field(page, id).focus();
+      const outline = await field(page, id).evaluate((element) => {
+        const style = getComputedStyle(element);
+        return `${style.outlineStyle} ${style.outlineWidth}`;
+      });
+      assert.equal(outline, 'solid 2px', `the focus ring of control ${id}`);
+    }
+  });
+});
+
+// ---------------------------------------------------------------------------
+// Layout: the template in pixels from the font; a phone's 360 px.
+
+async function layoutFacts(page) {
+  return page.evaluate(() => {
+    const texts = [...document.querySelectorAll('.window *')]
+        .filter((element) => element.childNodes.length &&
+                             [...element.childNodes].some((n) => n.nodeType === 3 &&
+                                                                 n.textContent.trim()))
+        .concat([...document.querySelectorAll('.window input')]);
+    const sizes = texts.map((element) => parseFloat(getComputedStyle(element).fontSize));
+    const rects = [...document.querySelectorAll('.client > *')].map((element) => {
+      const r = element.getBoundingClientRect();
+      return { id: Number(element.dataset.controlId), left: r.left, right: r.right,
+               top: r.top, bottom: r.bottom };
+    });
+    return { scrollWidth: document.documentElement.scrollWidth,
+             width: document.documentElement.clientWidth, smallest: Math.min(...sizes), rects };
+  });
+}
+
+for (const [name, viewport] of [['desktop', { width: 800, height: 500 }],
+                                ['phone', { width: 360, height: 740 }]]) {
+  test(`layout: on a ${name} the dialog fits, text at 12 px or more, rows as in the template`,
+       async () => {
+    const { controls } = cases();
+    await withCalculator({ viewport, isMobile: name === 'phone', hasTouch: name === 'phone' },
+                         async ({ page }) => {
+      const facts = await layoutFacts(page);
+      assert.ok(facts.scrollWidth <= facts.width, `no horizontal scrolling (${facts.scrollWidth})`);
+      assert.ok(facts.smallest >= 12, `smallest text ${facts.smallest} px`);
+      // Controls on one template row share their top; a control further right in
+      // the template is further right on the page.
+      for (const [i, a] of controls.entries()) {
+        for (const [k, b] of controls.entries()) {
+          const ra = facts.rects[i];
+          const rb = facts.rects[k];
+          if (a.y === b.y) assert.ok(Math.abs(ra.top - rb.top) < 1, `rows of ${i} and ${k}`);
+          if (a.y === b.y && a.x + a.cx <= b.x) assert.ok(ra.right <= rb.left + 0.5,
+                                                          `${i} left of ${k}`);
+        }
+        assert.ok(facts.rects[i].right <= viewport.width, `control ${i} inside the viewport`);
+      }
+    });
+  });
+}
+
+// ---------------------------------------------------------------------------
+// Offline: from disk and from a static server, no request beyond the page,
+// nothing stored.
+
+async function serve(path) {
+  const body = readFileSync(path);
+  const server = createServer((request, response) => {
+    if (request.url === '/tovel.html') {
+      response.writeHead(200, { 'content-type': 'text/html; charset=utf-8' });
+      response.end(body);
+    } else {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { server, url: `http://127.0.0.1:${server.address().port}/tovel.html` };
+}
+
+async function storedState(page) {
+  const context = page.context();
+  const state = await context.storageState({ indexedDB: true });
+  const inPage = await page.evaluate(async () => ({
+    cookie: document.cookie,
+    local: localStorage.length,
+    session: sessionStorage.length,
+    databases: (await indexedDB.databases()).length,
+    caches: 'caches' in self ? (await caches.keys()).length : 0,
+  }));
+  return { cookies: state.cookies.length,
+           origins: state.origins.filter((o) => o.localStorage.length || o.indexedDB?.length)
+                        .length,
+           ...inPage };
+}
+
+const kNothingStored = { cookies: 0, origins: 0, cookie: '', local: 0, session: 0, databases: 0,
+                         caches: 0 };
+
+async function useTheCalculator(page) {
+  for (const [id, text] of [[1000, '300000000'], [1001, '1.0'], [1002, '12'], [1003, '180']]) {
+    await typeInto(page, id, text);
+  }
+  await pressButton(page, 1005);
+  assert.equal(await field(page, 1004).inputValue(), '1795483.54');
+  assert.equal(await field(page, 1007).inputValue(), '323187037.84');
+  await page.keyboard.press('F1');
+  await page.keyboard.press('Escape');
+  await pressButton(page, 1006);
+}
+
+test('offline: from file://, the page is the only request and nothing is stored', async () => {
+  await withCalculator({}, async ({ page, requests }) => {
+    await useTheCalculator(page);
+    // The Worker starts from a Blob of the page's own text: no request.
+    const outside = requests.filter((url) => !url.startsWith('blob:'));
+    assert.deepEqual(outside, [pageUrl()]);
+    assert.deepEqual(await storedState(page), kNothingStored);
+  });
+});
+
+test('offline: from a static server, the page is the only request and nothing is stored',
+     async () => {
+  const { server, url } = await serve(pagePath());
+  const served = [];
+  server.on('request', (request) => served.push(request.url));
+  try {
+    await withCalculator({ url }, async ({ page, requests }) => {
+      await useTheCalculator(page);
+      assert.deepEqual(requests.filter((u) => !u.startsWith('blob:')), [url]);
+      assert.deepEqual(await storedState(page), kNothingStored);
+    });
+    assert.deepEqual(served, ['/tovel.html'], 'what the server was asked for');
+  } finally {
+    server.close();
+  }
+});
+
+// ---------------------------------------------------------------------------
+// A long calculation: the page keeps running, shows 計算中…, takes no input,
+// and the result is the native one.
+
+test('long: 2^31-1 repayments keep the page responsive and give the native result',
+     async () => {
+  const fields = { 1000: '300000000', 1001: '0.00001', 1002: '12', 1003: '2147483647' };
+  const [want] = await nativeCommands([{ command: 'payment', fields }]);
+  await withCalculator({}, async ({ page }) => {
+    for (const [id, text] of Object.entries(fields)) await typeInto(page, Number(id), text);
+    await page.evaluate(() => {
+      window.ticks = 0;
+      window.ticker = setInterval(() => { window.ticks += 1; }, 20);
+    });
+    const started = Date.now();
+    await field(page, 1005).click();
+    await page.getByText('計算中…').waitFor({ timeout: 5000 });
+    // Input is refused while the command runs.
+    await field(page, 1000).click();
+    await page.keyboard.type('999');
+    await page.keyboard.press('Escape');
+    await waitCompleted(page, 1);
+    const elapsed = Date.now() - started;
+    const ticks = await page.evaluate(() => { clearInterval(window.ticker); return window.ticks; });
+    console.log(`long calculation: ${elapsed} ms, ${ticks} timer ticks of 20 ms`);
+    assert.ok(elapsed > 200, `the calculation took ${elapsed} ms: too short to show anything`);
+    assert.ok(ticks >= elapsed / 20 / 2, `the page's timer ticked ${ticks} times in ${elapsed} ms`);
+    assert.deepEqual(await fieldTexts(page), want);
+    assert.equal(await page.getByText('計算中…').count(), 0, '計算中… goes away');
+  });
+});
