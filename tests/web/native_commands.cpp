@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "commands/calc_commands.h"
-#include "commands/memory_fields.h"
+#include "memory_fields.h"
 
 namespace {
 
