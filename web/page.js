@@ -420,7 +420,10 @@ function startWorker() {
 
 function showHelp() {
   const help = document.getElementById('help');
-  if (!help.open) help.showModal();
+  if (help.open) return;
+  help.showModal();
+  // The close button has the focus; the text is read from its beginning.
+  help.scrollTop = 0;
 }
 
 async function main() {

@@ -43,6 +43,13 @@ test('cases: every shared command case through the page', async () => {
       // A new start for each case: every field empty, as the cases begin.
       await page.reload();
       await waitReady(page);
+      // These commands take far less than 200 ms: 計算中… must never show.
+      await page.evaluate(() => {
+        window.busyShown = false;
+        new MutationObserver(() => {
+          if (document.body.innerText.includes('計算中')) window.busyShown = true;
+        }).observe(document.body, { subtree: true, childList: true, characterData: true });
+      });
       for (const id of kFieldIds) {
         if (c.before[id]) await typeInto(page, id, c.before[id]);
       }
@@ -51,6 +58,7 @@ test('cases: every shared command case through the page', async () => {
         assert.deepEqual(await fieldTexts(page), step.want,
                          `${c.name}, press ${index + 1} (${step.command})`);
       }
+      assert.equal(await page.evaluate(() => window.busyShown), false, `${c.name}: 計算中… shown`);
     }
     console.log(`shared command cases: ${commandCases.length} compared through the page`);
   });
