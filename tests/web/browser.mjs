@@ -19,14 +19,41 @@ export const pageUrl = () => pathToFileURL(pagePath()).href;
 // The ids of the six edits, in template order.
 export const kFieldIds = [1000, 1001, 1002, 1003, 1004, 1007];
 
+const chromium = () =>
+  createRequire(join(required('TOVEL_NODE_MODULES'), 'index.js'))('playwright-core').chromium;
+const executable = () => env.TOVEL_CHROMIUM || '/usr/bin/chromium';
+// Chromium's sandbox cannot start as root.
+const sandboxArgs = () => (getuid?.() === 0 ? ['--no-sandbox'] : []);
+
 export async function launchBrowser() {
-  const require = createRequire(join(required('TOVEL_NODE_MODULES'), 'index.js'));
-  const { chromium } = require('playwright-core');
-  return chromium.launch({
-    executablePath: env.TOVEL_CHROMIUM || '/usr/bin/chromium',
-    // Chromium's sandbox cannot start as root.
-    args: getuid?.() === 0 ? ['--no-sandbox'] : [],
+  return chromium().launch({ executablePath: executable(), args: sandboxArgs() });
+}
+
+// Chromium started on url, as a user opens a file: the page is the first and
+// only entry of its tab's history. Returns the browser (connected over the
+// DevTools protocol), that tab, and a function that ends it all.
+export async function launchOnPage(url, profile) {
+  const child = spawn(executable(), ['--headless', ...sandboxArgs(), '--remote-debugging-port=0',
+                                     `--user-data-dir=${profile}`, url],
+                      { stdio: ['ignore', 'ignore', 'pipe'] });
+  const endpoint = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stderr.on('data', (chunk) => {
+      text += chunk;
+      const found = text.match(/ws:\/\/\S+/);
+      if (found) resolve(found[0]);
+    });
+    child.on('exit', () => reject(new Error(`chromium ended early: ${text}`)));
   });
+  const browser = await chromium().connectOverCDP(endpoint);
+  const end = async () => {
+    await browser.close().catch(() => {});
+    child.kill();
+  };
+  const context = browser.contexts()[0];
+  const page = context.pages().find((p) => p.url() === url) ??
+               await context.waitForEvent('page', { predicate: (p) => p.url() === url });
+  return { browser, page, end };
 }
 
 // A new browser context (nothing shared with other tests) with the page

@@ -3,13 +3,16 @@
 // a time (tests/web/CMakeLists.txt). The page comes from file:// unless a
 // test serves it.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { createServer } from 'node:http';
 import { env } from 'node:process';
 import { after, before, test } from 'node:test';
 
 import {
-  completed, field, fieldTexts, kFieldIds, launchBrowser, nativeCommands, openCalculator,
+  completed, field, fieldTexts, kFieldIds, launchBrowser, launchOnPage, nativeCommands,
+  openCalculator,
   pagePath, pageUrl, pressButton, typeInto, waitCompleted, waitReady,
 } from './browser.mjs';
 import { fieldSets } from './field_sets.mjs';
@@ -182,9 +185,10 @@ const kEndings = [
 ];
 
 for (const [name, endIt] of kEndings) {
-  test(`ending: ${name} ends the dialog in a tab the user opened`, async () => {
+  test(`ending: ${name} ends the dialog in a tab the page may not close`, async () => {
     await withCalculator({}, async ({ page }) => {
-      // A tab the user opened: the browser does not let the page close it.
+      // A tab that held another page first (here about:blank): the browser
+      // does not let the page close it.
       for (const [id, text] of [[1000, '100'], [1001, '12'], [1002, '12'], [1003, '2']]) {
         await typeInto(page, id, text);
       }
@@ -216,6 +220,22 @@ test('ending: a window opened by script closes', async () => {
     await closed;
     assert.ok(popup.isClosed());
   });
+});
+
+test('ending: a tab opened straight at the page closes', async () => {
+  const profile = mkdtempSync(join(tmpdir(), 'tovel-web-'));
+  const { page, end } = await launchOnPage(pageUrl(), profile);
+  try {
+    await waitReady(page);
+    assert.equal(await page.evaluate(() => history.length), 1);
+    await typeInto(page, 1000, '100');
+    const closed = page.waitForEvent('close');
+    await field(page, kIdOk).click().catch(() => {});
+    await closed;
+  } finally {
+    await end();
+    rmSync(profile, { recursive: true, force: true });
+  }
 });
 
 // ---------------------------------------------------------------------------
