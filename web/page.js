@@ -269,6 +269,9 @@ class Calculator {
   onKeyDown(event) {
     if (this.busy || event.defaultPrevented) return;
     if (event.altKey || event.ctrlKey || event.metaKey) return;
+    // Enter and Escape while an input method composes (typing Japanese)
+    // belong to the input method, as they do in both programs.
+    if (event.isComposing || event.keyCode === 229) return;
     if (event.key === 'Tab') {
       // Tab and Shift+Tab go round the dialog's tab stops, as in a dialog:
       // from the last one back to the first and the other way.

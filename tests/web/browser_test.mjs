@@ -155,6 +155,21 @@ test('keys: Space and Enter press the focused button; typing in the total does n
   });
 });
 
+test('keys: Enter and Escape that an input method composes with leave the dialog alone',
+     async () => {
+  await withCalculator({}, async ({ page }) => {
+    await typeInto(page, 1000, '百');
+    for (const key of ['Enter', 'Escape']) {
+      await field(page, 1000).evaluate((edit, k) => {
+        edit.dispatchEvent(new KeyboardEvent('keydown', { key: k, keyCode: 229, isComposing: true,
+                                                          bubbles: true, cancelable: true }));
+      }, key);
+    }
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'ready');
+    assert.equal(await field(page, 1000).inputValue(), '百');
+  });
+});
+
 test('keys: F1 opens the page\'s own help, and Escape there closes only the help', async () => {
   await withCalculator({}, async ({ page }) => {
     await typeInto(page, 1001, '1.5');
