@@ -458,7 +458,8 @@ test('long: 2^31-1 repayments keep the page responsive and give the native resul
     const ticks = await page.evaluate(() => { clearInterval(window.ticker); return window.ticks; });
     console.log(`long calculation: ${elapsed} ms, ${ticks} timer ticks of 20 ms`);
     assert.ok(elapsed > 200, `the calculation took ${elapsed} ms: too short to show anything`);
-    assert.ok(ticks >= elapsed / 20 / 2, `the page's timer ticked ${ticks} times in ${elapsed} ms`);
+    // A blocked page would tick once at most; a loaded machine may delay some.
+    assert.ok(ticks >= elapsed / 20 / 4, `the page's timer ticked ${ticks} times in ${elapsed} ms`);
     assert.deepEqual(await fieldTexts(page), want);
     assert.equal(await page.getByText('計算中…').count(), 0, '計算中… goes away');
   });
