@@ -42,6 +42,9 @@ class LoanCalcDialog final : public QDialog, private FieldAccess {
 
   void setVisible(bool visible) override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private slots:
   void OnCalcPayment();
   void OnCalcPrincipal();
