@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "decimal_sum.h"
+#include "tests/oracles/decimal_sum.h"
 
 namespace tovel::cli {
 namespace {

@@ -1,10 +1,10 @@
-#include "decimal_sum.h"
+#include "tests/oracles/decimal_sum.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "json.h"
-#include "tests/field_value/exact_decimal.h"
+#include "tests/oracles/exact_decimal.h"
+#include "tests/oracles/nearest_double.h"
 
 namespace tovel::test {
 namespace {
@@ -78,7 +78,7 @@ std::string DecimalSum::Text() const {
 }
 
 double DecimalSum::Rounded() const {
-  return ReadDouble(Text());
+  return ReferenceDecimal(Text());
 }
 
 }  // namespace tovel::test
