@@ -12,7 +12,7 @@ keep_log=${2:-}
 bus_launcher=/usr/libexec/at-spi-bus-launcher
 
 if [ -z "${TOVEL_SCREEN_READER_SESSION:-}" ]; then
-  for tool in orca dbus-run-session xvfb-run openbox xdotool; do
+  for tool in orca dbus-run-session xvfb-run openbox xdotool script; do
     command -v "$tool" >/dev/null || { echo "SKIPPED: $tool is not installed"; exit 77; }
   done
   [ -x "$bus_launcher" ] || { echo "SKIPPED: at-spi2-core is not installed"; exit 77; }
