@@ -23,23 +23,34 @@ fi
 scratch=$(mktemp -d)
 log="$scratch/orca.log"
 pids=()
+orca_terminal=""
 finish() {
-  # The processes started here and Orca, the child of script.
-  local all=("${pids[@]}")
-  for pid in "${pids[@]}"; do
-    all+=($(ps -o pid= --ppid "$pid" 2>/dev/null))
-  done
-  kill "${all[@]}" 2>/dev/null
-  sleep 0.5
-  # Orca may wait up to 10 s for itself on the way out.
-  kill -9 "${all[@]}" 2>/dev/null
+  # Orca first, the child of script, which reaps it and ends: a leftover
+  # Orca process, even one not yet reaped, keeps the next Orca from starting.
+  if [ -n "$orca_terminal" ]; then
+    local orca
+    orca=$(ps -o pid= --ppid "$orca_terminal" 2>/dev/null)
+    # shellcheck disable=SC2086
+    [ -n "$orca" ] && kill -9 $orca 2>/dev/null
+    wait "$orca_terminal" 2>/dev/null
+  fi
+  kill "${pids[@]}" 2>/dev/null
   wait "${pids[@]}" 2>/dev/null
   [ -n "$keep_log" ] && cp "$log" "$keep_log" 2>/dev/null
   rm -rf "$scratch"
 }
 trap finish EXIT
-# Orca's messages in English, its settings and the program's in the scratch
-# home.
+# Orca runs once per user: another one (another run of this test, say) must
+# end first.
+for _ in $(seq 100); do
+  pgrep -u "$(id -u)" -x orca >/dev/null || break
+  sleep 0.1
+done
+if pgrep -u "$(id -u)" -x orca >/dev/null; then
+  echo "SKIPPED: another Orca is running for this user, and Orca runs once per user"
+  exit 77
+fi
+# The settings of Orca and of the program in the scratch home.
 export HOME="$scratch" XDG_RUNTIME_DIR="$scratch"
 
 "$bus_launcher" --launch-immediately >/dev/null 2>&1 &
@@ -54,9 +65,10 @@ for _ in $(seq 100); do
 done
 # Orca writes its debug log to a terminal line by line (to a file only in
 # large blocks): script gives it one and copies it to the log as it comes.
-script -qfc "orca --disable speech --disable braille --debug-file=/dev/tty" "$log" \
-  </dev/null >/dev/null 2>&1 &
-pids+=($!)
+# Its messages in English, as the expected texts below are.
+LC_ALL=C.UTF-8 LANGUAGE= script -qfc \
+  "orca --disable speech --disable braille --debug-file=/dev/tty" "$log" </dev/null >/dev/null 2>&1 &
+orca_terminal=$!
 
 # wait_for_line START TEXT: waits up to 15 s for a line holding TEXT at or
 # after line START of the log.
