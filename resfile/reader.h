@@ -12,7 +12,7 @@
 
 #include "resfile/res_file.h"
 
-namespace tovel::res::internal {
+namespace tovel::resfile::internal {
 
 inline std::string Hex(uint64_t value) {
   char text[24];
@@ -164,4 +164,4 @@ class Reader {
   bool ok_ = true;
 };
 
-}  // namespace tovel::res::internal
+}  // namespace tovel::resfile::internal

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "res/form.h"
 #include "resfile/reader.h"
 
-namespace tovel::res {
+namespace tovel::resfile {
 
 namespace {
 
@@ -109,7 +108,7 @@ bool ParseDialogTemplate(std::span<const uint8_t> bytes, DialogTemplate& out, st
       !reader.Sz(out.caption, "caption")) {
     return false;
   }
-  if (out.style & form::style::kDsSetFont) {
+  if (out.style & kDsSetFont) {
     uint8_t italic = 0;
     if (!reader.U16(out.point_size, "font point size") || !reader.U16(out.weight, "font weight") ||
         !reader.U8(italic, "font italic flag") || !reader.U8(out.charset, "font character set") ||
@@ -324,4 +323,4 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
-}  // namespace tovel::res
+}  // namespace tovel::resfile

@@ -3,7 +3,7 @@
 #include "resfile/reader.h"
 #include "resfile/res_file.h"
 
-namespace tovel::res {
+namespace tovel::resfile {
 
 namespace {
 
@@ -152,4 +152,4 @@ bool ParseVersionInfo(std::span<const uint8_t> bytes, VersionInfo& out, std::str
   return reader.ok();
 }
 
-}  // namespace tovel::res
+}  // namespace tovel::resfile

@@ -11,10 +11,14 @@
 #include "resfile/res_file.h"
 #include "resfile/version_info.h"
 
-namespace tovel::res {
+namespace tovel::resfile {
 namespace {
 
 using test::CompiledRes;
+
+// The reader's font bit is the form's, which the Windows build checks
+// against the system's DS_SETFONT.
+static_assert(kDsSetFont == form::style::kDsSetFont);
 
 constexpr uint16_t kJapanese = 0x0411;
 
@@ -213,4 +217,4 @@ TEST_F(CompiledFormTest, VersionBlock) {
 }
 
 }  // namespace
-}  // namespace tovel::res
+}  // namespace tovel::resfile

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace tovel::res::test {
+namespace tovel::resfile::test {
 
 const std::vector<uint8_t>& CompiledRes() {
   static const std::vector<uint8_t> kBytes = [] {
@@ -57,4 +57,4 @@ void PutU32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value) {
   PutU16(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
 }
 
-}  // namespace tovel::res::test
+}  // namespace tovel::resfile::test

@@ -13,7 +13,7 @@
 #include "res_bytes.h"
 #include "resfile/version_info.h"
 
-namespace tovel::res {
+namespace tovel::resfile {
 namespace {
 
 using test::Bytes;
@@ -269,4 +269,4 @@ TEST(ResFileTest, Utf16ToUtf8) {
 }
 
 }  // namespace
-}  // namespace tovel::res
+}  // namespace tovel::resfile
