@@ -19,9 +19,6 @@ namespace {
 bool IsFieldSpace(char c) {
   return c == ' ' || (c >= '\t' && c <= '\r');
 }
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Significant mantissa digits handed to the binary conversion. A halfway
 // point between two doubles has at most 767 significant digits, so keeping
@@ -35,15 +32,13 @@ constexpr std::size_t kKeptDigits = 800;
 constexpr int64_t kOverflowExponent = 310;
 constexpr int64_t kUnderflowExponent = -324;
 
-// Larger than any exponent that can still matter, small enough that adding
-// the mantissa's digit count cannot overflow.
-constexpr int64_t kExponentClamp = int64_t{1} << 40;
-
-// Both readers start alike: leading white space, then one optional sign.
-// Advances i past them and returns whether the sign was "-".
-bool SkipSpaceAndSign(std::string_view text, std::size_t& i) {
-  while (i < text.size() && IsFieldSpace(text[i])) {
-    ++i;
+// Advances i past leading white space when the scan is lenient, then one
+// optional sign; returns whether the sign was "-".
+bool SkipSpaceAndSign(std::string_view text, ScanMode mode, std::size_t& i) {
+  if (mode == ScanMode::kLenient) {
+    while (i < text.size() && IsFieldSpace(text[i])) {
+      ++i;
+    }
   }
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     return text[i++] == '-';
@@ -51,19 +46,76 @@ bool SkipSpaceAndSign(std::string_view text, std::size_t& i) {
   return false;
 }
 
+// The digits from i on; advances i past them.
+std::string_view TakeDigits(std::string_view text, std::size_t& i) {
+  const std::size_t start = i;
+  while (i < text.size() && IsFieldDigit(text[i])) {
+    ++i;
+  }
+  return text.substr(start, i - start);
+}
+
 }  // namespace
 
-double ParseDecimalField(std::string_view text) {
-  const std::size_t n = text.size();
+std::optional<ScannedDecimal> ScanDecimal(std::string_view text, ScanMode mode) {
   std::size_t i = 0;
-  const bool negative = SkipSpaceAndSign(text, i);
+  ScannedDecimal number{};
+  number.negative = SkipSpaceAndSign(text, mode, i);
+  number.integer_digits = TakeDigits(text, i);
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    number.fraction_digits = TakeDigits(text, i);
+  }
+  if (number.integer_digits.empty() && number.fraction_digits.empty()) {
+    return std::nullopt;
+  }
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
+    std::size_t j = i + 1;
+    bool exponent_negative = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+      exponent_negative = text[j] == '-';
+      ++j;
+    }
+    const std::string_view digits = TakeDigits(text, j);
+    if (!digits.empty()) {
+      int64_t written = 0;
+      for (char c : digits) {
+        written = std::min(written * 10 + (c - '0'), kMaxScannedExponent);
+      }
+      number.exponent = exponent_negative ? -written : written;
+      i = j;
+    }
+  }
+  if (mode == ScanMode::kStrict && i != text.size()) {
+    return std::nullopt;
+  }
+  number.end = i;
+  return number;
+}
+
+std::optional<ScannedInteger> ScanInteger(std::string_view text, ScanMode mode) {
+  std::size_t i = 0;
+  ScannedInteger number{};
+  number.negative = SkipSpaceAndSign(text, mode, i);
+  number.digits = TakeDigits(text, i);
+  if (number.digits.empty() || (mode == ScanMode::kStrict && i != text.size())) {
+    return std::nullopt;
+  }
+  number.end = i;
+  return number;
+}
+
+double ParseDecimalField(std::string_view text) {
+  const std::optional<ScannedDecimal> number = ScanDecimal(text, ScanMode::kLenient);
+  if (!number) {
+    return 0.0;  // Not a number at all: positive zero, even after a "-".
+  }
 
   // The number is 0.D x 10^exponent, D its significant digits without
   // leading zeros.
   char digits[kKeptDigits];
   std::size_t kept = 0;
   bool dropped_nonzero = false;
-  bool any_digit = false;
   int64_t exponent = 0;
   auto take = [&](char c) {
     if (kept < kKeptDigits) {
@@ -72,44 +124,24 @@ double ParseDecimalField(std::string_view text) {
       dropped_nonzero = true;
     }
   };
-  for (; i < n && IsDigit(text[i]); ++i) {
-    any_digit = true;
-    if (kept > 0 || text[i] != '0') {
-      take(text[i]);
-      if (exponent < kExponentClamp) {
+  for (char c : number->integer_digits) {
+    if (kept > 0 || c != '0') {
+      take(c);
+      if (exponent < kMaxScannedExponent) {
         ++exponent;
       }
     }
   }
-  if (i < n && text[i] == '.') {
-    for (++i; i < n && IsDigit(text[i]); ++i) {
-      any_digit = true;
-      if (kept > 0 || text[i] != '0') {
-        take(text[i]);
-      } else if (exponent > -kExponentClamp) {
-        --exponent;
-      }
+  for (char c : number->fraction_digits) {
+    if (kept > 0 || c != '0') {
+      take(c);
+    } else if (exponent > -kMaxScannedExponent) {
+      --exponent;
     }
   }
-  if (!any_digit) {
-    return 0.0;  // Not a number at all: positive zero, even after a "-".
-  }
+  exponent += number->exponent;
 
-  // An exponent counts only with at least one digit after its letter and sign.
-  if (i < n && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-    std::size_t j = i + 1;
-    bool exponent_negative = false;
-    if (j < n && (text[j] == '+' || text[j] == '-')) {
-      exponent_negative = text[j] == '-';
-      ++j;
-    }
-    int64_t written = 0;
-    for (; j < n && IsDigit(text[j]); ++j) {
-      written = std::min(written * 10 + (text[j] - '0'), kExponentClamp);
-    }
-    exponent += exponent_negative ? -written : written;
-  }
-
+  const bool negative = number->negative;
   const double zero = negative ? -0.0 : 0.0;
   const double infinity =
       negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
@@ -148,16 +180,17 @@ double ParseDecimalField(std::string_view text) {
 }
 
 int32_t ParseIntegerField(std::string_view text) {
-  const std::size_t n = text.size();
-  std::size_t i = 0;
-  const bool negative = SkipSpaceAndSign(text, i);
+  const std::optional<ScannedInteger> number = ScanInteger(text, ScanMode::kLenient);
+  if (!number) {
+    return 0;
+  }
   // The magnitude stops growing at 2^31, which is enough to saturate either way.
   constexpr int64_t kLimit = int64_t{1} << 31;
   int64_t magnitude = 0;
-  for (; i < n && IsDigit(text[i]); ++i) {
-    magnitude = std::min(magnitude * 10 + (text[i] - '0'), kLimit);
+  for (char c : number->digits) {
+    magnitude = std::min(magnitude * 10 + (c - '0'), kLimit);
   }
-  if (negative) {
+  if (number->negative) {
     return static_cast<int32_t>(-magnitude);
   }
   return static_cast<int32_t>(std::min(magnitude, kLimit - 1));

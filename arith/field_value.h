@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,47 @@ constexpr std::size_t kFieldTextCapacity = 1024;
 
 // Longest text FormatAmount produces: "-", 309 integer digits, ".", 2 digits.
 constexpr std::size_t kMaxAmountTextLength = 313;
+
+// The digits of every number grammar here: "0"-"9" only.
+constexpr bool IsFieldDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// How much of a text a scan takes. kLenient: leading white space, then the
+// longest prefix in the grammar (what a field reads). kStrict: the whole
+// text is one number in the grammar, with nothing before or after it.
+enum class ScanMode { kLenient, kStrict };
+
+// Exponents are kept up to this magnitude: far beyond any that can still
+// matter, small enough that adding a digit count cannot overflow.
+constexpr int64_t kMaxScannedExponent = int64_t{1} << 40;
+
+// A number of the decimal grammar, taken apart:
+//   [+-] (digits [. [digits]] | . digits) [(e|E|d|D) [+-] digits]
+// An exponent counts only with at least one digit after its letter and sign;
+// "1e+" is the number 1 followed by other text.
+struct ScannedDecimal {
+  bool negative;                     // a "-" before the digits
+  std::string_view integer_digits;   // before the point; may be empty
+  std::string_view fraction_digits;  // after the point; may be empty
+  int64_t exponent;  // the written exponent, clamped to +/-kMaxScannedExponent; 0 if none
+  std::size_t end;   // offset just past the number's last byte
+};
+
+// The number at the start of text (after white space when lenient), or
+// nothing when there is no mantissa digit (or, strict, when anything else
+// is left over).
+std::optional<ScannedDecimal> ScanDecimal(std::string_view text, ScanMode mode);
+
+// A whole number: [+-] digits.
+struct ScannedInteger {
+  bool negative;
+  std::string_view digits;  // at least one
+  std::size_t end;
+};
+
+// The whole number at the start of text, as ScanDecimal reads decimals.
+std::optional<ScannedInteger> ScanInteger(std::string_view text, ScanMode mode);
 
 // Leading white space, then the longest prefix of the form
 //   [+-] digits [. digits] [(e|E|d|D) [+-] digits]

@@ -3,37 +3,26 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "arith/field_value.h"
+
 namespace tovel::cli {
 namespace {
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
-// Advances i over digits; returns how many there were.
-std::size_t SkipDigits(std::string_view text, std::size_t& i) {
-  const std::size_t start = i;
-  while (i < text.size() && IsDigit(text[i])) {
-    ++i;
-  }
-  return i - start;
-}
 
 // An argument that is a number, not an option: "-5", "-.5", "-" alone.
 bool LooksLikeOption(const std::string& arg) {
   if (arg.size() < 2 || arg[0] != '-') {
     return false;
   }
-  return !(IsDigit(arg[1]) || arg[1] == '.');
+  return !(IsFieldDigit(arg[1]) || arg[1] == '.');
 }
 
-bool CommandFromName(std::string_view name, Command* command) {
+bool CommandFromName(std::string_view name, Command& command) {
   if (name == "payment") {
-    *command = Command::kPayment;
+    command = Command::kPayment;
   } else if (name == "principal") {
-    *command = Command::kPrincipal;
+    command = Command::kPrincipal;
   } else if (name == "schedule") {
-    *command = Command::kSchedule;
+    command = Command::kSchedule;
   } else {
     return false;
   }
@@ -57,14 +46,14 @@ UsageError ArgError(UsageError::Kind kind, Command command, Arg arg, std::string
 }
 
 // Applies one option (name without its value) to the request; value is the
-// option's value when it takes one. Returns false with *error set when the
+// option's value when it takes one. Returns false with error set when the
 // option is unknown, does not apply, or its value is not allowed.
 bool ApplyOption(const std::string& name, const std::string* value, Request& request,
-                 UsageError* error) {
+                 UsageError& error) {
   const Command command = request.command;
   if (name == "--json") {
     if (value != nullptr) {
-      *error = Error(UsageError::kBadOptionValue, command, *value, name);
+      error = Error(UsageError::kBadOptionValue, command, *value, name);
       return false;
     }
     request.format = Format::kJson;
@@ -73,15 +62,15 @@ bool ApplyOption(const std::string& name, const std::string* value, Request& req
   const bool is_rounding = name == "--rounding";
   const bool is_format = name == "--format";
   if (!is_rounding && !is_format) {
-    *error = Error(UsageError::kUnknownOption, command, name, name);
+    error = Error(UsageError::kUnknownOption, command, name, name);
     return false;
   }
   if (command != Command::kSchedule) {
-    *error = Error(UsageError::kOptionNotForCommand, command, name, name);
+    error = Error(UsageError::kOptionNotForCommand, command, name, name);
     return false;
   }
   if (value == nullptr) {
-    *error = Error(UsageError::kOptionNeedsValue, command, {}, name);
+    error = Error(UsageError::kOptionNeedsValue, command, {}, name);
     return false;
   }
   if (is_rounding && *value == "exact") {
@@ -95,25 +84,25 @@ bool ApplyOption(const std::string& name, const std::string* value, Request& req
   } else if (is_format && *value == "json") {
     request.format = Format::kJson;
   } else {
-    *error = Error(UsageError::kBadOptionValue, command, *value, name);
+    error = Error(UsageError::kBadOptionValue, command, *value, name);
     return false;
   }
   return true;
 }
 
 // Checks the four positional texts in order; the first refused one decides.
-bool CheckPositionals(Request& request, UsageError* error) {
+bool CheckPositionals(Request& request, UsageError& error) {
   const Command command = request.command;
   const std::string* decimals[] = {&request.amount, &request.rate};
   const Arg decimal_args[] = {Arg::kAmount, Arg::kRate};
   for (int k = 0; k < 2; ++k) {
     const std::string& text = *decimals[k];
     if (text.size() > kMaxArgumentLength) {
-      *error = ArgError(UsageError::kTooLong, command, decimal_args[k], text);
+      error = ArgError(UsageError::kTooLong, command, decimal_args[k], text);
       return false;
     }
     if (!IsStrictDecimal(text)) {
-      *error = ArgError(UsageError::kNotNumber, command, decimal_args[k], text);
+      error = ArgError(UsageError::kNotNumber, command, decimal_args[k], text);
       return false;
     }
   }
@@ -126,14 +115,14 @@ bool CheckPositionals(Request& request, UsageError* error) {
                           {&request.count, Arg::kCount, &request.count_value}};
   for (const Count& c : counts) {
     UsageError::Kind why = UsageError::kNotWholeNumber;
-    const std::optional<int32_t> value = ReadStrictCount(*c.text, &why);
+    const std::optional<int32_t> value = ReadStrictCount(*c.text, why);
     if (!value) {
-      *error = ArgError(why, command, c.arg, *c.text);
+      error = ArgError(why, command, c.arg, *c.text);
       return false;
     }
     // A schedule needs at least one instalment and at least one a year.
     if (command == Command::kSchedule && *value == 0) {
-      *error = ArgError(UsageError::kTooSmall, command, c.arg, *c.text);
+      error = ArgError(UsageError::kTooSmall, command, c.arg, *c.text);
       return false;
     }
     *c.value = *value;
@@ -144,55 +133,28 @@ bool CheckPositionals(Request& request, UsageError* error) {
 }  // namespace
 
 bool IsStrictDecimal(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    ++i;
-  }
-  std::size_t digits = SkipDigits(text, i);
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    digits += SkipDigits(text, i);
-  }
-  if (digits == 0) {
-    return false;
-  }
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E' || text[i] == 'd' || text[i] == 'D')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      ++i;
-    }
-    if (SkipDigits(text, i) == 0) {
-      return false;
-    }
-  }
-  return i == text.size();
+  return ScanDecimal(text, ScanMode::kStrict).has_value();
 }
 
-std::optional<int32_t> ReadStrictCount(std::string_view text, UsageError::Kind* why) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  const std::size_t first = i;
-  if (SkipDigits(text, i) == 0 || i != text.size()) {
-    *why = UsageError::kNotWholeNumber;
+std::optional<int32_t> ReadStrictCount(std::string_view text, UsageError::Kind& why) {
+  const std::optional<ScannedInteger> number = ScanInteger(text, ScanMode::kStrict);
+  if (!number) {
+    why = UsageError::kNotWholeNumber;
     return std::nullopt;
   }
   int64_t value = 0;
-  for (std::size_t k = first; k < text.size(); ++k) {
-    value = value * 10 + (text[k] - '0');
+  for (char c : number->digits) {
+    value = value * 10 + (c - '0');
     if (value > INT32_MAX) {
       break;
     }
   }
-  if (negative && value != 0) {
-    *why = UsageError::kNegative;
+  if (number->negative && value != 0) {
+    why = UsageError::kNegative;
     return std::nullopt;
   }
   if (value > INT32_MAX) {
-    *why = UsageError::kTooLarge;
+    why = UsageError::kTooLarge;
     return std::nullopt;
   }
   return static_cast<int32_t>(value);
@@ -221,7 +183,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& args) {
     return parsed;
   }
   Request& request = parsed.request;
-  if (!CommandFromName(args[0], &request.command)) {
+  if (!CommandFromName(args[0], request.command)) {
     parsed.error =
         Error(LooksLikeOption(args[0]) ? UsageError::kUnknownOption : UsageError::kUnknownCommand,
               Command::kPayment, args[0], args[0]);
@@ -250,7 +212,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& args) {
     } else if ((name == "--rounding" || name == "--format") && k + 1 < args.size()) {
       value_ptr = &args[++k];
     }
-    if (!ApplyOption(name, value_ptr, request, &parsed.error)) {
+    if (!ApplyOption(name, value_ptr, request, parsed.error)) {
       return parsed;
     }
   }
@@ -269,7 +231,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& args) {
   request.rate = *positionals[1];
   request.per_year = *positionals[2];
   request.count = *positionals[3];
-  if (!CheckPositionals(request, &parsed.error)) {
+  if (!CheckPositionals(request, parsed.error)) {
     return parsed;
   }
   parsed.kind = Parsed::kRun;

@@ -82,7 +82,7 @@ constexpr std::size_t kMaxArgumentLength = 1023;
 bool IsStrictDecimal(std::string_view text);
 
 // A count: [+] digits, at most 2^31 - 1. Returns the value, or the reason
-// it is refused (kNotWholeNumber, kNegative, kTooLarge) in *why.
-std::optional<int32_t> ReadStrictCount(std::string_view text, UsageError::Kind* why);
+// it is refused (kNotWholeNumber, kNegative, kTooLarge) in why.
+std::optional<int32_t> ReadStrictCount(std::string_view text, UsageError::Kind& why);
 
 }  // namespace tovel::cli

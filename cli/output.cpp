@@ -24,7 +24,7 @@ void Output::Drain(bool all) {
   }
   const std::size_t complete = all ? used_ : CompleteUtf8Length(buffer_, used_);
   if (complete > 0) {
-    result_ = WriteAll(stream_, buffer_, complete, &error_);
+    result_ = write_(stream_, buffer_, complete, error_);
   }
   std::memmove(buffer_, buffer_ + complete, used_ - complete);
   used_ -= complete;

@@ -12,9 +12,13 @@
 
 namespace tovel::cli {
 
+// How an Output hands text to the system: WriteAll, or a stand-in.
+using WriteFunction = WriteResult (*)(Stream stream, const char* data, std::size_t size,
+                                      int& error);
+
 class Output {
  public:
-  explicit Output(Stream stream) : stream_(stream) {}
+  explicit Output(Stream stream, WriteFunction write = WriteAll) : stream_(stream), write_(write) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
@@ -41,6 +45,7 @@ class Output {
   void Drain(bool all);
 
   Stream stream_;
+  WriteFunction write_;
   WriteResult result_ = WriteResult::kOk;
   int error_ = 0;
   std::size_t used_ = 0;

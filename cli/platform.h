@@ -15,12 +15,12 @@ enum class Language { kEnglish, kJapanese };
 enum class WriteResult {
   kOk,
   kClosed,  // nobody reads any more: a closed pipe
-  kFailed,  // any other error, its code in *error
+  kFailed,  // any other error, its code in error
 };
 
 // Writes all of data, UTF-8 text, to the stream. On Windows a console gets it
 // as UTF-16 through WriteConsoleW; a file or pipe gets the UTF-8 bytes.
-WriteResult WriteAll(Stream stream, const char* data, std::size_t size, int* error);
+WriteResult WriteAll(Stream stream, const char* data, std::size_t size, int& error);
 
 // Japanese when the user's locale (POSIX: LC_ALL, LC_MESSAGES, LANG, the
 // first one set and not empty) or display language (Windows) is Japanese.

@@ -24,7 +24,7 @@ bool IsJapaneseLocaleName(std::string_view name) {
 
 }  // namespace
 
-WriteResult WriteAll(Stream stream, const char* data, std::size_t size, int* error) {
+WriteResult WriteAll(Stream stream, const char* data, std::size_t size, int& error) {
   const int fd = stream == Stream::kOut ? STDOUT_FILENO : STDERR_FILENO;
   while (size > 0) {
     const ssize_t n = write(fd, data, size);
@@ -32,7 +32,7 @@ WriteResult WriteAll(Stream stream, const char* data, std::size_t size, int* err
       if (errno == EINTR) {
         continue;
       }
-      *error = errno;
+      error = errno;
       // EPIPE reaches here only when SIGPIPE is ignored; by default the
       // signal ends the program at the write, as it does any pipeline tool.
       return errno == EPIPE ? WriteResult::kClosed : WriteResult::kFailed;

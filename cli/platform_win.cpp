@@ -44,7 +44,7 @@ std::string Utf8(const wchar_t* data, int length) {
 }
 
 // The text arrives in whole UTF-8 sequences (Output sees to that).
-WriteResult WriteConsoleText(HANDLE handle, const char* data, std::size_t size, int* error) {
+WriteResult WriteConsoleText(HANDLE handle, const char* data, std::size_t size, int& error) {
   const std::wstring text = Utf16(data, size);
   // Small pieces, as older consoles refuse very large writes, each ending
   // after a whole surrogate pair.
@@ -56,7 +56,7 @@ WriteResult WriteConsoleText(HANDLE handle, const char* data, std::size_t size, 
     }
     DWORD written = 0;
     if (!WriteConsoleW(handle, text.data() + at, static_cast<DWORD>(count), &written, nullptr)) {
-      *error = static_cast<int>(GetLastError());
+      error = static_cast<int>(GetLastError());
       return WriteResult::kFailed;
     }
     at += count;
@@ -66,10 +66,10 @@ WriteResult WriteConsoleText(HANDLE handle, const char* data, std::size_t size, 
 
 }  // namespace
 
-WriteResult WriteAll(Stream stream, const char* data, std::size_t size, int* error) {
+WriteResult WriteAll(Stream stream, const char* data, std::size_t size, int& error) {
   const HANDLE handle = StreamHandle(stream);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) {
-    *error = ERROR_INVALID_HANDLE;
+    error = ERROR_INVALID_HANDLE;
     return WriteResult::kFailed;
   }
   if (IsConsole(handle)) {
@@ -80,7 +80,7 @@ WriteResult WriteAll(Stream stream, const char* data, std::size_t size, int* err
     DWORD written = 0;
     if (!WriteFile(handle, data, piece, &written, nullptr)) {
       const DWORD code = GetLastError();
-      *error = static_cast<int>(code);
+      error = static_cast<int>(code);
       // The reading end of the pipe is closing (ERROR_NO_DATA), closed or
       // gone; Wine reports a closed Unix pipe as not connected.
       const bool closed =

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numeric>
 
+#include "arith/field_value.h"
 #include "arith/wide_float.h"
 #include "cli/exact_sum.h"
 
@@ -13,10 +14,6 @@ namespace {
 // every processor (they differ in the NaN an invalid operation gives).
 double Canonical(double v) {
   return std::isnan(v) ? wide::DefaultNaN() : v;
-}
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
 }
 
 // a * b for 64-bit integers: the high and low halves of the 128-bit product.
@@ -91,60 +88,38 @@ std::optional<uint64_t> MulDivFloor(uint64_t a, uint64_t b, uint64_t c) {
 }
 
 std::optional<Fraction> PeriodRate(std::string_view rate_text, int32_t per_year) {
-  std::size_t i = 0;
-  if (i < rate_text.size() && (rate_text[i] == '+' || rate_text[i] == '-')) {
-    ++i;
+  const std::optional<ScannedDecimal> number = ScanDecimal(rate_text, ScanMode::kStrict);
+  if (!number) {
+    return std::nullopt;
   }
-  // The mantissa's digits without the point, less leading zeros.
+  // The mantissa's digits without the point and without leading zeros;
+  // trailing zeros are held back and become a power of ten.
   uint64_t mantissa = 0;
   int significant = 0;
-  int64_t shift = 0;  // value = mantissa * 10^shift
+  int64_t shift = number->exponent - static_cast<int64_t>(number->fraction_digits.size());
   int64_t trailing_zeros = 0;
-  bool after_point = false;
-  for (; i < rate_text.size(); ++i) {
-    const char c = rate_text[i];
-    if (c == '.') {
-      after_point = true;
-      continue;
-    }
-    if (!IsDigit(c)) {
-      break;
-    }
-    if (after_point) {
-      --shift;
-    }
-    if (c == '0') {
-      if (significant > 0) {
-        ++trailing_zeros;  // kept aside until a nonzero digit follows
+  for (std::string_view part : {number->integer_digits, number->fraction_digits}) {
+    for (char c : part) {
+      if (c == '0') {
+        if (significant > 0) {
+          ++trailing_zeros;  // kept aside until a nonzero digit follows
+        }
+        continue;
       }
-      continue;
-    }
-    // Zeros held back become digits now that a nonzero digit follows.
-    for (; trailing_zeros > 0; --trailing_zeros) {
+      // Zeros held back become digits now that a nonzero digit follows.
+      for (; trailing_zeros > 0; --trailing_zeros) {
+        if (++significant > 19) {
+          return std::nullopt;
+        }
+        mantissa *= 10;
+      }
       if (++significant > 19) {
         return std::nullopt;
       }
-      mantissa *= 10;
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
     }
-    if (++significant > 19) {
-      return std::nullopt;
-    }
-    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
   }
   shift += trailing_zeros;
-  if (i < rate_text.size()) {  // an exponent letter, a sign, digits
-    ++i;
-    bool negative = false;
-    if (i < rate_text.size() && (rate_text[i] == '+' || rate_text[i] == '-')) {
-      negative = rate_text[i] == '-';
-      ++i;
-    }
-    int64_t exponent = 0;
-    for (; i < rate_text.size(); ++i) {
-      exponent = std::min<int64_t>(exponent * 10 + (rate_text[i] - '0'), 1'000'000);
-    }
-    shift += negative ? -exponent : exponent;
-  }
   if (mantissa == 0) {
     return Fraction{0, 1};
   }

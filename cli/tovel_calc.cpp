@@ -8,15 +8,12 @@
 #include <string_view>
 
 #include "arith/field_value.h"
-#include "arith/level_payment.h"
 #include "cli/arguments.h"
 #include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/schedule.h"
 #include "cli/writers.h"
 #include "commands/calc_commands.h"
-#include "commands/memory_fields.h"
-#include "res/resource.h"
 
 namespace tovel::cli {
 namespace {
@@ -40,57 +37,33 @@ int Finish(Output& out, Output& err, Language language, int status) {
   return status;
 }
 
-// The arguments as the calculator's fields would hold them.
-MemoryFields Fields(const Request& request) {
-  MemoryFields fields;
-  fields.SetText(request.command == Command::kPrincipal ? IDC_PAYMENT_AMOUNT : IDC_PRINCIPAL,
-                 request.amount);
-  fields.SetText(IDC_ANNUAL_RATE, request.rate);
-  fields.SetText(IDC_PAYMENTS_PER_YEAR, request.per_year);
-  fields.SetText(IDC_PAYMENT_COUNT, request.count);
-  return fields;
-}
-
-// The values the calculator's field readers make of the arguments, and its
-// result for them (the doubles behind the texts the command writes).
-LoanResult Compute(const Request& request) {
-  const double amount = ParseDecimalField(request.amount);
-  const double rate = ParseDecimalField(request.rate);
-  const int32_t per_year = ParseIntegerField(request.per_year);
-  const int32_t count = ParseIntegerField(request.count);
-  return request.command == Command::kPrincipal ? ComputePrincipal(amount, rate, per_year, count)
-                                                : ComputeInstallment(amount, rate, per_year, count);
+// The calculator's command for the request's four texts, as its fields
+// would hold them.
+Answer Calculate(const Request& request) {
+  const FieldTexts texts{request.amount, request.rate, request.per_year, request.count};
+  return request.command == Command::kPrincipal ? Principal(texts) : Payment(texts);
 }
 
 // payment and principal: the two texts of the command, one per line, or
 // with --json both texts and the doubles behind them.
 void Answers(const Request& request, Output& out) {
-  MemoryFields fields = Fields(request);
-  const bool payment = request.command == Command::kPayment;
-  if (payment) {
-    CalcPayment(fields);
-  } else {
-    CalcPrincipal(fields);
-  }
-  const std::string& amount = fields.Text(payment ? IDC_PAYMENT_AMOUNT : IDC_PRINCIPAL);
-  const std::string& total = fields.Text(IDC_TOTAL_REPAYMENT);
+  const Answer answer = Calculate(request);
   if (request.format != Format::kJson) {
-    out.Write(amount);
+    out.Write(answer.amount.text);
     out.Write('\n');
-    out.Write(total);
+    out.Write(answer.total.text);
     out.Write('\n');
     return;
   }
-  // The texts are the command's; the values are the ones behind them.
-  const LoanResult result = Compute(request);
-  out.Write(payment ? R"({"instalment":{"text":")" : R"({"principal":{"text":")");
-  out.Write(amount);
+  out.Write(request.command == Command::kPayment ? R"({"instalment":{"text":")"
+                                                 : R"({"principal":{"text":")");
+  out.Write(answer.amount.text);
   out.Write(R"(","value":)");
-  out.Write(JsonNumber(result.amount));
+  out.Write(JsonNumber(answer.amount.value));
   out.Write(R"(},"total":{"text":")");
-  out.Write(total);
+  out.Write(answer.total.text);
   out.Write(R"(","value":)");
-  out.Write(JsonNumber(result.total));
+  out.Write(JsonNumber(answer.total.value));
   out.Write("}}\n");
 }
 
@@ -114,13 +87,14 @@ TableWidths Widths(const Loan& loan, const TableHeadings& headings) {
 }
 
 int Schedule(const Request& request, Language language, Output& out, Output& err) {
+  const Answer answer = Calculate(request);
   Loan loan{};
-  loan.principal = ParseDecimalField(request.amount);
-  loan.annual_rate = ParseDecimalField(request.rate);
+  loan.principal = answer.inputs.amount;
+  loan.annual_rate = answer.inputs.annual_rate;
   loan.rate_text = request.rate;
-  loan.per_year = request.per_year_value;
-  loan.count = request.count_value;
-  loan.installment = Compute(request).amount;
+  loan.per_year = answer.inputs.per_year;
+  loan.count = answer.inputs.count;
+  loan.installment = answer.amount.value;
 
   std::optional<YenFloorSchedule> yen_floor;
   if (request.rounding == Rounding::kYenFloor) {

@@ -1,6 +1,7 @@
-// tovel-calc's two answers against the calculator's own commands, run in
-// this process over an in-memory field store: on the command-case table and
-// on random cases aimed at the hard classes. The command line must give the
+// tovel-calc's two answers against an independent reference of the dialog's
+// (exact decimal reading, the x87 unit at 53-bit precision, exact amount
+// texts): on the command-case table and on random cases aimed at the hard
+// classes. The command line must give the
 // commands' texts byte for byte for every text it accepts, and refuse
 // exactly the texts outside the strict grammar (stated here on its own, as
 // regular expressions).
@@ -16,17 +17,17 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
-#include "arith/field_value.h"
 #include "arith/level_payment.h"
 #include "calc_program.h"
 #include "calculator_cases.h"
 #include "command_cases.h"
-#include "commands/calc_commands.h"
-#include "commands/memory_fields.h"
 #include "json.h"
-#include "res/resource.h"
+#include "tests/oracles/exact_decimal.h"
+#include "tests/oracles/nearest_double.h"
+#include "tests/oracles/x87_oracle.h"
 
 namespace tovel::test {
 namespace {
@@ -60,33 +61,79 @@ bool StrictlyAccepted(const Inputs& in) {
          StrictCount(in.count);
 }
 
-// What the dialog shows for these inputs: its command over the field store,
-// and the doubles behind the two texts.
+// What the dialog shows for these inputs, worked out without the program's
+// code: each text read as the nearest double by exact decimal arithmetic, the
+// counts as plain integers, the arithmetic done by the x87 unit at 53-bit
+// precision, and the amount texts built from the results' exact decimal
+// values. Only for strictly accepted inputs, whose forms are few.
 struct Answer {
   std::string amount_text;
   std::string total_text;
   LoanResult values;
 };
-Answer DialogAnswer(bool payment, const Inputs& in) {
-  MemoryFields fields;
-  fields.SetText(payment ? IDC_PRINCIPAL : IDC_PAYMENT_AMOUNT, in.amount);
-  fields.SetText(IDC_ANNUAL_RATE, in.rate);
-  fields.SetText(IDC_PAYMENTS_PER_YEAR, in.per_year);
-  fields.SetText(IDC_PAYMENT_COUNT, in.count);
-  if (payment) {
-    CalcPayment(fields);
-  } else {
-    CalcPrincipal(fields);
+
+// A strict decimal in the plain form the exact reader takes:
+// [-]digits[.digits][e[-]digits].
+std::string PlainDecimal(const std::string& text) {
+  std::string plain;
+  std::size_t i = 0;
+  if (text[i] == '+' || text[i] == '-') {
+    if (text[i] == '-')
+      plain += '-';
+    ++i;
   }
+  if (text[i] == '.')
+    plain += '0';
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
+      if (plain.back() == '.')
+        plain.pop_back();
+      plain += 'e';
+      if (text[i + 1] == '+')
+        ++i;
+      continue;
+    }
+    plain += c;
+  }
+  if (plain.back() == '.')
+    plain.pop_back();
+  return plain;
+}
+
+// Amount text: the exact reference for finite values; the markers for
+// infinities and NaNs ("1.#J" for infinities and the default NaN, "1.#R"
+// for other quiet NaNs, "1.#T" for signalling ones, "-" by the sign bit).
+std::string OracleAmountText(double value) {
+  if (std::isfinite(value))
+    return ReferenceAmountText(value);
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const char* marker = std::isinf(value) || bits == 0xFFF8000000000000 ? "1.#J"
+                       : (bits & (uint64_t{1} << 51)) != 0             ? "1.#R"
+                                                                       : "1.#T";
+  return (bits >> 63 != 0 ? "-" : "") + std::string(marker);
+}
+
+Answer DialogAnswer(bool payment, const Inputs& in) {
+  // Each case asks twice (plain and JSON), and the largest counts cost the
+  // reference seconds: the last answer is kept.
+  static std::tuple<bool, std::string, std::string, std::string, std::string> last_key;
+  static Answer last;
+  const auto key = std::make_tuple(payment, in.amount, in.rate, in.per_year, in.count);
+  if (key == last_key && !last.amount_text.empty())
+    return last;
+  const double amount = ReferenceDecimal(PlainDecimal(in.amount));
+  const double rate = ReferenceDecimal(PlainDecimal(in.rate));
+  const auto count_of = [](const std::string& text) {
+    return static_cast<int32_t>(std::stoll(text[0] == '+' ? text.substr(1) : text));
+  };
   Answer a;
-  a.amount_text = fields.Text(payment ? IDC_PAYMENT_AMOUNT : IDC_PRINCIPAL);
-  a.total_text = fields.Text(IDC_TOTAL_REPAYMENT);
-  const double amount = ParseDecimalField(in.amount);
-  const double rate = ParseDecimalField(in.rate);
-  const int32_t per_year = ParseIntegerField(in.per_year);
-  const int32_t count = ParseIntegerField(in.count);
-  a.values = payment ? ComputeInstallment(amount, rate, per_year, count)
-                     : ComputePrincipal(amount, rate, per_year, count);
+  a.values = payment ? x87::Installment(amount, rate, count_of(in.per_year), count_of(in.count))
+                     : x87::Principal(amount, rate, count_of(in.per_year), count_of(in.count));
+  a.amount_text = OracleAmountText(a.values.amount);
+  a.total_text = OracleAmountText(a.values.total);
+  last_key = key;
+  last = a;
   return a;
 }
 
@@ -154,6 +201,8 @@ void ExpectJsonAnswer(bool payment, const Inputs& in) {
 // texts the fields hold at that press. Where the command line accepts the
 // texts, its answer is also the one the table states.
 TEST(AnswersTest, SharedCommandCases) {
+  if (!x87::HaveX87())
+    GTEST_SKIP() << "the reference needs an x87 unit";
   for (const cases::CommandCase& c : cases::kCommandCases) {
     SCOPED_TRACE(c.name);
     const cases::Fields* before = &c.before;
@@ -176,13 +225,15 @@ TEST(AnswersTest, SharedCommandCases) {
 }
 
 TEST(AnswersTest, CommandLineCases) {
+  if (!x87::HaveX87())
+    GTEST_SKIP() << "the reference needs an x87 unit";
   for (const auto& c : local::kCommandCases) {
     SCOPED_TRACE(c.name);
     const Inputs payment{c.principal, c.rate, c.per_year, c.count};
     const Inputs principal{c.installment, c.rate, c.per_year, c.count};
     ExpectPlainAnswer(true, payment);
-    ExpectPlainAnswer(false, principal);
     ExpectJsonAnswer(true, payment);
+    ExpectPlainAnswer(false, principal);
     ExpectJsonAnswer(false, principal);
   }
 }
@@ -238,7 +289,8 @@ class InputGenerator {
       in.per_year = std::to_string(Uniform(1, 12));
       const int ratio = Uniform(50, 100000);  // percent per period
       in.rate = Chance(25) ? "0" : std::to_string(ratio * std::stoi(in.per_year));
-      in.count = std::to_string(Uniform(100000, INT32_MAX));
+      // The reference runs every pass, so counts stay in the tens of millions.
+      in.count = std::to_string(Uniform(100000, 20000000));
     } else if (kind == 4) {
       // Non-finite results: no repayments, or no repayments a year.
       in.amount = Amount();
@@ -331,7 +383,9 @@ constexpr int kShards = 4;
 
 class RandomAnswersTest : public ::testing::TestWithParam<int> {};
 
-TEST_P(RandomAnswersTest, AgreeWithTheCommands) {
+TEST_P(RandomAnswersTest, AgreeWithTheReference) {
+  if (!x87::HaveX87())
+    GTEST_SKIP() << "the reference needs an x87 unit";
   const int shard = GetParam();
   InputGenerator generator(Seed() + static_cast<uint64_t>(shard));
   for (int k = 0; k < kRandomCases / kShards; ++k) {

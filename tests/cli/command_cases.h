@@ -1,11 +1,9 @@
-// Inputs of the calculator's two commands as typed into its fields, for the
-// front ends' tests: each case runs both commands, "返済額計算" with the
-// principal field and "元金計算" with the instalment field.
-//
 // The command line's own cases, beside the table every front end shares
-// (tests/cases/calculator_cases.h): the worked examples, range edges and
-// number forms once more, and the texts the fields read leniently but the
-// command line refuses.
+// (tests/cases/calculator_cases.h): each runs both answers, `payment` with
+// the principal and `principal` with the instalment, the other three
+// arguments alike. The worked examples, range edges and number forms once
+// more, and the texts the fields read leniently but the command line
+// refuses.
 #pragma once
 
 namespace tovel::test::local {

@@ -1,6 +1,6 @@
 // The output buffer hands the system whole UTF-8 sequences, whatever the
 // buffer's size cuts, and takes nothing more once a write has failed. The
-// system is replaced here by a recorder.
+// system's write is replaced by a recorder handed to each Output.
 #include "cli/output.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +12,15 @@
 namespace tovel::cli {
 
 namespace {
+
 std::vector<std::string> written;  // one entry for each call
 WriteResult next_result = WriteResult::kOk;
-}  // namespace
 
-WriteResult WriteAll(Stream, const char* data, std::size_t size, int* error) {
+WriteResult Record(Stream, const char* data, std::size_t size, int& error) {
   written.emplace_back(data, size);
-  *error = 32;
+  error = 32;
   return next_result;
 }
-
-namespace {
 
 // 1-, 2-, 3- and 4-byte sequences in random order, long enough to fill the
 // buffer many times, so that its end falls inside each kind of sequence.
@@ -43,7 +41,7 @@ TEST(OutputTest, HandsOverWholeUtf8Sequences) {
     written.clear();
     next_result = WriteResult::kOk;
     const std::string text = MixedText();
-    Output out(Stream::kOut);
+    Output out(Stream::kOut, Record);
     for (std::size_t at = 0; at < text.size(); at += chunk) {
       out.Write(std::string_view(text).substr(at, chunk));
     }
@@ -71,7 +69,7 @@ TEST(OutputTest, IncompleteLengthAtTheEnd) {
   // The very end is written by Flush even when it is incomplete.
   written.clear();
   next_result = WriteResult::kOk;
-  Output out(Stream::kErr);
+  Output out(Stream::kErr, Record);
   out.Write("x\xE5\x90");
   EXPECT_TRUE(out.Flush());
   ASSERT_EQ(written.size(), 1u);
@@ -81,7 +79,7 @@ TEST(OutputTest, IncompleteLengthAtTheEnd) {
 TEST(OutputTest, AFailedWriteStopsTheStream) {
   written.clear();
   next_result = WriteResult::kClosed;
-  Output out(Stream::kOut);
+  Output out(Stream::kOut, Record);
   out.Write(std::string(70000, 'x'));
   EXPECT_FALSE(out.ok());
   EXPECT_EQ(out.result(), WriteResult::kClosed);

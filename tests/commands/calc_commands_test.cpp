@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "arith/field_value.h"
+#include "arith/level_payment.h"
 #include "calculator_cases.h"
 #include "res/form.h"
 
@@ -104,27 +108,70 @@ TEST(CalcCommandsTest, CommandCases) {
   }
 }
 
-TEST(CalcCommandsTest, PaymentReadsFourFieldsThenWritesInstallmentAndTotal) {
-  RecordingFields fields(Form(cases::Case("payment_two_monthly_repayments").before));
-  CalcPayment(fields);
-
-  const std::vector<Call> expected = {{'g', 1000}, {'g', 1001}, {'g', 1002},
-                                      {'g', 1003}, {'s', 1004}, {'s', 1007}};
-  EXPECT_EQ(fields.calls(), expected);
-  // Every read offers the full buffer, and one buffer serves every call.
-  EXPECT_EQ(fields.capacities(), std::vector<int>(4, 1024));
-  EXPECT_EQ(fields.buffer_count(), 1u);
+// Each command reads its four fields in order, then writes its two; every
+// read offers the full buffer, and one buffer serves every call.
+TEST(CalcCommandsTest, CommandReadsFourFieldsThenWritesTwoThroughOneBuffer) {
+  struct Row {
+    cases::Command command;
+    const cases::CommandCase& start;
+    std::vector<Call> calls;
+  };
+  const Row rows[] = {
+      {cases::Command::kPayment,
+       cases::Case("payment_two_monthly_repayments"),
+       {{'g', IDC_PRINCIPAL},
+        {'g', IDC_ANNUAL_RATE},
+        {'g', IDC_PAYMENTS_PER_YEAR},
+        {'g', IDC_PAYMENT_COUNT},
+        {'s', IDC_PAYMENT_AMOUNT},
+        {'s', IDC_TOTAL_REPAYMENT}}},
+      {cases::Command::kPrincipal,
+       cases::Case("principal_from_instalment"),
+       {{'g', IDC_PAYMENT_AMOUNT},
+        {'g', IDC_ANNUAL_RATE},
+        {'g', IDC_PAYMENTS_PER_YEAR},
+        {'g', IDC_PAYMENT_COUNT},
+        {'s', IDC_PRINCIPAL},
+        {'s', IDC_TOTAL_REPAYMENT}}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.start.name);
+    RecordingFields fields(Form(row.start.before));
+    Press(row.command, fields);
+    EXPECT_EQ(fields.calls(), row.calls);
+    EXPECT_EQ(fields.capacities(), std::vector<int>(4, 1024));
+    EXPECT_EQ(fields.buffer_count(), 1u);
+  }
 }
 
-TEST(CalcCommandsTest, PrincipalReadsFourFieldsThenWritesPrincipalAndTotal) {
-  RecordingFields fields(Form(cases::Case("principal_from_instalment").before));
-  CalcPrincipal(fields);
-
-  const std::vector<Call> expected = {{'g', 1004}, {'g', 1001}, {'g', 1002},
-                                      {'g', 1003}, {'s', 1000}, {'s', 1007}};
-  EXPECT_EQ(fields.calls(), expected);
-  EXPECT_EQ(fields.capacities(), std::vector<int>(4, 1024));
-  EXPECT_EQ(fields.buffer_count(), 1u);
+// The text-level commands give what the dialog shows, on the shared table:
+// each first press's two output texts, the doubles behind them (the texts
+// are FormatAmount of those, and the values are the arithmetic's own for the
+// values read), and the inputs as the field readers read them.
+TEST(CalcCommandsTest, TextLevelCommandsGiveTheDialogsTexts) {
+  for (const cases::CommandCase& c : cases::kCommandCases) {
+    SCOPED_TRACE(c.name);
+    const cases::Step& step = c.first;
+    if (step.command == cases::Command::kNone)
+      continue;
+    const bool payment = step.command == cases::Command::kPayment;
+    const FieldTexts texts{payment ? c.before.principal : c.before.installment, c.before.rate,
+                           c.before.per_year, c.before.count};
+    const Answer answer = payment ? Payment(texts) : Principal(texts);
+    EXPECT_EQ(answer.amount.text, payment ? step.want.installment : step.want.principal);
+    EXPECT_EQ(answer.total.text, step.want.total);
+    const LoanResult expected =
+        payment ? ComputeInstallment(answer.inputs.amount, answer.inputs.annual_rate,
+                                     answer.inputs.per_year, answer.inputs.count)
+                : ComputePrincipal(answer.inputs.amount, answer.inputs.annual_rate,
+                                   answer.inputs.per_year, answer.inputs.count);
+    EXPECT_EQ(std::bit_cast<uint64_t>(answer.amount.value),
+              std::bit_cast<uint64_t>(expected.amount));
+    EXPECT_EQ(std::bit_cast<uint64_t>(answer.total.value), std::bit_cast<uint64_t>(expected.total));
+    EXPECT_EQ(std::bit_cast<uint64_t>(answer.inputs.amount),
+              std::bit_cast<uint64_t>(ParseDecimalField(texts.amount)));
+    EXPECT_EQ(answer.inputs.per_year, ParseIntegerField(texts.per_year));
+  }
 }
 
 // A field longer than the buffer is read only as far as its first 1023

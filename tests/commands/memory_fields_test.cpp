@@ -1,11 +1,12 @@
 // The in-memory field store reads like GetWindowTextA: at most capacity - 1
 // bytes and a terminating zero, whatever the text holds.
-#include "commands/memory_fields.h"
+#include "memory_fields.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "calculator_cases.h"
 #include "res/resource.h"
 
 namespace tovel {
@@ -45,20 +46,26 @@ TEST(MemoryFieldsTest, UnsetFieldsReadEmptyAndWritesReplaceTheWholeText) {
   EXPECT_EQ(fields.Text(IDC_ANNUAL_RATE), "12");
 }
 
-// The commands over the store give the dialog's texts and leave the fields
-// they only read as they were.
+// The commands over the store give the dialog's texts for every shared case
+// and leave the fields they only read as they were.
 TEST(MemoryFieldsTest, CommandsRunOverTheStore) {
-  MemoryFields fields;
-  fields.SetText(IDC_PRINCIPAL, "100");
-  fields.SetText(IDC_ANNUAL_RATE, "6");
-  fields.SetText(IDC_PAYMENTS_PER_YEAR, "12");
-  fields.SetText(IDC_PAYMENT_COUNT, "12");
-  CalcPayment(fields);
-  EXPECT_EQ(fields.Text(IDC_PAYMENT_AMOUNT), "8.61");
-  EXPECT_EQ(fields.Text(IDC_TOTAL_REPAYMENT), "103.28");
-  CalcPrincipal(fields);
-  EXPECT_EQ(fields.Text(IDC_PRINCIPAL), "100.04");
-  EXPECT_EQ(fields.Text(IDC_ANNUAL_RATE), "6");
+  for (const cases::CommandCase& c : cases::kCommandCases) {
+    SCOPED_TRACE(c.name);
+    MemoryFields fields;
+    for (const cases::FieldId& field : cases::kFieldIds)
+      fields.SetText(field.id, c.before.*field.text);
+    for (const cases::Step& step : {c.first, c.then}) {
+      if (step.command == cases::Command::kPayment) {
+        CalcPayment(fields);
+      } else if (step.command == cases::Command::kPrincipal) {
+        CalcPrincipal(fields);
+      } else {
+        continue;
+      }
+      for (const cases::FieldId& field : cases::kFieldIds)
+        EXPECT_EQ(fields.Text(field.id), step.want.*field.text) << "field " << field.id;
+    }
+  }
 }
 
 }  // namespace

@@ -47,7 +47,7 @@
 
 #include "arith/field_value.h"
 #include "commands/calc_commands.h"
-#include "commands/memory_fields.h"
+#include "memory_fields.h"
 #include "driver_support.h"
 
 namespace e2e {

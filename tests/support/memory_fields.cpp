@@ -1,4 +1,4 @@
-#include "commands/memory_fields.h"
+#include "memory_fields.h"
 
 #include <algorithm>
 #include <cstring>

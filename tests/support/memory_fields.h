@@ -1,6 +1,6 @@
-// A store of field texts held in memory, keyed by control identifier: what
-// the calculation commands need of a dialog, for front ends that have none
-// (the command-line program) and for tests.
+// A store of field texts held in memory, keyed by control identifier: the
+// dialog's fields as the calculation commands reach them, for tests that run
+// the commands without a dialog.
 #pragma once
 
 #include <map>
