@@ -44,8 +44,9 @@ void ParseAs(uint16_t type, std::span<const uint8_t> data) {
       return;
   }
   // A rejection always says why.
-  if (!ok && error.empty())
+  if (!ok && error.empty()) {
     __builtin_trap();
+  }
 }
 
 }  // namespace
@@ -56,10 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string error;
   if (tovel::resfile::ParseResFile(bytes, file, error)) {
     for (const tovel::resfile::Resource& resource : file.resources) {
-      if (resource.type.id)
+      if (resource.type.id) {
         ParseAs(*resource.type.id, resource.data);
-      if (resource.type.name.size() > 0)
+      }
+      if (resource.type.name.size() > 0) {
         (void)tovel::resfile::ToUtf8(resource.type.name);
+      }
     }
   } else if (error.empty()) {
     __builtin_trap();

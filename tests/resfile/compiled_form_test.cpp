@@ -118,8 +118,9 @@ TEST_F(CompiledFormTest, DialogControls) {
   // The controls that take the focus, in the order Tab visits them.
   std::vector<int32_t> tab_order;
   for (const DialogControl& control : dialog.controls) {
-    if (control.style & form::style::kWsTabStop)
+    if (control.style & form::style::kWsTabStop) {
       tab_order.push_back(control.id);
+    }
   }
   EXPECT_EQ(tab_order,
             std::vector<int32_t>(std::begin(cases::kTabOrder), std::end(cases::kTabOrder)));

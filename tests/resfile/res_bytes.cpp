@@ -29,14 +29,16 @@ Bytes& Bytes::U32(uint32_t v) {
 }
 
 Bytes& Bytes::Str(std::u16string_view s) {
-  for (char16_t c : s)
+  for (char16_t c : s) {
     U16(c);
+  }
   return U16(0);
 }
 
 Bytes& Bytes::Align4() {
-  while (data.size() % 4 != 0)
+  while (data.size() % 4 != 0) {
     data.push_back(0);
+  }
   return *this;
 }
 
