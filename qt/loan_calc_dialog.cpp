@@ -44,7 +44,7 @@ void LoanCalcDialog::SetFieldText(int id, const char* text) {
   edit->setCursorPosition(0);
 }
 
-LoanCalcDialog::LoanCalcDialog(const res::DialogTemplate& dialog, int dots_per_inch,
+LoanCalcDialog::LoanCalcDialog(const resfile::DialogTemplate& dialog, int dots_per_inch,
                                const QIcon& icon, HelpTarget help, QWidget* parent)
     : QDialog(parent), help_(std::move(help)) {
   const DialogBuilder builder(dialog, dots_per_inch);
