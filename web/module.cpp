@@ -53,20 +53,20 @@ void AppendField(std::string& out, std::string_view name, std::string_view text)
 
 // "button", "edit", "static" for the standard atoms and class names (the
 // window manager ignores case in class names), else the name or atom number.
-std::string ClassName(const res::NameOrId& window_class) {
+std::string ClassName(const resfile::NameOrId& window_class) {
   if (window_class.id) {
     switch (*window_class.id) {
-      case res::kAtomButton:
+      case resfile::kAtomButton:
         return "button";
-      case res::kAtomEdit:
+      case resfile::kAtomEdit:
         return "edit";
-      case res::kAtomStatic:
+      case resfile::kAtomStatic:
         return "static";
       default:
         return "#" + std::to_string(*window_class.id);
     }
   }
-  std::string name = res::ToUtf8(window_class.name);
+  std::string name = resfile::ToUtf8(window_class.name);
   for (char& c : name) {
     if (c >= 'A' && c <= 'Z')
       c = static_cast<char>(c - 'A' + 'a');
@@ -76,7 +76,7 @@ std::string ClassName(const res::NameOrId& window_class) {
 
 // One icon image: its size and its pixels as 0xAARRGGBB, eight hexadecimal
 // digits each, top row first.
-void AppendIconImage(std::string& out, const res::IconImage& image) {
+void AppendIconImage(std::string& out, const resfile::IconImage& image) {
   out += '{';
   AppendField(out, "width", image.width);
   AppendField(out, "height", image.height);
@@ -89,17 +89,17 @@ void AppendIconImage(std::string& out, const res::IconImage& image) {
 // The images of the icon group IDR_MAINFRAME, each as AppendIconImage
 // writes it, comma-separated; those that cannot be read are left out (the
 // page then does without them).
-std::string DescribeIcons(const res::ResFile& file) {
+std::string DescribeIcons(const resfile::ResFile& file) {
   std::string icons;
   std::string error;
-  const res::Resource* group_resource = file.Find(res::kTypeGroupIcon, IDR_MAINFRAME);
-  res::IconGroup group;
-  if (!group_resource || !res::ParseIconGroup(group_resource->data, group, error))
+  const resfile::Resource* group_resource = file.Find(resfile::kTypeGroupIcon, IDR_MAINFRAME);
+  resfile::IconGroup group;
+  if (!group_resource || !resfile::ParseIconGroup(group_resource->data, group, error))
     return icons;
-  for (const res::IconGroupEntry& entry : group.entries) {
-    const res::Resource* image_resource = file.Find(res::kTypeIcon, entry.icon_id);
-    res::IconImage image;
-    if (image_resource && res::ParseIconImage(image_resource->data, image, error)) {
+  for (const resfile::IconGroupEntry& entry : group.entries) {
+    const resfile::Resource* image_resource = file.Find(resfile::kTypeIcon, entry.icon_id);
+    resfile::IconImage image;
+    if (image_resource && resfile::ParseIconImage(image_resource->data, image, error)) {
       if (!icons.empty())
         icons += ',';
       AppendIconImage(icons, image);
@@ -117,14 +117,14 @@ std::string DescribeIcons(const res::ResFile& file) {
 // or {"error": "..."} when the template cannot be read.
 std::string DescribeForm(std::span<const uint8_t> res_bytes) {
   std::string error;
-  res::ResFile file;
-  res::DialogTemplate dialog;
-  if (res::ParseResFile(res_bytes, file, error)) {
-    const res::Resource* dialog_resource = file.Find(res::kTypeDialog, IDD_CALCULATOR);
+  resfile::ResFile file;
+  resfile::DialogTemplate dialog;
+  if (resfile::ParseResFile(res_bytes, file, error)) {
+    const resfile::Resource* dialog_resource = file.Find(resfile::kTypeDialog, IDD_CALCULATOR);
     if (!dialog_resource) {
       error = "the resources hold no dialog " + std::to_string(IDD_CALCULATOR);
     } else {
-      res::ParseDialogTemplate(dialog_resource->data, dialog, error);
+      resfile::ParseDialogTemplate(dialog_resource->data, dialog, error);
     }
   }
   std::string out = "{";
@@ -133,8 +133,8 @@ std::string DescribeForm(std::span<const uint8_t> res_bytes) {
     out.back() = '}';
     return out;
   }
-  AppendField(out, "caption", res::ToUtf8(dialog.caption));
-  AppendField(out, "typeface", res::ToUtf8(dialog.typeface));
+  AppendField(out, "caption", resfile::ToUtf8(dialog.caption));
+  AppendField(out, "typeface", resfile::ToUtf8(dialog.typeface));
   AppendField(out, "pointSize", dialog.point_size);
   AppendField(out, "weight", dialog.weight);
   AppendField(out, "italic", dialog.italic ? 1 : 0);
@@ -143,13 +143,13 @@ std::string DescribeForm(std::span<const uint8_t> res_bytes) {
   AppendField(out, "cx", dialog.cx);
   AppendField(out, "cy", dialog.cy);
   out += "\"controls\":[";
-  for (const res::DialogControl& control : dialog.controls) {
+  for (const resfile::DialogControl& control : dialog.controls) {
     if (out.back() == '}')
       out += ',';
     out += '{';
     AppendField(out, "id", control.id);
     AppendField(out, "class", ClassName(control.window_class));
-    AppendField(out, "text", control.text.id ? std::string() : res::ToUtf8(control.text.name));
+    AppendField(out, "text", control.text.id ? std::string() : resfile::ToUtf8(control.text.name));
     AppendField(out, "style", control.style);
     AppendField(out, "exStyle", control.ex_style);
     AppendField(out, "x", control.x);
