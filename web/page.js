@@ -417,7 +417,9 @@ function startWorker() {
   const source = document.getElementById('worker').textContent;
   const url = URL.createObjectURL(new Blob([source], { type: 'text/javascript' }));
   const worker = new Worker(url);
-  URL.revokeObjectURL(url);
+  // The URL is given up once the Worker runs (the browser may fetch its
+  // script later than this call).
+  worker.addEventListener('message', () => URL.revokeObjectURL(url), { once: true });
   return worker;
 }
 
