@@ -36,6 +36,7 @@ export async function launchOnPage(url, profile) {
   const child = spawn(executable(), ['--headless', ...sandboxArgs(), '--remote-debugging-port=0',
                                      `--user-data-dir=${profile}`, url],
                       { stdio: ['ignore', 'ignore', 'pipe'] });
+  const exited = new Promise((resolve) => child.on('exit', resolve));
   const endpoint = await new Promise((resolve, reject) => {
     let text = '';
     child.stderr.on('data', (chunk) => {
@@ -46,9 +47,11 @@ export async function launchOnPage(url, profile) {
     child.on('exit', () => reject(new Error(`chromium ended early: ${text}`)));
   });
   const browser = await chromium().connectOverCDP(endpoint);
+  // Returns once the browser has ended (and stopped writing to its profile).
   const end = async () => {
     await browser.close().catch(() => {});
-    child.kill();
+    if (child.exitCode === null && child.signalCode === null) child.kill();
+    await exited;
   };
   const context = browser.contexts()[0];
   const page = context.pages().find((p) => p.url() === url) ??

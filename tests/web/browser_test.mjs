@@ -249,7 +249,7 @@ test('ending: a tab opened straight at the page closes', async () => {
     await closed;
   } finally {
     await end();
-    rmSync(profile, { recursive: true, force: true });
+    rmSync(profile, { recursive: true, force: true, maxRetries: 5 });
   }
 });
 
