@@ -340,7 +340,9 @@ class Calculator {
     const region = document.getElementById('announce');
     // The same words twice in a row are still spoken: clear, then set.
     region.textContent = '';
-    requestAnimationFrame(() => { region.textContent = parts.join('、'); });
+    requestAnimationFrame(() => {
+      if (this.root) region.textContent = parts.join('、');  // unless it has ended since
+    });
   }
 
   // While a command runs, the dialog takes no input, as a dialog whose
@@ -390,6 +392,9 @@ class Calculator {
     this.busyNote.remove();
     this.root = null;
     this.edits.clear();
+    // Nothing of the run is left in the page, not even the last results
+    // announced.
+    document.getElementById('announce').textContent = '';
     document.documentElement.dataset.state = 'ended';
     window.close();
     if (window.closed) return;

@@ -210,6 +210,8 @@ for (const [name, endIt] of kEndings) {
       await endIt(page);
       await page.waitForSelector('html[data-state="ended"]', { state: 'attached' });
       assert.equal(await completed(page), 0, 'nothing was computed');
+      assert.doesNotMatch(await page.evaluate(() => document.body.innerText), /100/,
+                          'nothing typed is left in the page');
       assert.equal(await page.locator('input').count(), 0, 'the fields are gone');
       const restart = page.getByRole('button', { name: /もう一度開始/ });
       assert.ok(await restart.evaluate((button) => button === document.activeElement));
@@ -220,6 +222,20 @@ for (const [name, endIt] of kEndings) {
     });
   });
 }
+
+test('ending: nothing of a run is left in the page, not even its announced results',
+     async () => {
+  await withCalculator({}, async ({ page }) => {
+    for (const [id, text] of [[1000, '100'], [1001, '12'], [1002, '12'], [1003, '2']]) {
+      await typeInto(page, id, text);
+    }
+    await pressButton(page, 1005);
+    await page.waitForFunction(() => document.getElementById('announce').textContent !== '');
+    await page.keyboard.press('Escape');
+    await page.waitForSelector('html[data-state="ended"]', { state: 'attached' });
+    assert.doesNotMatch(await page.evaluate(() => document.body.innerText), /50\.75|100/);
+  });
+});
 
 test('ending: a window opened by script closes', async () => {
   await withCalculator({}, async ({ page }) => {
