@@ -9,11 +9,11 @@
 # tovel_host_tool(target VAR [LINKS target...] [HOST_OPTIONS -DNAME=value...])
 #   Called in the folder whose CMakeLists declares `target`, which it does
 #   only where the build is not a cross build (if(NOT CMAKE_CROSSCOMPILING)).
-#   Sets VAR to the program to run (a COMMAND of add_custom_command or
-#   add_test) and VAR_DEPENDS to what a custom command running it depends
-#   on. LINKS names the targets of this build that the program links: their
-#   folders' files, found through their own links, are what the host build
-#   is rebuilt for. HOST_OPTIONS are cache settings the host build needs to
+#   Sets VAR to the program's file (for a COMMAND, a test's environment...)
+#   and VAR_DEPENDS to what a custom command that runs it depends on. LINKS
+#   names the targets of this build that the program links: their folders'
+#   files, found through their own links, are what the host build is
+#   rebuilt for. HOST_OPTIONS are cache settings the host build needs to
 #   declare the program.
 include_guard(GLOBAL)
 include(ExternalProject)
@@ -23,7 +23,7 @@ set(TOVEL_HOST_BUILD_DIR "${CMAKE_BINARY_DIR}/host_project")
 function(tovel_host_tool target var)
   cmake_parse_arguments(ARG "" "" "LINKS;HOST_OPTIONS" ${ARGN})
   if(NOT CMAKE_CROSSCOMPILING)
-    set(${var} ${target} PARENT_SCOPE)
+    set(${var} "$<TARGET_FILE:${target}>" PARENT_SCOPE)
     set(${var}_DEPENDS ${target} PARENT_SCOPE)
     return()
   endif()
