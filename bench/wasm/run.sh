@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The level-payment benchmark (bench/level_payment_bench.cpp) for WebAssembly
 # under node beside the native one: Google Benchmark from Debian's source
-# package (apt-get source, through a list of its own in the work folder, so
-# the system's apt configuration is left alone), built for wasm32-wasi with
-# wasi_compat.h; the core from the wasm build; then both programs run, one
-# after the other, and the ratio of their times is printed per benchmark.
+# package (apt-get source, through lists of its own in the work folder made
+# from the system's Debian archives, so the system's apt configuration is
+# left alone), built for wasm32-wasi with wasi_compat.h; the core from the
+# wasm build; then both programs run, one after the other, and the ratio of
+# their times is printed per benchmark.
 #
 # Usage: bench/wasm/run.sh [BENCHMARK_FILTER]   (after the wasm and linux builds)
 set -euo pipefail
@@ -15,8 +16,16 @@ work=$root/build/wasm-bench
 mkdir -p "$work/apt/lists/partial" "$work/obj"
 
 if [ ! -d "$work/benchmark" ]; then
-  echo "deb-src http://deb.debian.org/debian bookworm main" >"$work/apt/sources.list"
-  apt_options=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=/dev/null"
+  # The system's own Debian archives (those signed with Debian's archive
+  # key), asked for their source packages instead of their binaries.
+  mkdir -p "$work/apt/sources.list.d"
+  : >"$work/apt/sources.list"
+  for list in /etc/apt/sources.list.d/*.sources; do
+    grep -q '^Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg' "$list" || continue
+    sed 's/^Types:.*/Types: deb-src/' "$list" >"$work/apt/sources.list.d/$(basename "$list")"
+  done
+  apt_options=(-o "Dir::Etc::SourceList=$work/apt/sources.list"
+               -o "Dir::Etc::SourceParts=$work/apt/sources.list.d"
                -o "Dir::State::Lists=$work/apt/lists")
   apt-get "${apt_options[@]}" update -qq
   (cd "$work" && apt-get "${apt_options[@]}" source --download-only benchmark >/dev/null)
