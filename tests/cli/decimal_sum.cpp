@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "json.h"
 #include "tests/field_value/exact_decimal.h"
 
 namespace tovel::test {
@@ -78,7 +77,7 @@ std::string DecimalSum::Text() const {
 }
 
 double DecimalSum::Rounded() const {
-  return ReadDouble(Text());
+  return ReferenceDecimal(Text());
 }
 
 }  // namespace tovel::test

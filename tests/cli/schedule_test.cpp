@@ -364,13 +364,14 @@ TEST(ScheduleTest, YenFloorReproducesPublishedFigures) {
 TEST(ScheduleTest, TableAndCsvShowTheSameTexts) {
   const std::vector<std::string> loan = {"100", "6", "12", "12"};
   const Schedule s = RunSchedule(loan, "exact");
-  std::string csv = "number,instalment,interest,principal,balance\n";
+  // CSV lines end in CRLF (RFC 4180) on every platform.
+  std::string csv = "number,instalment,interest,principal,balance\r\n";
   std::string table;
   for (const Row& row : s.rows) {
     csv += std::to_string(row.number) + "," + row.installment.text + "," + row.interest.text + "," +
-           row.principal.text + "," + row.balance.text + "\n";
+           row.principal.text + "," + row.balance.text + "\r\n";
   }
-  csv += "total," + s.repaid.text + "," + s.interest.text + "," + s.principal.text + ",\n";
+  csv += "total," + s.repaid.text + "," + s.interest.text + "," + s.principal.text + ",\r\n";
   std::vector<std::string> args = {"schedule", "100", "6", "12", "12", "--format", "csv"};
   EXPECT_EQ(RunCalc(args).out, csv);
 
@@ -399,7 +400,8 @@ TEST(ScheduleTest, JapaneseTableHeadings) {
   // Machine forms stay English.
   const RunResult csv =
       RunCalc({"schedule", "100", "6", "12", "3", "--format=csv"}, Lang::kJapanese);
-  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "number,instalment,interest,principal,balance");
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+            "number,instalment,interest,principal,balance\r");
 }
 
 }  // namespace

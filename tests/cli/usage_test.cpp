@@ -41,12 +41,16 @@ void ExpectRefused(const BadInput (&cases)[N], Lang lang, const std::string& hin
   }
 }
 
+const std::string kRoundings =
+    "exact, yen-floor, yen-floor-level, cent, cent-unrounded, or "
+    "instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]";
+
 TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
   const std::string too_long(1024, '1');
   const BadInput cases[] = {
       // The command.
-      {{}, "missing command: expected payment, principal or schedule", true},
-      {{"pay"}, "unknown command \"pay\": expected payment, principal or schedule", true},
+      {{}, "missing command: expected payment, principal, schedule, count or rate", true},
+      {{"pay"}, "unknown command \"pay\": expected payment, principal, schedule, count or rate", true},
       {{"--frobnicate"}, "unknown option \"--frobnicate\"", true},
       // Decimal arguments: the whole text must be a number.
       {{"payment", "30,000,000", "1", "12", "180"},
@@ -106,13 +110,13 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
        true},
       // Options.
       {{"payment", "1", "1", "12", "1", "--rounding", "exact"},
-       "option --rounding applies to the schedule command only",
+       "option --rounding does not apply to the payment command",
        true},
       {{"schedule", "1", "1", "12", "1", "--rounding"},
-       "option --rounding needs a value: exact or yen-floor",
+       "option --rounding needs a value: " + kRoundings,
        true},
       {{"schedule", "1", "1", "12", "1", "--rounding", "up"},
-       "option --rounding: \"up\" is not allowed: expected exact or yen-floor",
+       "option --rounding: \"up\" is not allowed: expected " + kRoundings,
        true},
       {{"schedule", "1", "1", "12", "1", "--format=xml"},
        "option --format: \"xml\" is not allowed: expected table, csv or json",
@@ -165,7 +169,7 @@ TEST(UsageTest, JapaneseMessages) {
        "までの整数を指定してください",
        true},
       {{"schedule", "1", "1", "12", "1", "--format", "xml"},
-       "オプション --format: 「xml」は使えません: table、csv、json のいずれか を指定してください",
+       "オプション --format: 「xml」は使えません: table、csv、json のいずれかを指定してください",
        true},
       {{"schedule", "100.5", "1", "12", "12", "--rounding", "yen-floor"},
        "元金 (PRINCIPAL): --rounding yen-floor には 0 から 9007199254740992 (2^53) までの円単位の"
@@ -194,7 +198,13 @@ TEST(UsageTest, HelpAndVersion) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "tovel-calc (Tovel) " TOVEL_VERSION "\n");
   EXPECT_EQ(version.err, "");
-  EXPECT_EQ(RunCalc({"payment", "--version"}).out, version.out);
+  // --version stands alone.
+  const RunResult with_command = RunCalc({"payment", "--version"});
+  EXPECT_EQ(with_command.status, 2);
+  EXPECT_EQ(with_command.out, "");
+  EXPECT_EQ(with_command.err,
+            "tovel-calc: option --version takes no other arguments\n"
+            "Try 'tovel-calc --help' for more information.\n");
 }
 
 TEST(UsageTest, JapaneseHelp) {
