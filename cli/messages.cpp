@@ -75,7 +75,6 @@ Options:
                            yen, as Japanese lenders' schedules do
       yen-floor-level      the same, the total quoted as instalment x COUNT
       cent                 instalment and each interest to the nearest cent
-      cent-unrounded       instalment to the nearest cent, interest unrounded
   --format table|csv|json  schedule, count, rate: the form of the output
                            (default table; --json is --format json)
   --instalment AMOUNT      schedule: start from this instalment
@@ -154,7 +153,6 @@ constexpr std::string_view kHelpJapanese =
                            金融機関の返済予定表の方式)
       yen-floor-level      同じく切り捨て、総返済額は返済額 x 回数
       cent                 返済額と毎回の利息を 0.01 単位で四捨五入
-      cent-unrounded       返済額を 0.01 単位で四捨五入、利息は丸めない
   --format table|csv|json  schedule、count、rate: 出力形式 (既定は table。
                            --json は --format json と同じ)
   --instalment AMOUNT      schedule: この返済額から始めます
@@ -272,9 +270,9 @@ std::string OptionValues(Language language, std::string_view option) {
   };
   static constexpr Values kValues[] = {
       {"--rounding",
-       "exact, yen-floor, yen-floor-level, cent, cent-unrounded, or "
+       "exact, yen-floor, yen-floor-level, cent or "
        "instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]",
-       "exact、yen-floor、yen-floor-level、cent、cent-unrounded、または "
+       "exact、yen-floor、yen-floor-level、cent、または "
        "instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]"},
       {"--format", "table, csv or json", "table、csv、json のいずれか"},
       {"--method", "level or equal-principal", "level または equal-principal"},
@@ -567,6 +565,10 @@ std::string RateProblemText(Language language, plan::RateProblem problem,
     case plan::RateProblem::kNotFinite:
       text = ja ? "金利がありません: 元金と返済額は有限の金額でなければなりません"
                 : "no rate: the principal and the instalment must be finite amounts";
+      break;
+    case plan::RateProblem::kTooLarge:
+      text = ja ? "金利がありません: 1e15 を超える返済額の金利は求めません"
+                : "no rate: instalments above 1e15 are not answered";
       break;
     case plan::RateProblem::kNone:
       break;

@@ -58,11 +58,14 @@ class TableWriter : public ScheduleWriter {
     for (double v : {row.installment, row.interest, row.principal, row.balance}) {
       Cell(FormatAmount(v));
     }
-    if (columns_.bonus) {
-      Cell(row.bonus ? FormatAmount(row.bonus_installment) : std::string());
+    // The optional columns stay empty on most rows; nothing trails a line.
+    const bool bonus = columns_.bonus && row.bonus;
+    const bool prepayment = columns_.prepayment && row.prepayment != 0;
+    if (bonus || (columns_.bonus && prepayment)) {
+      Cell(bonus ? FormatAmount(row.bonus_installment) : std::string());
     }
-    if (columns_.prepayment) {
-      Cell(row.prepayment != 0 ? FormatAmount(row.prepayment) : std::string());
+    if (prepayment) {
+      Cell(FormatAmount(row.prepayment));
     }
     out_.Write('\n');
     return out_.ok();

@@ -25,7 +25,7 @@ constexpr int32_t kMaxCount = std::numeric_limits<int32_t>::max();
 // The printed instalment at a rate, in hundredths, as an integer for
 // comparison: the cents of FormatAmount, or the policy's rounding.
 std::optional<int64_t> Printed(double installment, const RoundingPolicy& policy) {
-  if (!std::isfinite(installment) || installment < 0 || installment > 1e15) {
+  if (!std::isfinite(installment) || installment < 0 || installment > kMaxRateInstallment) {
     return std::nullopt;
   }
   if (policy.installment.mode != RoundMode::kNone) {
@@ -39,6 +39,13 @@ std::optional<int64_t> Printed(double installment, const RoundingPolicy& policy)
     }
   }
   return hundredths;
+}
+
+// The instalment as the policy shows it: the calculator's double, or the
+// rounded amount.
+double Shown(double installment, int64_t hundredths, const RoundingPolicy& policy) {
+  return policy.installment.mode == RoundMode::kNone ? installment
+                                                     : static_cast<double>(hundredths) / 100.0;
 }
 
 // Where a double lies among the non-negative doubles, in order.
@@ -70,13 +77,15 @@ std::string StepUp(std::string text) {
 std::optional<CountAnswer> CountRepayments(const Loan& loan, double installment,
                                            const RoundingPolicy& policy, CountProblem& problem,
                                            PlanProblem& plan_problem) {
-  Loan open = loan;
-  open.count = kMaxCount;
   PlanOptions options;
   options.policy = policy;
   options.policy.last = LastRepayment::kClears;
   options.stated_installment = installment;
-  const std::optional<Schedule> schedule = Schedule::Make(open, options, plan_problem);
+  // First over one row, to learn the instalment as rounded and the
+  // first interest.
+  Loan open = loan;
+  open.count = 1;
+  std::optional<Schedule> schedule = Schedule::Make(open, options, plan_problem);
   if (!schedule) {
     problem = plan_problem == PlanProblem::kInterestNotCovered ? CountProblem::kNeverRepaid
                                                                : CountProblem::kPlan;
@@ -88,17 +97,25 @@ std::optional<CountAnswer> CountRepayments(const Loan& loan, double installment,
     problem = CountProblem::kNeverRepaid;
     return std::nullopt;
   }
-  // How many rows the real-valued loan takes, with a margin for rounding:
-  // far more than the limit is refused before any row is run.
+  // How many rows the real-valued loan takes: far more than the limit is
+  // refused before any row is run. The schedule runs to a count with room
+  // beyond the estimate, so that it ends by itself; one that reaches that
+  // count is refused too.
   const double i = loan.annual_rate / (static_cast<double>(loan.per_year) * 100.0);
   const double estimate = i > 0 ? std::log(a / (a - first)) / std::log1p(i) : loan.principal / a;
-  if (!(estimate < 1.01 * kMaxCount)) {
+  if (!(estimate < kMaxCount / 1.01 - 16)) {
     problem = CountProblem::kTooMany;
+    return std::nullopt;
+  }
+  open.count = static_cast<int32_t>(estimate * 1.01) + 16;
+  schedule = Schedule::Make(open, options, plan_problem);
+  if (!schedule) {
+    problem = CountProblem::kPlan;
     return std::nullopt;
   }
   CountingSink sink;
   const std::optional<ScheduleTotals> totals = schedule->Run(sink);
-  if (totals->rows >= kMaxCount) {
+  if (totals->rows >= open.count) {
     problem = CountProblem::kTooMany;
     return std::nullopt;
   }
@@ -113,9 +130,14 @@ std::optional<RateAnswer> FindRate(double principal, double installment, int32_t
   const auto at = [&](double rate) {
     return ComputeInstallment(principal, rate, per_year, count).amount;
   };
-  const std::optional<int64_t> target = Printed(installment, policy);
-  if (!target || !std::isfinite(principal) || principal < 0 || count <= 0 || per_year <= 0) {
+  if (!std::isfinite(installment) || !std::isfinite(principal) || installment < 0 ||
+      principal < 0 || count <= 0 || per_year <= 0) {
     problem = RateProblem::kNotFinite;
+    return std::nullopt;
+  }
+  const std::optional<int64_t> target = Printed(installment, policy);
+  if (!target) {
+    problem = RateProblem::kTooLarge;
     return std::nullopt;
   }
   // key(rate) >= target, as a test that only changes once along the rates.
@@ -193,14 +215,14 @@ std::optional<RateAnswer> FindRate(double principal, double installment, int32_t
           text.pop_back();
         }
       }
-      return RateAnswer{text, rate, value, *found == *target};
+      return RateAnswer{text, rate, Shown(value, *found, policy), *found == *target};
     }
   }
   // The decimal digits of low_rate itself always read back as low_rate.
   char buffer[32];
   const auto end = std::to_chars(buffer, buffer + sizeof buffer, low_rate).ptr;
   const std::string text(buffer, end);
-  return RateAnswer{text, low_rate, at(low_rate), *found == *target};
+  return RateAnswer{text, low_rate, Shown(at(low_rate), *found, policy), *found == *target};
 }
 
 }  // namespace tovel::plan

@@ -54,7 +54,7 @@ std::optional<CountAnswer> CountRepayments(const Loan& loan, double installment,
 struct RateAnswer {
   std::string rate_text;  // e.g. "3", "2.375"
   double rate;            // the rate text read as a field reads it
-  double installment;     // the instalment at that rate, before printing
+  double installment;     // the instalment at that rate, as the policy rounds it
   bool exact;             // whether it prints as the given instalment
 };
 
@@ -63,7 +63,11 @@ enum class RateProblem {
   kNotFinite,      // principal or instalment not a finite amount, or no count
   kBelowZeroRate,  // below the zero-rate instalment
   kTooHigh,        // above the instalment of any finite rate
+  kTooLarge,       // an instalment above kMaxRateInstallment
 };
+
+// The largest instalment a rate is looked for: its hundredths are exact.
+constexpr double kMaxRateInstallment = 1e15;
 
 std::optional<RateAnswer> FindRate(double principal, double installment, int32_t per_year,
                                    int32_t count, const RoundingPolicy& policy,

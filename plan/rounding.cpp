@@ -89,9 +89,6 @@ constexpr Preset kPresets[] = {
     {"cent",
      {Cent(RoundMode::kNearest), Cent(RoundMode::kNearest), LastRepayment::kClears},
      "financial calculators that round each period"},
-    {"cent-unrounded",
-     {Cent(RoundMode::kNearest), None(), LastRepayment::kClears},
-     "a cent instalment over unrounded interest"},
 };
 
 }  // namespace
