@@ -23,6 +23,11 @@
 #     start-up: "wine: Unhandled ... starting debugger", "wine: could not
 #     load ...", "wine: failed to map ...", "preloader: ... failed to reserve
 #     range", "wine client error".
+# A program run here that starts programs of its own and finds Wine failing
+# to create such a process (CreateProcessW failing with ERROR_INTERNAL_ERROR,
+# as Wine now and then does when busy, before the child has run) ends at once
+# with status 75 and a line "wine-run: start failed: ..." on stderr: that run
+# is repeated once too. This is the one place where a start is tried again.
 # Every other failure, a missing program included, is reported as it is.
 set -euo pipefail
 export WINEARCH=win32
@@ -77,9 +82,16 @@ wine_crashed() {
     grep -qE '^wine: (Unhandled .*starting debugger|could not load |failed to map )|^preloader: .*failed to reserve range|wine client error' "$err"
 }
 
+start_failed() {
+  [ "$status" -eq 75 ] && grep -q '^wine-run: start failed: ' "$err"
+}
+
 run_once "$@"
 if wine_crashed; then
   echo "wine-run.sh: Wine crashed running $1 (status $status); running it once more" >&2
+  run_once "$@"
+elif start_failed; then
+  echo "wine-run.sh: Wine could not start a process of $1; running it once more" >&2
   run_once "$@"
 fi
 exit "$status"

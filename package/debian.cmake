@@ -61,8 +61,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TOVEL_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "math")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The labels need a Japanese font; F1 hands the help file to xdg-open.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, xdg-utils")
+# The labels are the whole interface and are Japanese: without a Japanese
+# font every one is an empty box, so one is a dependency (a real package
+# first, then the virtual one that several font packages provide). The
+# libraries' dependencies come from shlibdeps and are added to these. F1
+# hands the help file to xdg-open.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)
 
 # For the package test (tests/package).

@@ -107,10 +107,4 @@ QString HelpFilePathFor(const QString& executable_path) {
   return directory + stem + QStringLiteral(".HLP");
 }
 
-QString ApplicationNameFor(const QString& executable_path) {
-  const QString name = QFileInfo(executable_path).fileName();
-  const qsizetype dot = name.lastIndexOf(u'.');
-  return dot < 0 ? name : name.left(dot);
-}
-
 }  // namespace tovel::desktop

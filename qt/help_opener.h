@@ -52,8 +52,4 @@ class DesktopHelpOpener final : public QObject, public HelpOpener {
 // path with the file name's extension, if any, replaced by ".HLP".
 QString HelpFilePathFor(const QString& executable_path);
 
-// The application's name as message boxes show it: the executable's file
-// name without its extension.
-QString ApplicationNameFor(const QString& executable_path);
-
 }  // namespace tovel::desktop

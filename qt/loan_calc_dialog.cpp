@@ -32,8 +32,15 @@ int LoanCalcDialog::GetFieldText(int id, char* buffer, int capacity) {
 }
 
 void LoanCalcDialog::SetFieldText(int id, const char* text) {
-  if (QLineEdit* edit = edits_.value(id))
-    edit->setText(QString::fromUtf8(text));
+  QLineEdit* edit = edits_.value(id);
+  if (!edit)
+    return;
+  edit->setText(QString::fromUtf8(text));
+  // setText leaves the cursor after the last character, so a text wider than
+  // the field would show its end; a Win32 edit whose text is set puts the
+  // caret at 0 and shows the beginning, where the size of a number can be
+  // read.
+  edit->setCursorPosition(0);
 }
 
 LoanCalcDialog::LoanCalcDialog(const res::DialogTemplate& dialog, int dots_per_inch,
@@ -124,7 +131,8 @@ void LoanCalcDialog::OnHelp() {
   help_.opener->Open(help_.help_file, form::kHelpContext, [self] {
     if (!self)
       return;
-    auto* box = new QMessageBox(QMessageBox::Warning, self->help_.application_name,
+    // Captioned with the program's name as its window shows it, "Tovel".
+    auto* box = new QMessageBox(QMessageBox::Warning, self->windowTitle(),
                                 QString::fromUtf8(form::kHelpFailedText), QMessageBox::Ok, self);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();

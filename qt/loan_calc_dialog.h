@@ -29,8 +29,7 @@ class LoanCalcDialog final : public QDialog, private FieldAccess {
  public:
   struct HelpTarget {
     HelpOpener* opener = nullptr;
-    QString help_file;         // the path handed to the opener
-    QString application_name;  // caption of the failure message box
+    QString help_file;  // the path handed to the opener
   };
 
   // Builds the window from dialog (controls in template order, focus on the

@@ -3,18 +3,21 @@
 # X display (Xvfb) under the openbox window manager, types a loan into it,
 # presses "返済額計算" and takes a picture of the window with its frame, as a
 # user sees it.
-#   qt/screenshot.sh [build-dir] [output.png]
+#   qt/screenshot.sh [build-dir] [output.png] [principal]
+# (the principal typed is 1000000 unless given: 1e20 shows how a result
+# wider than its field is shown).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/linux}
 out=${2:-docs/linux-dialog.png}
+principal=${3:-1000000}
 program="$build/qt/tovel"
 [ -x "$program" ] || { echo "no program at $program: build the tovel target first" >&2; exit 1; }
 command -v openbox >/dev/null || { echo "openbox is not installed (apt-get install openbox)" >&2; exit 1; }
 
 if [ -z "${TOVEL_SCREENSHOT_DISPLAY:-}" ]; then
   exec env TOVEL_SCREENSHOT_DISPLAY=1 timeout 60 \
-    xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -nolisten tcp" "$0" "$build" "$out"
+    xvfb-run -a -s "-screen 0 1024x768x24 -dpi 96 -nolisten tcp" "$0" "$build" "$out" "$principal"
 fi
 
 scratch=$(mktemp -d)
@@ -45,7 +48,7 @@ if [ -z "$frame" ] || xwininfo -id "$frame" | grep -q 'root window'; then
 fi
 xdotool windowfocus --sync "$window"
 # The focus starts in the principal field; Tab walks the fields in order.
-xdotool type --delay 20 "1000000"
+xdotool type --delay 20 "$principal"
 for text in 1.5 12 360; do
   xdotool key Tab
   xdotool type --delay 20 "$text"

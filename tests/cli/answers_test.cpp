@@ -25,8 +25,9 @@
 #include "calculator_cases.h"
 #include "command_cases.h"
 #include "json.h"
-#include "tests/field_value/exact_decimal.h"
-#include "tests/level_payment/x87_oracle.h"
+#include "tests/oracles/exact_decimal.h"
+#include "tests/oracles/nearest_double.h"
+#include "tests/oracles/x87_oracle.h"
 
 namespace tovel::test {
 namespace {

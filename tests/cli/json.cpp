@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/field_value/exact_decimal.h"
+#include "tests/oracles/nearest_double.h"
 
 namespace tovel::test {
 namespace {

@@ -12,8 +12,8 @@
 #include "arith/field_value.h"
 #include "arith/level_payment.h"
 #include "calc_program.h"
-#include "decimal_sum.h"
 #include "json.h"
+#include "tests/oracles/decimal_sum.h"
 
 namespace tovel::test {
 namespace {

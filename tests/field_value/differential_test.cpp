@@ -11,8 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "arith/field_value.h"
-#include "exact_decimal.h"
-#include "field_case_generator.h"
+#include "tests/oracles/exact_decimal.h"
+#include "tests/oracles/field_case_generator.h"
+#include "tests/oracles/nearest_double.h"
 
 namespace tovel {
 namespace {

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "exact_decimal.h"
+#include "tests/oracles/exact_decimal.h"
 
 namespace tovel {
 namespace {

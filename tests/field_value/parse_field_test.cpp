@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "arith/field_value.h"
-#include "exact_decimal.h"
+#include "tests/oracles/exact_decimal.h"
 
 namespace tovel {
 namespace {

@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "exact_decimal.h"
-#include "field_case_generator.h"
 #include "golden_cases.h"
-#include "x87_oracle.h"
+#include "tests/oracles/exact_decimal.h"
+#include "tests/oracles/field_case_generator.h"
+#include "tests/oracles/nearest_double.h"
+#include "tests/oracles/x87_oracle.h"
 
 namespace tovel::golden {
 namespace {

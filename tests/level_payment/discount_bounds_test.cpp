@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "arith/level_payment.h"
-#include "loop_reference.h"
+#include "tests/oracles/loop_reference.h"
 
 namespace tovel {
 namespace {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "arith/discount_loop.h"
-#include "loop_reference.h"
+#include "tests/oracles/loop_reference.h"
 
 namespace tovel::internal {
 namespace {

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "arith/discount_loop.h"
-#include "x87_oracle.h"
+#include "tests/oracles/x87_oracle.h"
 
 namespace tovel {
 namespace {

@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-#include "x87_oracle.h"
+#include "tests/oracles/x87_oracle.h"
 
 namespace tovel::wide {
 namespace {

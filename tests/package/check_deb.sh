@@ -25,6 +25,16 @@ deb=${debs[0]}
 echo "package: $(basename "$deb")"
 dpkg-deb --contents "$deb" | awk '{print $1, $6}'
 
+# The labels need a Japanese font: a dependency, not a recommendation, which
+# a minimal install (--no-install-recommends) would leave out.
+depends=$(dpkg-deb --field "$deb" Depends)
+echo "Depends: $depends"
+font='fonts-ipafont-gothic | fonts-japanese-gothic'
+case ", $depends," in
+  *", $font,"*) ;;
+  *) echo "FAIL: the package does not depend on a Japanese font ($font)"; exit 1 ;;
+esac
+
 # Info tags pass, and these are known: binary-has-unneeded-section (CPack
 # strips symbols but keeps the compiler's .comment) and
 # spelling-error-in-binary (words read out of machine code).

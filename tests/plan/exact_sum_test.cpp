@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-#include "tests/cli/decimal_sum.h"
+#include "tests/oracles/decimal_sum.h"
 
 namespace tovel::plan {
 namespace {

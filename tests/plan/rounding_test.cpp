@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "tests/field_value/exact_decimal.h"
+#include "tests/oracles/exact_decimal.h"
 
 namespace tovel::plan {
 namespace {

@@ -90,6 +90,9 @@ class CalculatorDialogTest : public QObject {
   void Calculation_data();
   void Calculation();
 
+  void LongResultShowsItsBeginning_data();
+  void LongResultShowsItsBeginning();
+
   void EndingKeys_data();
   void EndingKeys();
   void EnterEndsAgainAfterButtonHadFocus();
@@ -125,8 +128,7 @@ void CalculatorDialogTest::init() {
   opener_ = FakeHelpOpener();
   dialog_ = std::make_unique<LoanCalcDialog>(
       form_.dialog, 96, form_.icon,
-      LoanCalcDialog::HelpTarget{&opener_, QStringLiteral("/opt/tovel/bin/tovel.HLP"),
-                                 QStringLiteral("tovel")});
+      LoanCalcDialog::HelpTarget{&opener_, QStringLiteral("/opt/tovel/bin/tovel.HLP")});
   Show();
 }
 
@@ -353,6 +355,45 @@ void CalculatorDialogTest::Calculation() {
   }
 }
 
+void CalculatorDialogTest::LongResultShowsItsBeginning_data() {
+  QTest::addColumn<int>("input");    // the amount field typed into
+  QTest::addColumn<int>("button");   // the command pressed
+  QTest::addColumn<int>("written");  // the amount field it writes
+  QTest::newRow("instalment") << int(IDC_PRINCIPAL) << int(IDC_CALC_PAYMENT)
+                              << int(IDC_PAYMENT_AMOUNT);
+  QTest::newRow("principal") << int(IDC_PAYMENT_AMOUNT) << int(IDC_CALC_PRINCIPAL)
+                             << int(IDC_PRINCIPAL);
+}
+
+void CalculatorDialogTest::LongResultShowsItsBeginning() {
+  // Results wider than their fields (the instalment of 1e20 yen over 30
+  // years is 345120210457625600.00) show their first digits, as a Win32 edit
+  // does once its text is set, so that the size of the number can be seen.
+  QFETCH(int, input);
+  QFETCH(int, button);
+  QFETCH(int, written);
+  Type(input, QStringLiteral("1e20"));
+  Type(IDC_ANNUAL_RATE, QStringLiteral("1.5"));
+  Type(IDC_PAYMENTS_PER_YEAR, QStringLiteral("12"));
+  Type(IDC_PAYMENT_COUNT, QStringLiteral("360"));
+  QTest::mouseClick(Button(button), Qt::LeftButton);
+  for (const int id : {written, int(IDC_TOTAL_REPAYMENT)}) {
+    QLineEdit* field = Edit(id);
+    const QByteArray where =
+        "field " + QByteArray::number(id) + " \"" + field->text().toUtf8() + '"';
+    QVERIFY2(field->fontMetrics().horizontalAdvance(field->text()) > field->contentsRect().width(),
+             where + " fits its field");
+    QVERIFY2(field->cursorPosition() == 0, where);
+    // The caret at 0 is drawn at the field's left edge only when the text is
+    // scrolled to its beginning.
+    const QRect caret = field->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    const int x = caret.center().x();
+    QVERIFY2(x >= 0 && x < field->width() / 4,
+             where + " caret drawn at x = " + QByteArray::number(x));
+    QVERIFY2(field->selectedText().isEmpty(), where);
+  }
+}
+
 void CalculatorDialogTest::EndingKeys_data() {
   QTest::addColumn<int>("focus");
   QTest::addColumn<int>("key");
@@ -472,7 +513,9 @@ void CalculatorDialogTest::HelpFailureShowsMessage() {
   QMessageBox* box = dialog_->findChild<QMessageBox*>();
   QTRY_VERIFY(box->isVisible());
   QCOMPARE(box->text(), QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。"));
-  QCOMPARE(box->windowTitle(), QStringLiteral("tovel"));
+  // The program's name as the window and Windows show it, whatever the
+  // executable is called.
+  QCOMPARE(box->windowTitle(), QStringLiteral("Tovel"));
   QCOMPARE(box->icon(), QMessageBox::Warning);
   QCOMPARE(box->standardButtons(), QMessageBox::StandardButtons(QMessageBox::Ok));
   QVERIFY(box->isModal() || box->windowModality() != Qt::NonModal);

@@ -53,25 +53,19 @@ bool Alive(qint64 pid) {
 void HelpOpenerTest::HelpFilePath_data() {
   QTest::addColumn<QString>("executable");
   QTest::addColumn<QString>("help_file");
-  QTest::addColumn<QString>("app_name");
   QTest::newRow("no_extension") << "/usr/bin/tovel"
-                                << "/usr/bin/tovel.HLP"
-                                << "tovel";
+                                << "/usr/bin/tovel.HLP";
   QTest::newRow("extension_replaced") << "/opt/Tovel.exe"
-                                      << "/opt/Tovel.HLP"
-                                      << "Tovel";
+                                      << "/opt/Tovel.HLP";
   QTest::newRow("only_last_extension") << "/opt/tovel.1.bin"
-                                       << "/opt/tovel.1.HLP"
-                                       << "tovel.1";
+                                       << "/opt/tovel.1.HLP";
   QTest::newRow("dot_in_folder_is_no_extension") << "/home/u/.local/bin/tovel"
-                                                 << "/home/u/.local/bin/tovel.HLP"
-                                                 << "tovel";
+                                                 << "/home/u/.local/bin/tovel.HLP";
 }
 
 void HelpOpenerTest::HelpFilePath() {
   QFETCH(QString, executable);
   QTEST(tovel::desktop::HelpFilePathFor(executable), "help_file");
-  QTEST(tovel::desktop::ApplicationNameFor(executable), "app_name");
 }
 
 void HelpOpenerTest::ReportsFailure_data() {

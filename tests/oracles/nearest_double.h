@@ -1,29 +1,13 @@
-// Test oracle: the exact decimal value of a double, worked out with plain
-// schoolbook big-integer arithmetic (no floating point and no library
-// conversion), and the two-decimal amount text derived from it.
+// Test oracle: the double nearest to a decimal number, decided by exact
+// comparisons with the midpoints between neighbouring doubles (the exact
+// decimal values of exact_decimal.h), so no floating-point conversion of a
+// library decides it.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace tovel::test {
-
-// The exact decimal value of a finite double's magnitude, as integer digits
-// (at least "0") and fraction digits (none for an integer).
-struct ExactDecimal {
-  std::string integer;
-  std::string fraction;
-};
-ExactDecimal ExactDecimalOf(double value);
-
-// The exact decimal value of mantissa * 2^exponent.
-ExactDecimal ExactBinaryValue(uint64_t mantissa, int exponent);
-
-// Amount text of a finite double built from its exact value: 17 significant
-// digits rounded half up by the 18th, then cents rounded half up by the
-// thousandths, "-" for a set sign bit unless the value is zero.
-std::string ReferenceAmountText(double value);
 
 // The double nearest to a decimal number written [-]digits[.digits][e[+-]digits]
 // (ties to the even neighbour, +/-infinity from the midpoint above the

@@ -1,4 +1,4 @@
-#include "loop_reference.h"
+#include "tests/oracles/loop_reference.h"
 
 #include <bit>
 #include <cinttypes>

@@ -1,9 +1,10 @@
-#include "decimal_sum.h"
+#include "tests/oracles/decimal_sum.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tests/field_value/exact_decimal.h"
+#include "tests/oracles/exact_decimal.h"
+#include "tests/oracles/nearest_double.h"
 
 namespace tovel::test {
 namespace {

@@ -35,7 +35,7 @@ class TextGenerator {
   explicit TextGenerator(uint64_t seed) : rng_(seed) {}
 
   // A field text and the number it denotes, written in the form
-  // ReferenceDecimal (exact_decimal.h) reads: [-]digits[.digits][e[-]digits], nothing around it.
+  // ReferenceDecimal (nearest_double.h) reads: [-]digits[.digits][e[-]digits], nothing around it.
   struct Text {
     std::string field;
     std::string number;

@@ -1,4 +1,4 @@
-#include "x87_oracle.h"
+#include "tests/oracles/x87_oracle.h"
 
 #include <bit>
 #include <cstring>

@@ -1,10 +1,11 @@
-#include "field_case_generator.h"
+#include "tests/oracles/field_case_generator.h"
 
 #include <bit>
 #include <cstdint>
 #include <string>
 
-#include "exact_decimal.h"
+#include "tests/oracles/exact_decimal.h"
+#include "tests/oracles/nearest_double.h"
 
 namespace tovel::test {
 

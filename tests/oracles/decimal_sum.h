@@ -1,7 +1,8 @@
 // Test oracle: the exact sum of doubles, in decimal fixed point with
 // schoolbook digit arithmetic (from the exact decimal expansion of each
-// term), rounded to a double at the end by a correctly rounded strtod. It
-// shares nothing with the binary accumulator of the program.
+// term), rounded to a double at the end by the exact nearest-double
+// decision of nearest_double.h. It shares nothing with the binary
+// accumulator of the program.
 #pragma once
 
 #include <string>
