@@ -22,7 +22,7 @@ namespace {
 
 // Flushes both streams and turns what happened to them into the exit status;
 // a closed output is quiet, any other failure is reported on stderr.
-int Finish(Output& out, Output& err, Language language, int status) {
+int Finish(Output& out, Output& err, const System& system, int status) {
   out.Flush();
   switch (out.result()) {
     case WriteResult::kOk:
@@ -31,7 +31,7 @@ int Finish(Output& out, Output& err, Language language, int status) {
       status = kExitClosed;
       break;
     case WriteResult::kFailed:
-      err.Write(WriteErrorText(language, ErrorText(out.error())));
+      err.Write(WriteErrorText(system.language, system.error_text(out.error())));
       status = kExitWriteFailed;
       break;
   }
@@ -114,7 +114,8 @@ int Refuse(Output& err, const std::string& text) {
   return kExitUsage;
 }
 
-int Schedule(const Request& request, Language language, Output& out, Output& err) {
+int Schedule(const Request& request, const System& system, Output& out, Output& err) {
+  const Language language = system.language;
   const Answer answer = Calculate(request);
   const plan::Loan loan = LoanOf(request, answer);
   plan::PlanOptions options;
@@ -168,12 +169,13 @@ int Schedule(const Request& request, Language language, Output& out, Output& err
                               loan.principal > 0;
     writer->End(*totals, {loan.count, never_repays, columns.prepayment});
   }
-  return Finish(out, err, language, kExitOk);
+  return Finish(out, err, system, kExitOk);
 }
 
 // count: the number of repayments and the last one; with --json or
 // --format also the totals.
-int Count(const Request& request, Language language, Output& out, Output& err) {
+int Count(const Request& request, const System& system, Output& out, Output& err) {
+  const Language language = system.language;
   const Answer answer = Calculate(request);
   const plan::Loan loan = LoanOf(request, answer);
   const double installment = ParseDecimalField(request.installment);
@@ -206,11 +208,12 @@ int Count(const Request& request, Language language, Output& out, Output& err) {
                 R"(,"interest":)" + JsonAmount(count->interest) + "}\n");
       break;
   }
-  return Finish(out, err, language, kExitOk);
+  return Finish(out, err, system, kExitOk);
 }
 
 // rate: the shortest rate text and the instalment printed at it.
-int Rate(const Request& request, Language language, Output& out, Output& err) {
+int Rate(const Request& request, const System& system, Output& out, Output& err) {
+  const Language language = system.language;
   const double principal = ParseDecimalField(request.amount);
   const double installment = ParseDecimalField(request.installment);
   const int32_t per_year = ParseIntegerField(request.per_year);
@@ -240,23 +243,23 @@ int Rate(const Request& request, Language language, Output& out, Output& err) {
   if (!rate->exact) {
     err.Write(InexactRateText(language, FormatAmount(installment), printed));
   }
-  return Finish(out, err, language, kExitOk);
+  return Finish(out, err, system, kExitOk);
 }
 
 }  // namespace
 
-int Run(const std::vector<std::string>& args) {
-  const Language language = UserLanguage();
-  Output out(Stream::kOut);
-  Output err(Stream::kErr);
+int Run(const std::vector<std::string>& args, const System& system) {
+  const Language language = system.language;
+  Output out(Stream::kOut, system.write);
+  Output err(Stream::kErr, system.write);
   const Parsed parsed = ParseCommandLine(args);
   switch (parsed.kind) {
     case Parsed::kHelp:
       out.Write(HelpText(language));
-      return Finish(out, err, language, kExitOk);
+      return Finish(out, err, system, kExitOk);
     case Parsed::kVersion:
       out.Write(VersionText());
-      return Finish(out, err, language, kExitOk);
+      return Finish(out, err, system, kExitOk);
     case Parsed::kError:
       err.Write(UsageErrorText(language, parsed.error));
       err.Flush();
@@ -266,17 +269,17 @@ int Run(const std::vector<std::string>& args) {
   }
   switch (parsed.request.command) {
     case Command::kSchedule:
-      return Schedule(parsed.request, language, out, err);
+      return Schedule(parsed.request, system, out, err);
     case Command::kCount:
-      return Count(parsed.request, language, out, err);
+      return Count(parsed.request, system, out, err);
     case Command::kRate:
-      return Rate(parsed.request, language, out, err);
+      return Rate(parsed.request, system, out, err);
     case Command::kPayment:
     case Command::kPrincipal:
       break;
   }
   Answers(parsed.request, out);
-  return Finish(out, err, language, kExitOk);
+  return Finish(out, err, system, kExitOk);
 }
 
 }  // namespace tovel::cli

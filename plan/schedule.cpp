@@ -381,7 +381,15 @@ std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
                                   : ComputeInstallment(value(monthly.balance), loan_.annual_rate,
                                                        loan_.per_year, left)
                                         .amount;
-        monthly.amount = RoundToUnit(next, minor_, policy.installment).value_or(monthly.amount);
+        int64_t lowered = RoundToUnit(next, minor_, policy.installment).value_or(monthly.amount);
+        if (!equal) {
+          // Never below the interest the balance now bears: the balance
+          // must keep falling, whatever the rounding did.
+          const int64_t bears =
+              *RoundedProduct(monthly.balance, rate_, interest_unit, policy.interest.mode);
+          lowered = std::max(lowered, bears + 1);
+        }
+        monthly.amount = std::min(lowered, monthly.amount);
       }
     }
     const int64_t balance = monthly.balance + bonus.balance;

@@ -44,7 +44,9 @@
 // principal). Shortening the term keeps the instalment: the schedule simply
 // ends earlier. Lowering the instalment keeps the last row number: the
 // instalment becomes the calculator's for the balance left over the rows
-// left, rounded by the policy. A prepayment on a row the schedule does not
+// left, rounded by the policy (never more than before, and never below
+// the interest then due plus one minor unit, so that the balance keeps
+// falling). A prepayment on a row the schedule does not
 // reach is never paid. The summary gives the interest saved: the interest
 // of the same plan without prepayments less this plan's.
 #pragma once
