@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "arith/level_payment.h"
 #include "arith/wide_float.h"
@@ -40,6 +41,22 @@ struct PartRow {
   int64_t interest;
   int64_t principal;
 };
+
+// balance * numerator / (divisor / unit), rounded to a multiple of unit, for
+// a divisor that is the rate's denominator times the unit: the interest of
+// one row, without the checks Make() already did.
+int64_t RowInterest(int64_t balance, uint64_t numerator, uint64_t divisor, int64_t unit,
+                    RoundMode mode) {
+  const internal::QuotientRemainder q =
+      *internal::MulDiv(static_cast<uint64_t>(balance), numerator, divisor);
+  uint64_t units = q.quotient;
+  if (mode == RoundMode::kCeiling) {
+    units += q.remainder != 0 ? 1 : 0;
+  } else if (mode == RoundMode::kNearest) {
+    units += q.remainder >= divisor - q.remainder ? 1 : 0;
+  }
+  return static_cast<int64_t>(units) * unit;
+}
 
 }  // namespace
 
@@ -130,6 +147,13 @@ std::optional<Schedule> Schedule::Make(const Loan& loan, const PlanOptions& opti
   s.rate_ = *rate;
   s.bonus_rate_ = *bonus_rate;
   const int64_t interest_unit = policy.interest.unit / minor;
+  // The divisors of every row's interest.
+  for (const Fraction& f : {s.rate_, s.bonus_rate_}) {
+    if (f.denominator > UINT64_MAX / static_cast<uint64_t>(interest_unit)) {
+      problem = PlanProblem::kRateTooPrecise;
+      return std::nullopt;
+    }
+  }
 
   // The bonus part and its instalment.
   int64_t monthly_principal = s.principal_;
@@ -310,11 +334,17 @@ std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
   const double per_unit = static_cast<double>(100 / minor_);
   const auto value = [per_unit](int64_t v) { return static_cast<double>(v) / per_unit; };
 
+  const uint64_t divisor = rate_.denominator * static_cast<uint64_t>(interest_unit);
+  const uint64_t bonus_divisor = bonus_rate_.denominator * static_cast<uint64_t>(interest_unit);
+  const RoundMode interest_mode = policy.interest.mode;
   // One row of a part; `last` is the part's last row number.
-  const auto part_row = [&](Part& part, Fraction rate, bool last, bool keep_level) {
+  const auto part_row = [&](Part& part, bool bonus_part, bool last, bool keep_level) {
     PartRow r{};
     // The balance only falls, so its interest stays within what Make() checked.
-    r.interest = *RoundedProduct(part.balance, rate, interest_unit, policy.interest.mode);
+    r.interest = bonus_part ? RowInterest(part.balance, bonus_rate_.numerator, bonus_divisor,
+                                          interest_unit, interest_mode)
+                            : RowInterest(part.balance, rate_.numerator, divisor, interest_unit,
+                                          interest_mode);
     r.principal = equal ? part.amount : part.amount - r.interest;
     r.installment = equal ? part.amount + r.interest : part.amount;
     if (last && keep_level) {
@@ -340,7 +370,7 @@ std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
     const bool last = k == loan_.count;
     ScheduleRow row{};
     row.number = k;
-    const PartRow m = part_row(monthly, rate_, last, level_last);
+    const PartRow m = part_row(monthly, false, last, level_last);
     int64_t installment = m.installment;
     int64_t interest = m.interest;
     int64_t principal = m.principal;
@@ -352,7 +382,7 @@ std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
         ++bonus_seen;
       }
       const bool bonus_last = bonus_seen == bonus_rows_ || monthly.balance <= 0 || last;
-      const PartRow b = part_row(bonus, bonus_rate_, bonus_last, false);
+      const PartRow b = part_row(bonus, true, bonus_last, false);
       row.bonus = true;
       row.bonus_installment = value(b.installment);
       row.bonus_interest = value(b.interest);
@@ -386,7 +416,7 @@ std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
           // Never below the interest the balance now bears: the balance
           // must keep falling, whatever the rounding did.
           const int64_t bears =
-              *RoundedProduct(monthly.balance, rate_, interest_unit, policy.interest.mode);
+              RowInterest(monthly.balance, rate_.numerator, divisor, interest_unit, interest_mode);
           lowered = std::max(lowered, bears + 1);
         }
         monthly.amount = std::min(lowered, monthly.amount);
