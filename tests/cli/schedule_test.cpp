@@ -439,10 +439,9 @@ TEST(ScheduleTest, CountAndRateAnswers) {
       {"--format", "csv", "rate", "20000000", "76970", "12", "420", "--rounding", "yen-floor"});
   EXPECT_EQ(csv.out, "rate,instalment,exact\r\n3,76970.00,true\r\n");
   const RunResult json = RunCalc({"rate", "8000", "200", "12", "48", "--json"});
-  EXPECT_EQ(json.out,
-            R"({"rate":"9.241","instalment":{"text":"200.00","value":199.9970784456071},)"
-            R"("exact":true})"
-            "\n");
+  EXPECT_EQ(json.out, R"({"rate":"9.241","instalment":{"text":"200.00","value":199.9970784456071},)"
+                      R"("exact":true})"
+                      "\n");
   const RunResult never = RunCalc({"count", "20000000", "3", "12", "50000"});
   EXPECT_EQ(never.status, 2);
   EXPECT_EQ(never.out, "");

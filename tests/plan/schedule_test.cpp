@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "arith/field_value.h"
@@ -35,9 +36,9 @@ struct PlanRun {
   double installment = 0;
 };
 
-// The plan of a loan typed as the command line takes it.
-std::optional<PlanRun> RunPlan(const std::string& principal, const std::string& rate,
-                               int32_t per_year, int32_t count, PlanOptions options) {
+// A loan typed as the command line takes it, with the calculator's
+// instalment. The rate's text must outlive the loan.
+Loan LoanOf(const std::string& principal, std::string_view rate, int32_t per_year, int32_t count) {
   Loan loan{};
   loan.principal = ParseDecimalField(principal);
   loan.annual_rate = ParseDecimalField(rate);
@@ -45,6 +46,13 @@ std::optional<PlanRun> RunPlan(const std::string& principal, const std::string& 
   loan.per_year = per_year;
   loan.count = count;
   loan.installment = ComputeInstallment(loan.principal, loan.annual_rate, per_year, count).amount;
+  return loan;
+}
+
+// The plan of a loan typed as the command line takes it.
+std::optional<PlanRun> RunPlan(const std::string& principal, const std::string& rate,
+                               int32_t per_year, int32_t count, PlanOptions options) {
+  const Loan loan = LoanOf(principal, rate, per_year, count);
   PlanProblem problem{};
   const std::optional<Schedule> schedule = Schedule::Make(loan, options, problem);
   if (!schedule) {
@@ -299,13 +307,7 @@ TEST(IntegerPlanTest, RowsAddUpUnderEveryOption) {
         break;
     }
     SCOPED_TRACE(principal + " " + rate + " " + std::to_string(count));
-    Loan loan{};
-    loan.principal = ParseDecimalField(principal);
-    loan.annual_rate = ParseDecimalField(rate);
-    loan.rate_text = rate;
-    loan.per_year = 12;
-    loan.count = count;
-    loan.installment = ComputeInstallment(loan.principal, loan.annual_rate, 12, count).amount;
+    const Loan loan = LoanOf(principal, rate, 12, count);
     PlanProblem problem{};
     const std::optional<Schedule> schedule = Schedule::Make(loan, options, problem);
     if (!schedule) {
@@ -371,14 +373,7 @@ TEST(PlanProblemTest, RefusedPlans) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Loan loan{};
-    loan.principal = ParseDecimalField(c.principal);
-    loan.annual_rate = ParseDecimalField(c.rate);
-    loan.rate_text = c.rate;
-    loan.per_year = c.per_year;
-    loan.count = c.count;
-    loan.installment =
-        ComputeInstallment(loan.principal, loan.annual_rate, c.per_year, c.count).amount;
+    const Loan loan = LoanOf(c.principal, c.rate, c.per_year, c.count);
     PlanProblem problem{};
     EXPECT_FALSE(Schedule::Make(loan, Preset(c.preset), problem).has_value());
     EXPECT_EQ(problem, c.problem);
