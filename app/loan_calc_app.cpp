@@ -1,12 +1,17 @@
 #include "app/loan_calc_app.h"
 
 #include "app/loan_calc_dlg.h"
+#include "res/form.h"
 
 BEGIN_MESSAGE_MAP(CLoanCalcApp, CWinApp)
 ON_COMMAND(ID_HELP, OnHelp)
 END_MESSAGE_MAP()
 
 CLoanCalcApp theApp;
+
+CLoanCalcApp::CLoanCalcApp() {
+  m_pszHelpFailedText = tovel::form::kHelpFailedText;
+}
 
 BOOL CLoanCalcApp::InitInstance() {
   // Only versions before 4.0 need this; failure leaves the system's drawing.

@@ -6,7 +6,7 @@
 
 class CLoanCalcApp : public CWinApp {
  public:
-  CLoanCalcApp() = default;
+  CLoanCalcApp();
   ~CLoanCalcApp() override = default;
 
   BOOL InitInstance() override;

@@ -6,6 +6,7 @@
 // The portable form header's numbers are the system's.
 namespace form = tovel::form;
 static_assert(form::kIdOk == IDOK && form::kIdCancel == IDCANCEL);
+static_assert(form::kDialogHelpContextBase == CDialog::kHelpContextBase);
 static_assert(form::style::kWsPopup == WS_POPUP && form::style::kWsChild == WS_CHILD &&
               form::style::kWsVisible == WS_VISIBLE && form::style::kWsDisabled == WS_DISABLED &&
               form::style::kWsCaption == WS_CAPTION && form::style::kWsBorder == WS_BORDER &&

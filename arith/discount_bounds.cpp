@@ -125,8 +125,9 @@ Magnitude Of(double v) {  // |v| for a finite v (subnormal too), exact
 }
 
 bool Less(Magnitude x, Magnitude y) {
-  if (IsZero(x) || IsZero(y))
+  if (IsZero(x) || IsZero(y)) {
     return IsZero(x) && !IsZero(y);
+  }
   return x.e != y.e ? x.e < y.e : x.m < y.m;
 }
 Magnitude Min(Magnitude x, Magnitude y) {
@@ -137,28 +138,34 @@ Magnitude Max(Magnitude x, Magnitude y) {
 }
 
 Magnitude Mul(Magnitude x, Magnitude y, Round dir) {
-  if (IsZero(x) || IsZero(y))
+  if (IsZero(x) || IsZero(y)) {
     return kNoMagnitude;
+  }
   return Outward(x.m * y.m, x.e + y.e, dir);
 }
 
 Magnitude Div(Magnitude x, Magnitude y, Round dir) {  // y non-zero
-  if (IsZero(x))
+  if (IsZero(x)) {
     return kNoMagnitude;
+  }
   return Outward(x.m / y.m, x.e - y.e, dir);
 }
 
 Magnitude Add(Magnitude x, Magnitude y, Round dir) {
-  if (IsZero(x))
+  if (IsZero(x)) {
     return y;
-  if (IsZero(y))
+  }
+  if (IsZero(y)) {
     return x;
-  if (x.e < y.e)
+  }
+  if (x.e < y.e) {
     std::swap(x, y);
+  }
   const int64_t gap = x.e - y.e;
   // y < 2^(x.e - 60) is less than an ulp of x.
-  if (gap > 60)
+  if (gap > 60) {
     return dir == Round::kUp ? Outward(x.m, x.e, dir) : x;
+  }
   return Outward(x.m + y.m * wide::Pow2(static_cast<int32_t>(-gap)), x.e, dir);
 }
 
@@ -167,11 +174,13 @@ Magnitude Add(Magnitude x, Magnitude y, Round dir) {
 Magnitude Pow(Magnitude x, int64_t n, Round dir) {
   Magnitude result{1, 0};
   while (n > 0) {
-    if (n & 1)
+    if (n & 1) {
       result = Mul(result, x, dir);
+    }
     n >>= 1;
-    if (n > 0)
+    if (n > 0) {
       x = Mul(x, x, dir);
+    }
   }
   return result;
 }
@@ -180,18 +189,22 @@ Magnitude Pow(Magnitude x, int64_t n, Round dir) {
 // difference may be zero or negative (a lower bound) or x is on the wrong
 // side.
 Magnitude MinusOne(Magnitude x, Round dir) {
-  if (!AtLeast(x, 0))
+  if (!AtLeast(x, 0)) {
     return kNoMagnitude;
-  if (x.e >= 60)  // 1 is below an ulp of x
+  }
+  if (x.e >= 60) {  // 1 is below an ulp of x
     return dir == Round::kUp ? x : Outward(x.m, x.e, Round::kDown);
+  }
   const double r = x.m * wide::Pow2(static_cast<int32_t>(x.e)) - 1;
   return r > 0 ? Outward(r, 0, dir) : kNoMagnitude;
 }
 Magnitude OneMinus(Magnitude x, Round dir) {
-  if (AtLeast(x, 0))
+  if (AtLeast(x, 0)) {
     return kNoMagnitude;
-  if (x.e < -60)  // 1 - x lies between 1 - 2^-53 and 1
+  }
+  if (x.e < -60) {  // 1 - x lies between 1 - 2^-53 and 1
     return dir == Round::kUp ? Magnitude{1, 0} : Outward(1, 0, Round::kDown);
+  }
   return Outward(1 - x.m * wide::Pow2(static_cast<int32_t>(x.e)), 0, dir);
 }
 
@@ -263,18 +276,22 @@ Range FactorRange(const Inputs& in, Range& model) {
   const WideFloat f = in.factor;
   const bool negative = std::signbit(f.m) != in.flips;
   model = Range{};
-  if (f.m == 0)
+  if (f.m == 0) {
     return Special(Kind::kZero, negative);  // 0 * b = 0
-  if (std::isinf(f.m))
+  }
+  if (std::isinf(f.m)) {
     return Special(Kind::kInf, negative);  // inf * b = inf
-  if (std::isnan(f.m))
+  }
+  if (std::isnan(f.m)) {
     return Range{};
+  }
   const Magnitude now = Of(f);
   if (f.e < wide::kMinExp) {
     // A wide subnormal only appears with |b| < 1: it stays above zero (|b| >
     // 1/2) and at or below its value.
-    if (in.a > 1)
+    if (in.a > 1) {
       return Range{};
+    }
     return Finite(negative, PowerOfTwo(wide::kMinExp - 52), now);
   }
   const Magnitude lo =
@@ -282,10 +299,12 @@ Range FactorRange(const Inputs& in, Range& model) {
   const Magnitude hi = Mul(Mul(now, in.pow_hi, Round::kUp), Slack(in.m, Round::kUp), Round::kUp);
   model = Finite(negative, lo, hi);
   if (in.a > 1) {
-    if (Below(hi, wide::kMaxExp + 1))
+    if (Below(hi, wide::kMaxExp + 1)) {
       return Finite(negative, lo, hi);
-    if (AtLeast(lo, wide::kMaxExp + 1))
+    }
+    if (AtLeast(lo, wide::kMaxExp + 1)) {
       return Special(Kind::kInf, negative);
+    }
     return Special(Kind::kOpen, negative);
   }
   const Magnitude smallest = PowerOfTwo(wide::kMinExp - 52);
@@ -302,13 +321,15 @@ Range SumRangePositive(const Inputs& in, const Range& factor) {
     r.nan = s.m;
     return r;
   }
-  if (std::isinf(s.m) || std::isinf(f.m))
+  if (std::isinf(s.m) || std::isinf(f.m)) {
     return Special(Kind::kInf, false);  // S + B stays +inf, or becomes it
+  }
   const Magnitude now = Of(s);
   // B = 0 adds nothing; a subnormal B adds nothing to S >= 1 (S = 0 only
   // with B = 1).
-  if (f.m == 0 || f.e < wide::kMinExp)
+  if (f.m == 0 || f.e < wide::kMinExp) {
     return Finite(false, now, now);
+  }
   Magnitude g_lo;
   Magnitude g_hi;
   GeometricSum(in.a, in.m, in.pow_lo, in.pow_hi, g_lo, g_hi);
@@ -316,12 +337,15 @@ Range SumRangePositive(const Inputs& in, const Range& factor) {
                            Slack(in.m, Round::kDown), Round::kDown);
   const Magnitude hi =
       Mul(Add(now, Mul(Of(f), g_hi, Round::kUp), Round::kUp), Slack(in.m, Round::kUp), Round::kUp);
-  if (in.a < 1)
+  if (in.a < 1) {
     return Finite(false, lo, hi);
-  if (factor.kind == Kind::kFinite && Below(hi, wide::kMaxExp + 1))
+  }
+  if (factor.kind == Kind::kFinite && Below(hi, wide::kMaxExp + 1)) {
     return Finite(false, lo, hi);
-  if (AtLeast(lo, wide::kMaxExp + 1))
+  }
+  if (AtLeast(lo, wide::kMaxExp + 1)) {
     return Special(Kind::kInf, false);
+  }
   return Special(Kind::kOpen, false);
 }
 
@@ -334,8 +358,9 @@ Range SumRangeAlternating(const Inputs& in) {
   const double f1 = wide::ToDouble(wide::Mul(in.factor, wide::FromDouble(in.b)));
   const double lo = s + std::min(f0, f0 + f1) - 0x1p-20;
   const double hi = s + std::max(f0, f0 + f1) + 0x1p-20;
-  if (!(lo > 0x1p-1000))  // (keeps the bounds normal doubles)
+  if (!(lo > 0x1p-1000)) {  // (keeps the bounds normal doubles)
     return Range{};
+  }
   return Finite(false, Outward(lo, 0, Round::kDown), Outward(hi, 0, Round::kUp));
 }
 
@@ -349,8 +374,9 @@ Range SumRangeDiverging(const Inputs& in) {
     nan.nan = in.sum.m;
     return nan;
   }
-  if (in.m < 2 || !in.factor.IsFiniteNonZero() || in.factor.e < wide::kMinExp)
+  if (in.m < 2 || !in.factor.IsFiniteNonZero() || in.factor.e < wide::kMinExp) {
     return std::isinf(in.factor.m) && in.m >= 2 ? nan : Range{};
+  }
   // B_(n-2) >= its lower bound >= 2^16384: infinite (section 4).
   const Magnitude lo = Mul(Mul(Of(in.factor), Pow(Of(in.a), in.m - 2, Round::kDown), Round::kDown),
                            Slack(in.m, Round::kDown), Round::kDown);
@@ -359,20 +385,25 @@ Range SumRangeDiverging(const Inputs& in) {
 
 // double(B) from the range of B and its bounds.
 Range DoubleFactorRange(const Range& factor, const Range& model, double a) {
-  if (factor.kind == Kind::kZero || factor.kind == Kind::kInf)
+  if (factor.kind == Kind::kZero || factor.kind == Kind::kInf) {
     return factor;
-  if (model.kind != Kind::kFinite && factor.kind != Kind::kFinite)
+  }
+  if (model.kind != Kind::kFinite && factor.kind != Kind::kFinite) {
     return factor;  // no bounds: as unproven or open as B
+  }
   const Range& r = model.kind == Kind::kFinite ? model : factor;
   // Below the normal range the lower bound of the model is no bound; use B's.
   const Magnitude lo = a < 1 ? factor.lo : r.lo;
   const Magnitude hi = a < 1 ? factor.hi : r.hi;
-  if (a > 1 && AtLeast(r.lo, 1024))
+  if (a > 1 && AtLeast(r.lo, 1024)) {
     return Special(Kind::kInf, r.negative);
-  if (Below(hi, -1075))
+  }
+  if (Below(hi, -1075)) {
     return Special(Kind::kZero, r.negative);
-  if (!AtLeast(lo, -1074) || !Below(hi, 1024))
+  }
+  if (!AtLeast(lo, -1074) || !Below(hi, 1024)) {
     return Special(Kind::kOpen, r.negative);
+  }
   // Rounding to double: within 2^-52 relative in the normal range, within
   // 2^-1075 below it.
   const Magnitude d_lo =
@@ -383,10 +414,12 @@ Range DoubleFactorRange(const Range& factor, const Range& model, double a) {
 
 enum class Class { kZero, kFinite, kInf, kNaN };
 Class ClassOf(double v) {
-  if (std::isnan(v))
+  if (std::isnan(v)) {
     return Class::kNaN;
-  if (std::isinf(v))
+  }
+  if (std::isinf(v)) {
     return Class::kInf;
+  }
   return v == 0 ? Class::kZero : Class::kFinite;
 }
 
@@ -420,19 +453,23 @@ bool Known(const Range& r) {
 // is at least 2^1024, +-0 if below 2^-1075.
 enum class Quotient { kOverflows, kUnderflows, kInRange, kOpen };
 Quotient QuotientRange(const Range& x, double amount, const Range& y) {
-  if (IsZero(y.lo))
+  if (IsZero(y.lo)) {
     return Quotient::kOpen;  // (no lower bound: not reached)
+  }
   const Magnitude a = Of(amount);
   const Magnitude lo =
       Mul(Div(Mul(x.lo, a, Round::kDown), y.hi, Round::kDown), Of(1 - 0x1p-51), Round::kDown);
   const Magnitude hi =
       Mul(Div(Mul(x.hi, a, Round::kUp), y.lo, Round::kUp), Of(1 + 0x1p-51), Round::kUp);
-  if (AtLeast(lo, 1024))
+  if (AtLeast(lo, 1024)) {
     return Quotient::kOverflows;
-  if (Below(hi, -1075))
+  }
+  if (Below(hi, -1075)) {
     return Quotient::kUnderflows;
-  if (AtLeast(lo, -1074) && Below(hi, 1024))
+  }
+  if (AtLeast(lo, -1074) && Below(hi, 1024)) {
     return Quotient::kInRange;
+  }
   return Quotient::kOpen;
 }
 
@@ -457,10 +494,12 @@ Settled Decide(Quotient q, Kind overflow, Kind underflow, Range& stand) {
 
 // instalment = (double(B) * amount) / S.
 Settled SettleInstallment(const Range& d, const Range& s, double amount, DiscountState& out) {
-  if (!Known(d))
+  if (!Known(d)) {
     return Unsettled(d);
-  if (!Known(s))
+  }
+  if (!Known(s)) {
     return Unsettled(s);
+  }
   Range b_stand = d;
   Range s_stand = s;
   // Only a finite double(B) times a finite non-zero amount over a finite S
@@ -468,8 +507,9 @@ Settled SettleInstallment(const Range& d, const Range& s, double amount, Discoun
   if (d.kind == Kind::kFinite && ClassOf(amount) == Class::kFinite && s.kind == Kind::kFinite) {
     // inf * amount / 1, 0 * amount / 1
     const Settled q = Decide(QuotientRange(d, amount, s), Kind::kInf, Kind::kZero, b_stand);
-    if (q != Settled::kYes)
+    if (q != Settled::kYes) {
       return q;
+    }
   }
   out = {StandIn(s_stand), StandIn(b_stand)};
   return Settled::kYes;
@@ -477,10 +517,12 @@ Settled SettleInstallment(const Range& d, const Range& s, double amount, Discoun
 
 // principal = (S * amount) / B.
 Settled SettlePrincipal(const Range& s, const Range& f, double amount, DiscountState& out) {
-  if (!Known(f))
+  if (!Known(f)) {
     return Unsettled(f);
-  if (!Known(s))
+  }
+  if (!Known(s)) {
     return Unsettled(s);
+  }
   Range s_stand = s;
   Range f_stand = f;
   if (s.kind == Kind::kFinite && ClassOf(amount) == Class::kFinite) {
@@ -492,15 +534,17 @@ Settled SettlePrincipal(const Range& s, const Range& f, double amount, DiscountS
     const bool product_infinite =
         AtLeast(Mul(Mul(s.lo, a, Round::kDown), Of(1 - 0x1p-52), Round::kDown), wide::kMaxExp + 1);
     if (f.kind == Kind::kInf) {
-      if (product_infinite)
+      if (product_infinite) {
         s_stand.kind = Kind::kInf;  // inf / inf
-      else if (!product_finite)
+      } else if (!product_finite) {
         return Settled::kNotYet;  // else amount / inf = 0
+      }
     } else if (f.kind == Kind::kFinite) {
       // 1 * amount / 0, 1 * amount / inf
       const Settled q = Decide(QuotientRange(s, amount, f), Kind::kZero, Kind::kInf, f_stand);
-      if (q != Settled::kYes)
+      if (q != Settled::kYes) {
         return q;
+      }
     }
     // f zero: amount / 0 = inf, whatever the finite non-zero S * amount is.
   }
@@ -529,14 +573,16 @@ Settled SettleByRange(const DiscountState& st, double b, int64_t remaining, Form
   Range model;
   const Range factor = FactorRange(in, model);
   Range sum;
-  if (b > 0)
+  if (b > 0) {
     sum = SumRangePositive(in, factor);
-  else if (in.a < 1)
+  } else if (in.a < 1) {
     sum = SumRangeAlternating(in);
-  else
+  } else {
     sum = SumRangeDiverging(in);
-  if (formula == Formula::kInstallment)
+  }
+  if (formula == Formula::kInstallment) {
     return SettleInstallment(DoubleFactorRange(factor, model, in.a), sum, amount, stand_in);
+  }
   return SettlePrincipal(sum, factor, amount, stand_in);
 }
 

@@ -65,10 +65,12 @@ double SubnormalPasses(double f, double b, int32_t passes) {
       double r = (hi + 0x1p52) - 0x1p52;
       // hi is a tie only when the exact product is one, or lies beside it.
       const double d = hi - r;
-      if (d == 0.5 && lo > 0)
+      if (d == 0.5 && lo > 0) {
         r += 1;
-      if (d == -0.5 && lo < 0)
+      }
+      if (d == -0.5 && lo < 0) {
         r -= 1;
+      }
       u = r;
     }
   }
@@ -94,8 +96,9 @@ constexpr double kMinNormal = std::numeric_limits<double>::min();
 // so that a block starting near 1 stays inside the double range.
 int32_t BlockLength(double b) {
   const double log_growth = std::fabs(std::log2(std::fabs(b)));  // infinite for 0 and inf
-  if (!(log_growth * kMaxBlock > 900))
+  if (!(log_growth * kMaxBlock > 900)) {
     return kMaxBlock;
+  }
   const double passes = 900 / log_growth;
   return passes < 1 ? 1 : static_cast<int32_t>(passes);
 }
@@ -125,16 +128,18 @@ bool JointBlock(DiscountState& st, double b, int32_t passes) {
   }
   double s;
   double f;
-  if (!wide::ToScaled(st.sum, scale, &s) || !wide::ToScaled(st.factor, scale, &f))
+  if (!wide::ToScaled(st.sum, scale, s) || !wide::ToScaled(st.factor, scale, f)) {
     return false;
+  }
   for (int32_t i = 0; i < passes; ++i) {
     s += f;
     f *= b;
   }
   const bool in_range = scale == kTopScale || (std::isfinite(s) && std::isfinite(f));
   const bool normal = scale == kBottomScale || !(std::fabs(f) < kMinNormal);
-  if (!in_range || !normal)
+  if (!in_range || !normal) {
     return false;
+  }
   st.sum = wide::FromScaled(Canonical(s), scale);
   st.factor = wide::FromScaled(Canonical(f), scale);
   return true;
@@ -150,16 +155,19 @@ bool FactorBlock(DiscountState& st, double b, int32_t passes) {
   }
   const int32_t scale = ClampScale(st.factor.e);
   double f;
-  if (!wide::ToScaled(st.factor, scale, &f))
+  if (!wide::ToScaled(st.factor, scale, f)) {
     return false;
+  }
   if (scale == kBottomScale && std::fabs(f) < kMinNormal) {
     st.factor = wide::FromScaled(SubnormalPasses(f, b, passes), scale);
     return true;
   }
-  for (int32_t i = 0; i < passes; ++i)
+  for (int32_t i = 0; i < passes; ++i) {
     f *= b;
-  if (scale != kBottomScale && std::fabs(f) < kMinNormal)
+  }
+  if (scale != kBottomScale && std::fabs(f) < kMinNormal) {
     return false;
+  }
   st.factor = wide::FromScaled(f, scale);
   return true;
 }
@@ -188,14 +196,17 @@ bool Same(const DiscountState& x, const DiscountState& y) {
 bool SkipCycle(DiscountState* st, WideFloat b, int32_t remaining) {
   DiscountState once = *st;
   WideBlock(once, b, 1);
-  if (Same(once, *st))
+  if (Same(once, *st)) {
     return true;
+  }
   DiscountState twice = once;
   WideBlock(twice, b, 1);
-  if (!Same(twice, *st))
+  if (!Same(twice, *st)) {
     return false;
-  if (remaining % 2 != 0)
+  }
+  if (remaining % 2 != 0) {
     *st = once;
+  }
   return true;
 }
 
@@ -214,8 +225,9 @@ DiscountState Run(DiscountState st, double b, int32_t count, const Formula* form
     if (check && remaining <= next_check) {
       DiscountState stand_in;
       const Settled settled = SettleByRange(st, b, remaining, *formula, amount, stand_in);
-      if (settled == Settled::kYes)
+      if (settled == Settled::kYes) {
         return stand_in;
+      }
       next_check = settled == Settled::kNotYet ? remaining - remaining / 20 - 1 : -1;
     }
     int32_t passes = std::min(block, remaining);
@@ -231,14 +243,17 @@ DiscountState Run(DiscountState st, double b, int32_t count, const Formula* form
         }
         continue;
       }
-      if (run >= 0)
+      if (run >= 0) {
         passes = std::min(passes, run + 1);  // a short run and its cut
+      }
     }
-    if (!FactorBlock(st, b, passes) && !JointBlock(st, b, passes))
+    if (!FactorBlock(st, b, passes) && !JointBlock(st, b, passes)) {
       WideBlock(st, wide_b, passes);
+    }
     remaining -= passes;
-    if (remaining > 0 && SkipCycle(&st, wide_b, remaining))
+    if (remaining > 0 && SkipCycle(&st, wide_b, remaining)) {
       break;
+    }
   }
   return st;
 }
@@ -246,15 +261,17 @@ DiscountState Run(DiscountState st, double b, int32_t count, const Formula* form
 // The passes from S = 0, B = 1, with the answers that need none.
 DiscountState Start(double b, int32_t count, const Formula* formula, double amount) {
   DiscountState st{wide::FromDouble(0.0), wide::FromDouble(1.0)};
-  if (count <= 0)
+  if (count <= 0) {
     return st;
+  }
   if (std::isnan(b)) {
     // B = 1 * b, then S = 1 + b: both the quieted NaN from the second pass on.
     const WideFloat nan = wide::FromDouble(wide::Quiet(b));
     return {count == 1 ? wide::FromDouble(1.0) : nan, nan};
   }
-  if (b == 1)
+  if (b == 1) {
     return {wide::FromDouble(static_cast<double>(count)), st.factor};  // S = n < 2^53
+  }
   return Run(st, b, count, formula, amount, kMinJump);
 }
 

@@ -68,8 +68,9 @@ void SplitProduct(uint64_t m, uint64_t k, int p, uint64_t& high, uint64_t& frac)
 // from 3 (x x = 1 mod 8).
 uint64_t InverseOdd(uint64_t x) {
   uint64_t y = x;
-  for (int i = 0; i < 5; ++i)
+  for (int i = 0; i < 5; ++i) {
     y *= 2 - x * y;
+  }
   return y;
 }
 
@@ -79,10 +80,12 @@ int64_t FirstSolution(uint64_t c, uint64_t rhs, int t) {
   const uint64_t mask = (uint64_t{1} << t) - 1;
   rhs &= mask;
   const int v = std::countr_zero(c);
-  if (v >= t)
+  if (v >= t) {
     return rhs == 0 ? 0 : kNoTie;
-  if ((rhs & ((uint64_t{1} << v) - 1)) != 0)
+  }
+  if ((rhs & ((uint64_t{1} << v) - 1)) != 0) {
     return kNoTie;
+  }
   const uint64_t j = ((rhs >> v) * InverseOdd(c >> v)) & (mask >> v);
   return static_cast<int64_t>(j);
 }
@@ -103,8 +106,9 @@ uint64_t FloorSum(uint64_t n, uint64_t m, uint64_t c, uint64_t a) {
       a %= m;
     }
     const uint64_t y = c * n + a;
-    if (y < m)
+    if (y < m) {
       break;
+    }
     n = y / m;
     a = y % m;
     std::swap(m, c);
@@ -130,8 +134,9 @@ int64_t RunStep(double b, int32_t min_jump) {
   } else {
     return 0;
   }
-  if (k >= static_cast<double>(kMaxStep) || passes < 4.0 * min_jump)
+  if (k >= static_cast<double>(kMaxStep) || passes < 4.0 * min_jump) {
     return 0;
+  }
   return static_cast<int64_t>(k);
 }
 
@@ -143,8 +148,9 @@ int32_t JumpRun(DiscountState& st, double b, int64_t step, int32_t max_passes, i
     return -1;
   }
   const int64_t t = static_cast<int64_t>(s.e) - f.e;
-  if (t < 1)
+  if (t < 1) {
     return -1;
+  }
   const bool rising = b > 1;
   const int p = rising ? 52 : 53;
   const uint64_t k = static_cast<uint64_t>(step);
@@ -155,25 +161,29 @@ int32_t JumpRun(DiscountState& st, double b, int64_t step, int32_t max_passes, i
   uint64_t frac;
   SplitProduct(m, k, p, high, frac);
   const uint64_t half = uint64_t{1} << (p - 1);
-  if (frac == half)
+  if (frac == half) {
     return 0;  // B's rounding is a tie on this pass
+  }
   const uint64_t c = high + (frac > half ? 1 : 0);
-  if (c == 0)
+  if (c == 0) {
     return -1;
+  }
   // Distance, in units of M k, to the edge where the increment changes:
   // (2c + 1) 2^(p-1) - M k when rising, M k - (2c - 1) 2^(p-1) when falling.
   uint64_t to_edge;
-  if (rising)
+  if (rising) {
     to_edge = frac < half ? half - frac : half + (uint64_t{1} << p) - frac;
-  else
+  } else {
     to_edge = frac < half ? frac + half : frac - half;
+  }
   const uint64_t per_pass = c * k;  // < 2^57
   uint64_t run = (to_edge + per_pass - 1) / per_pass;
   if (rising) {
     run = std::min(run, (kTop - m) / c);
   } else {
-    if (m < kBottom + 1 + c)
+    if (m < kBottom + 1 + c) {
       return 0;
+    }
     run = std::min(run, (m - kBottom - 1) / c);
   }
   run = std::min(run, static_cast<uint64_t>(max_passes));
@@ -183,22 +193,27 @@ int32_t JumpRun(DiscountState& st, double b, int64_t step, int32_t max_passes, i
     const int shift = static_cast<int>(t);
     const uint64_t half_unit = uint64_t{1} << (shift - 1);
     const int64_t tie = FirstSolution(c, rising ? half_unit - m : m - half_unit, shift);
-    if (tie != kNoTie)
+    if (tie != kNoTie) {
       run = std::min(run, static_cast<uint64_t>(tie));
-    if (run == 0)
+    }
+    if (run == 0) {
       return 0;
+    }
     // The largest increment is that of the largest M_j.
     const uint64_t largest = (rising ? m + (run - 1) * c : m) + half_unit;
     const uint64_t most = largest >> shift;
-    if (most > 0)
+    if (most > 0) {
       run = std::min(run, (kTop - n) / most);
-    if (run < static_cast<uint64_t>(min_jump))
+    }
+    if (run < static_cast<uint64_t>(min_jump)) {
       return static_cast<int32_t>(run);
+    }
     const uint64_t first = (rising ? m : m - (run - 1) * c) + half_unit;
     n_after = n + FloorSum(run, uint64_t{1} << shift, c, first);
   }
-  if (run < static_cast<uint64_t>(min_jump))
+  if (run < static_cast<uint64_t>(min_jump)) {
     return static_cast<int32_t>(run);
+  }
   const uint64_t m_after = rising ? m + run * c : m - run * c;
   st.sum = {static_cast<double>(n_after) * 0x1p-52, s.e};
   st.factor = {static_cast<double>(m_after) * 0x1p-52, f.e};

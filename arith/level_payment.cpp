@@ -16,12 +16,14 @@ using wide::ToDouble;
 // divisor is exact (below 2^38); its zero and a NaN rate are spelled out so
 // that the NaN is the same on every processor.
 double PeriodFactor(double annual_rate, int32_t payments_per_year) {
-  if (std::isnan(annual_rate))
+  if (std::isnan(annual_rate)) {
     return wide::Quiet(annual_rate);
+  }
   const double divisor = static_cast<double>(payments_per_year) * 100.0;
   if (divisor == 0) {
-    if (annual_rate == 0)
+    if (annual_rate == 0) {
       return wide::DefaultNaN();
+    }
     return std::copysign(std::numeric_limits<double>::infinity(), annual_rate);
   }
   return annual_rate / divisor + 1.0;

@@ -61,8 +61,8 @@ inline WideFloat FromDouble(double v) {
 // the scaled arithmetic below would round as the wide format does: the scaled
 // value is normal, or scale == -kEdgeOffset (the bottom edge, where double
 // subnormals are wide subnormals). Zeros, infinities and NaNs convert at any
-// scale. Returns false, leaving *out alone, otherwise.
-bool ToScaled(WideFloat w, int32_t scale, double* out);
+// scale. Returns false, leaving out alone, otherwise.
+bool ToScaled(WideFloat w, int32_t scale, double& out);
 
 // Round to double: infinity above the double range, a subnormal (rounded a
 // second time, to a multiple of 2^-1074) or zero below it.

@@ -84,8 +84,9 @@ std::vector<std::string> ScientificTexts(TextKind kind) {
       }
       case kShortestAnyDouble:
         texts.emplace_back(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
-        if (texts.back().find('e') == std::string::npos)
+        if (texts.back().find('e') == std::string::npos) {
           texts.back() += "e0";
+        }
         break;
       case kShortMantissaPositiveExponent:  // 16 digits times 10^7 ... 10^22
         texts.push_back(std::to_string(1000000000000000 + rng() % 9000000000000000) + "e" +
@@ -93,8 +94,9 @@ std::vector<std::string> ScientificTexts(TextKind kind) {
         break;
       case kLongMantissa: {  // 100 digits
         std::string digits = "0.";
-        for (int k = 0; k < 100; ++k)
+        for (int k = 0; k < 100; ++k) {
           digits += static_cast<char>('0' + rng() % 10);
+        }
         texts.push_back(digits + "e" + std::to_string(static_cast<int>(rng() % 600) - 300));
         break;
       }

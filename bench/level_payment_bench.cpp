@@ -124,8 +124,9 @@ void RegisterMap() {
   for (const double sign : {1.0, -1.0}) {
     for (int exp10 = -12; exp10 <= -2; ++exp10) {
       for (const double m : mantissas) {
-        if (exp10 == -2 && m > 1)
+        if (exp10 == -2 && m > 1) {
           continue;
+        }
         char name[32];
         std::snprintf(name, sizeof name, "%.0fe%d", sign * m, exp10);
         const double d = sign * m * std::pow(10.0, exp10);

@@ -9,10 +9,10 @@
 # process dies before the program's own code has written anything, and
 # Wine's loader says so on stderr), or its own process is killed by a signal
 # (SIGSEGV, SIGBUS, SIGABRT), also after the program has done all its work.
-# Such a run, and only such a run, is repeated once. A crash of the program
-# itself is not one of them: Wine turns it into a Windows exception, which
-# its debugger reports and which ends the program with the exception's code,
-# not by a signal. A start-up failure is told apart by all of:
+# Such a run is repeated once. A crash of the program itself is not one of
+# them: Wine turns it into a Windows exception, which its debugger reports
+# and which ends the program with the exception's code, not by a signal. A
+# start-up failure is told apart by all of:
 #   - a failing exit status;
 #   - nothing of the program's on stdout: it is empty or holds only the crash
 #     report of Wine's debugger ("Unhandled exception: ..."), while every
@@ -27,8 +27,9 @@
 # to create such a process (CreateProcessW failing with ERROR_INTERNAL_ERROR,
 # as Wine now and then does when busy, before the child has run) ends at once
 # with status 75 and a line "wine-run: start failed: ..." on stderr: that run
-# is repeated once too. This is the one place where a start is tried again.
-# Every other failure, a missing program included, is reported as it is.
+# is repeated once too. This is the one place where a start is tried again:
+# these two kinds of run are repeated, and every other failure, a missing
+# program included, is reported as it is (tests/wine_run checks which).
 set -euo pipefail
 export WINEARCH=win32
 if [ "${1:-}" = --win64 ]; then

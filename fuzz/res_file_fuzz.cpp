@@ -16,56 +16,59 @@ void ParseAs(uint16_t type, std::span<const uint8_t> data) {
   std::string error;
   bool ok = true;
   switch (type) {
-    case tovel::res::kTypeDialog: {
-      tovel::res::DialogTemplate dialog;
-      ok = tovel::res::ParseDialogTemplate(data, dialog, error);
+    case tovel::resfile::kTypeDialog: {
+      tovel::resfile::DialogTemplate dialog;
+      ok = tovel::resfile::ParseDialogTemplate(data, dialog, error);
       break;
     }
-    case tovel::res::kTypeGroupIcon: {
-      tovel::res::IconGroup group;
-      ok = tovel::res::ParseIconGroup(data, group, error);
+    case tovel::resfile::kTypeGroupIcon: {
+      tovel::resfile::IconGroup group;
+      ok = tovel::resfile::ParseIconGroup(data, group, error);
       break;
     }
-    case tovel::res::kTypeIcon: {
-      tovel::res::IconImage image;
-      ok = tovel::res::ParseIconImage(data, image, error);
+    case tovel::resfile::kTypeIcon: {
+      tovel::resfile::IconImage image;
+      ok = tovel::resfile::ParseIconImage(data, image, error);
       if (ok && image.argb.size() != static_cast<std::size_t>(image.width) *
                                          static_cast<std::size_t>(image.height)) {
         __builtin_trap();
       }
       break;
     }
-    case tovel::res::kTypeVersion: {
-      tovel::res::VersionInfo version;
-      ok = tovel::res::ParseVersionInfo(data, version, error);
+    case tovel::resfile::kTypeVersion: {
+      tovel::resfile::VersionInfo version;
+      ok = tovel::resfile::ParseVersionInfo(data, version, error);
       break;
     }
     default:
       return;
   }
   // A rejection always says why.
-  if (!ok && error.empty())
+  if (!ok && error.empty()) {
     __builtin_trap();
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);
-  tovel::res::ResFile file;
+  tovel::resfile::ResFile file;
   std::string error;
-  if (tovel::res::ParseResFile(bytes, file, error)) {
-    for (const tovel::res::Resource& resource : file.resources) {
-      if (resource.type.id)
+  if (tovel::resfile::ParseResFile(bytes, file, error)) {
+    for (const tovel::resfile::Resource& resource : file.resources) {
+      if (resource.type.id) {
         ParseAs(*resource.type.id, resource.data);
-      if (resource.type.name.size() > 0)
-        (void)tovel::res::ToUtf8(resource.type.name);
+      }
+      if (resource.type.name.size() > 0) {
+        (void)tovel::resfile::ToUtf8(resource.type.name);
+      }
     }
   } else if (error.empty()) {
     __builtin_trap();
   }
-  for (uint16_t type : {tovel::res::kTypeDialog, tovel::res::kTypeGroupIcon, tovel::res::kTypeIcon,
-                        tovel::res::kTypeVersion}) {
+  for (uint16_t type : {tovel::resfile::kTypeDialog, tovel::resfile::kTypeGroupIcon,
+                        tovel::resfile::kTypeIcon, tovel::resfile::kTypeVersion}) {
     ParseAs(type, bytes);
   }
   return 0;

@@ -7,7 +7,7 @@
 
 namespace tovel::desktop {
 
-QImage ToImage(const res::IconImage& image) {
+QImage ToImage(const resfile::IconImage& image) {
   QImage out(image.width, image.height, QImage::Format_ARGB32);
   const std::size_t width = static_cast<std::size_t>(image.width);
   if (image.argb.size() != width * static_cast<std::size_t>(image.height))
@@ -21,35 +21,35 @@ QImage ToImage(const res::IconImage& image) {
 
 bool LoadCalculatorForm(std::span<const uint8_t> res_file, CalculatorForm& out,
                         std::string& error) {
-  res::ResFile file;
-  if (!res::ParseResFile(res_file, file, error))
+  resfile::ResFile file;
+  if (!resfile::ParseResFile(res_file, file, error))
     return false;
 
-  const res::Resource* dialog = file.Find(res::kTypeDialog, IDD_CALCULATOR);
+  const resfile::Resource* dialog = file.Find(resfile::kTypeDialog, IDD_CALCULATOR);
   if (!dialog) {
     error = "the resources hold no dialog " + std::to_string(IDD_CALCULATOR);
     return false;
   }
-  if (!res::ParseDialogTemplate(dialog->data, out.dialog, error))
+  if (!resfile::ParseDialogTemplate(dialog->data, out.dialog, error))
     return false;
 
-  const res::Resource* group = file.Find(res::kTypeGroupIcon, IDR_MAINFRAME);
+  const resfile::Resource* group = file.Find(resfile::kTypeGroupIcon, IDR_MAINFRAME);
   if (!group) {
     error = "the resources hold no icon group " + std::to_string(IDR_MAINFRAME);
     return false;
   }
-  res::IconGroup icons;
-  if (!res::ParseIconGroup(group->data, icons, error))
+  resfile::IconGroup icons;
+  if (!resfile::ParseIconGroup(group->data, icons, error))
     return false;
   out.icon = QIcon();
-  for (const res::IconGroupEntry& entry : icons.entries) {
-    const res::Resource* image = file.Find(res::kTypeIcon, entry.icon_id);
+  for (const resfile::IconGroupEntry& entry : icons.entries) {
+    const resfile::Resource* image = file.Find(resfile::kTypeIcon, entry.icon_id);
     if (!image) {
       error = "icon image " + std::to_string(entry.icon_id) + " of the icon group is missing";
       return false;
     }
-    res::IconImage decoded;
-    if (!res::ParseIconImage(image->data, decoded, error))
+    resfile::IconImage decoded;
+    if (!resfile::ParseIconImage(image->data, decoded, error))
       return false;
     const QImage picture = ToImage(decoded);
     if (picture.isNull()) {

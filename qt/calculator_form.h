@@ -14,12 +14,12 @@
 namespace tovel::desktop {
 
 struct CalculatorForm {
-  res::DialogTemplate dialog;  // IDD_CALCULATOR
-  QIcon icon;                  // IDR_MAINFRAME, every image of the group
+  resfile::DialogTemplate dialog;  // IDD_CALCULATOR
+  QIcon icon;                      // IDR_MAINFRAME, every image of the group
 };
 
 // One icon image as a QImage (ARGB32, transparent where the mask is set).
-QImage ToImage(const res::IconImage& image);
+QImage ToImage(const resfile::IconImage& image);
 
 // Reads the calculator's dialog template and icon group from a compiled
 // resource file. False with error set when either is missing or malformed.

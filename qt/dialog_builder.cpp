@@ -23,16 +23,16 @@ QString ToQString(const std::u16string& text) {
 
 // The control's class as one of the standard atoms; class names are matched
 // as the window manager does, ignoring case. 0 for any other class.
-uint16_t ClassAtom(const res::NameOrId& window_class) {
+uint16_t ClassAtom(const resfile::NameOrId& window_class) {
   if (window_class.id)
     return *window_class.id;
   const QString name = ToQString(window_class.name);
   if (name.compare(u"Button", Qt::CaseInsensitive) == 0)
-    return res::kAtomButton;
+    return resfile::kAtomButton;
   if (name.compare(u"Edit", Qt::CaseInsensitive) == 0)
-    return res::kAtomEdit;
+    return resfile::kAtomEdit;
   if (name.compare(u"Static", Qt::CaseInsensitive) == 0)
-    return res::kAtomStatic;
+    return resfile::kAtomStatic;
   return 0;
 }
 
@@ -87,7 +87,7 @@ QStringList FallbackFamilies() {
   return {QStringLiteral("MS PGothic"), QStringLiteral("IPAPGothic"), QStringLiteral("VL PGothic")};
 }
 
-QFont TemplateFont(const res::DialogTemplate& dialog, int dots_per_inch) {
+QFont TemplateFont(const resfile::DialogTemplate& dialog, int dots_per_inch) {
   QFont font;
   QStringList families{ToQString(dialog.typeface)};
   families += FallbackFamilies();
@@ -101,7 +101,7 @@ QFont TemplateFont(const res::DialogTemplate& dialog, int dots_per_inch) {
   return font;
 }
 
-DialogBuilder::DialogBuilder(const res::DialogTemplate& dialog, int dots_per_inch)
+DialogBuilder::DialogBuilder(const resfile::DialogTemplate& dialog, int dots_per_inch)
     : dialog_(dialog), font_(TemplateFont(dialog, dots_per_inch)), units_(BaseUnitsOf(font_)) {}
 
 QSize DialogBuilder::client_size() const {
@@ -128,8 +128,8 @@ std::vector<BuiltControl> DialogBuilder::Build(QDialog& target) const {
   std::vector<BuiltControl> built;
   built.reserve(dialog_.controls.size());
   QWidget* previous_tab_stop = nullptr;
-  const res::DialogControl* previous = nullptr;
-  for (const res::DialogControl& control : dialog_.controls) {
+  const resfile::DialogControl* previous = nullptr;
+  for (const resfile::DialogControl& control : dialog_.controls) {
     QWidget* widget = CreateControl(control, target);
     // A static text just before an edit in template order is that edit's
     // label, as screen readers on Windows take it: as the label's buddy the
@@ -167,14 +167,15 @@ std::vector<BuiltControl> DialogBuilder::Build(QDialog& target) const {
   return built;
 }
 
-QWidget* DialogBuilder::CreateControl(const res::DialogControl& control, QDialog& parent) const {
+QWidget* DialogBuilder::CreateControl(const resfile::DialogControl& control,
+                                      QDialog& parent) const {
   const QString text = control.text.id ? QString() : ToQString(control.text.name);
   switch (ClassAtom(control.window_class)) {
-    case res::kAtomEdit:
+    case resfile::kAtomEdit:
       return CreateEdit(control.style, text, &parent);
-    case res::kAtomButton:
+    case resfile::kAtomButton:
       return CreateButton(control.style, text, &parent);
-    case res::kAtomStatic:
+    case resfile::kAtomStatic:
       return CreateStatic(control.style, text, &parent);
     default: {
       // A class this program has no widget for keeps its place and its

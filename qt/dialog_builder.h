@@ -28,7 +28,7 @@ QStringList FallbackFamilies();
 
 // The template's font: its face (then the fallbacks), weight and slant, with
 // a pixel size of point_size at dots_per_inch.
-QFont TemplateFont(const res::DialogTemplate& dialog, int dots_per_inch);
+QFont TemplateFont(const resfile::DialogTemplate& dialog, int dots_per_inch);
 
 struct BuiltControl {
   int32_t id = 0;
@@ -37,7 +37,7 @@ struct BuiltControl {
 
 class DialogBuilder {
  public:
-  DialogBuilder(const res::DialogTemplate& dialog, int dots_per_inch);
+  DialogBuilder(const resfile::DialogTemplate& dialog, int dots_per_inch);
 
   const QFont& font() const { return font_; }
   DialogBaseUnits base_units() const { return units_; }
@@ -53,9 +53,9 @@ class DialogBuilder {
   std::vector<BuiltControl> Build(QDialog& target) const;
 
  private:
-  QWidget* CreateControl(const res::DialogControl& control, QDialog& parent) const;
+  QWidget* CreateControl(const resfile::DialogControl& control, QDialog& parent) const;
 
-  const res::DialogTemplate& dialog_;
+  const resfile::DialogTemplate& dialog_;
   QFont font_;
   DialogBaseUnits units_;
 };

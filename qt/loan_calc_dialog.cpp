@@ -1,5 +1,6 @@
 #include "qt/loan_calc_dialog.h"
 
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLineEdit>
@@ -43,7 +44,7 @@ void LoanCalcDialog::SetFieldText(int id, const char* text) {
   edit->setCursorPosition(0);
 }
 
-LoanCalcDialog::LoanCalcDialog(const res::DialogTemplate& dialog, int dots_per_inch,
+LoanCalcDialog::LoanCalcDialog(const resfile::DialogTemplate& dialog, int dots_per_inch,
                                const QIcon& icon, HelpTarget help, QWidget* parent)
     : QDialog(parent), help_(std::move(help)) {
   const DialogBuilder builder(dialog, dots_per_inch);
@@ -53,8 +54,10 @@ LoanCalcDialog::LoanCalcDialog(const res::DialogTemplate& dialog, int dots_per_i
   QWidget* first_tab_stop = nullptr;
   for (const BuiltControl& control : built) {
     controls_.insert(control.id, control.widget);
-    if (auto* edit = qobject_cast<QLineEdit*>(control.widget))
+    if (auto* edit = qobject_cast<QLineEdit*>(control.widget)) {
       edits_.insert(control.id, edit);
+      edit->installEventFilter(this);
+    }
     if (!first_tab_stop && control.widget->focusPolicy() == Qt::StrongFocus &&
         control.widget->isEnabled()) {
       first_tab_stop = control.widget;
@@ -85,6 +88,29 @@ LoanCalcDialog::LoanCalcDialog(const res::DialogTemplate& dialog, int dots_per_i
   auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help_key->setContext(Qt::WindowShortcut);
   connect(help_key, &QShortcut::activated, this, &LoanCalcDialog::OnHelp);
+}
+
+bool LoanCalcDialog::eventFilter(QObject* watched, QEvent* event) {
+  // A field entered with Tab selects its text as it takes the focus, and Qt
+  // reports that selection, with the caret, to assistive technology before
+  // it reports the focus. A screen reader then follows the caret into the
+  // field without a word, and the focus that comes after finds it there
+  // already, so an empty field was never announced. In an empty field there
+  // is nothing to select: it takes the focus as it would for any other
+  // reason, without the selection and its reports, and the focus is the
+  // first a screen reader hears of it. Nothing on the screen changes.
+  if (event->type() == QEvent::FocusIn) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    const bool selects = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                         reason == Qt::ShortcutFocusReason;
+    if (edit && selects && edit->text().isEmpty()) {
+      QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+      QCoreApplication::sendEvent(edit, &plain);
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void LoanCalcDialog::setVisible(bool visible) {

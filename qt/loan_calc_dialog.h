@@ -34,13 +34,16 @@ class LoanCalcDialog final : public QDialog, private FieldAccess {
 
   // Builds the window from dialog (controls in template order, focus on the
   // first tab stop) at dots_per_inch, with icon as its window icon.
-  LoanCalcDialog(const res::DialogTemplate& dialog, int dots_per_inch, const QIcon& icon,
+  LoanCalcDialog(const resfile::DialogTemplate& dialog, int dots_per_inch, const QIcon& icon,
                  HelpTarget help, QWidget* parent = nullptr);
 
   // The widget of control id, or nullptr.
   QWidget* control(int id) const { return controls_.value(id); }
 
   void setVisible(bool visible) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private slots:
   void OnCalcPayment();

@@ -12,7 +12,7 @@
 
 #include "resfile/res_file.h"
 
-namespace tovel::res::internal {
+namespace tovel::resfile::internal {
 
 inline std::string Hex(uint64_t value) {
   char text[24];
@@ -52,8 +52,9 @@ class Reader {
   // Counts are 64-bit so that a size computed from a length field cannot
   // wrap around on a 32-bit target.
   bool Need(uint64_t count, std::string_view field) {
-    if (!ok_)
+    if (!ok_) {
       return false;
+    }
     if (count > remaining()) {
       return Fail(std::string(field) + " at offset " + Hex(pos_) + " needs " +
                   std::to_string(count) + " bytes but only " + std::to_string(remaining()) +
@@ -63,8 +64,9 @@ class Reader {
   }
 
   bool Skip(uint64_t count, std::string_view field) {
-    if (!Need(count, field))
+    if (!Need(count, field)) {
       return false;
+    }
     pos_ += static_cast<std::size_t>(count);
     return true;
   }
@@ -74,21 +76,24 @@ class Reader {
   void Align4() { pos_ = std::min(AlignUp4(pos_), limit_); }
 
   bool U8(uint8_t& out, std::string_view field) {
-    if (!Need(1, field))
+    if (!Need(1, field)) {
       return false;
+    }
     out = bytes_[pos_++];
     return true;
   }
   bool U16(uint16_t& out, std::string_view field) {
-    if (!Need(2, field))
+    if (!Need(2, field)) {
       return false;
+    }
     out = static_cast<uint16_t>(bytes_[pos_] | bytes_[pos_ + 1] << 8);
     pos_ += 2;
     return true;
   }
   bool U32(uint32_t& out, std::string_view field) {
-    if (!Need(4, field))
+    if (!Need(4, field)) {
       return false;
+    }
     out = static_cast<uint32_t>(bytes_[pos_]) | static_cast<uint32_t>(bytes_[pos_ + 1]) << 8 |
           static_cast<uint32_t>(bytes_[pos_ + 2]) << 16 |
           static_cast<uint32_t>(bytes_[pos_ + 3]) << 24;
@@ -97,15 +102,17 @@ class Reader {
   }
   bool I16(int16_t& out, std::string_view field) {
     uint16_t raw = 0;
-    if (!U16(raw, field))
+    if (!U16(raw, field)) {
       return false;
+    }
     out = static_cast<int16_t>(raw);
     return true;
   }
   bool I32(int32_t& out, std::string_view field) {
     uint32_t raw = 0;
-    if (!U32(raw, field))
+    if (!U32(raw, field)) {
       return false;
+    }
     out = static_cast<int32_t>(raw);
     return true;
   }
@@ -116,15 +123,17 @@ class Reader {
     const std::size_t start = pos_;
     for (;;) {
       uint16_t unit = 0;
-      if (!ok_)
+      if (!ok_) {
         return false;
+      }
       if (remaining() < 2) {
         return Fail(std::string(field) + " starting at offset " + Hex(start) +
                     " has no terminating zero before the end of the data");
       }
       U16(unit, field);
-      if (unit == 0)
+      if (unit == 0) {
         return true;
+      }
       out.push_back(static_cast<char16_t>(unit));
     }
   }
@@ -134,14 +143,16 @@ class Reader {
   bool NameOrOrdinal(NameOrId& out, std::string_view field) {
     out = NameOrId{};
     uint16_t first = 0;
-    if (!Need(2, field))
+    if (!Need(2, field)) {
       return false;
+    }
     const std::size_t start = pos_;
     U16(first, field);
     if (first == 0xFFFF) {
       uint16_t id = 0;
-      if (!U16(id, field))
+      if (!U16(id, field)) {
         return false;
+      }
       out.id = id;
       return true;
     }
@@ -164,4 +175,4 @@ class Reader {
   bool ok_ = true;
 };
 
-}  // namespace tovel::res::internal
+}  // namespace tovel::resfile::internal

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "res/form.h"
 #include "resfile/reader.h"
 
-namespace tovel::res {
+namespace tovel::resfile {
 
 namespace {
 
@@ -20,8 +19,9 @@ constexpr uint32_t kMaxIconSide = 1024;
 
 const Resource* ResFile::Find(uint16_t type, uint16_t name) const {
   for (const Resource& resource : resources) {
-    if (resource.type.id == type && resource.name.id == name)
+    if (resource.type.id == type && resource.name.id == name) {
       return &resource;
+    }
   }
   return nullptr;
 }
@@ -81,8 +81,9 @@ bool ParseResFile(std::span<const uint8_t> bytes, ResFile& out, std::string& err
     file.Align4();
     ++index;
   }
-  if (index == 0)
+  if (index == 0) {
     return file.Fail("the file is empty");
+  }
   return true;
 }
 
@@ -90,8 +91,9 @@ bool ParseDialogTemplate(std::span<const uint8_t> bytes, DialogTemplate& out, st
   out = DialogTemplate{};
   Reader reader(bytes, "dialog template", error);
   uint16_t version = 0, signature = 0, count = 0;
-  if (!reader.U16(version, "dlgVer") || !reader.U16(signature, "signature"))
+  if (!reader.U16(version, "dlgVer") || !reader.U16(signature, "signature")) {
     return false;
+  }
   if (version != 1 || signature != 0xFFFF) {
     return reader.Fail("not an extended template (dlgVer " + std::to_string(version) +
                        ", signature " + Hex(signature) + ")");
@@ -109,7 +111,7 @@ bool ParseDialogTemplate(std::span<const uint8_t> bytes, DialogTemplate& out, st
       !reader.Sz(out.caption, "caption")) {
     return false;
   }
-  if (out.style & form::style::kDsSetFont) {
+  if (out.style & kDsSetFont) {
     uint8_t italic = 0;
     if (!reader.U16(out.point_size, "font point size") || !reader.U16(out.weight, "font weight") ||
         !reader.U8(italic, "font italic flag") || !reader.U8(out.charset, "font character set") ||
@@ -137,8 +139,9 @@ bool ParseDialogTemplate(std::span<const uint8_t> bytes, DialogTemplate& out, st
       return false;
     }
     const std::size_t data_offset = reader.pos();
-    if (!reader.Skip(extra, where + " creation data"))
+    if (!reader.Skip(extra, where + " creation data")) {
       return false;
+    }
     auto data = reader.Bytes(data_offset, extra);
     control.creation_data.assign(data.begin(), data.end());
     out.controls.push_back(std::move(control));
@@ -199,8 +202,9 @@ bool ParseIconImage(std::span<const uint8_t> bytes, IconImage& out, std::string&
   if (header_size < 40) {
     return reader.Fail("header size " + std::to_string(header_size) + " is below 40");
   }
-  if (!reader.Skip(header_size - 40, "rest of the header"))
+  if (!reader.Skip(header_size - 40, "rest of the header")) {
     return false;
+  }
   if (compression != 0) {
     return reader.Fail("compression " + std::to_string(compression) + " is not supported");
   }
@@ -224,8 +228,9 @@ bool ParseIconImage(std::span<const uint8_t> bytes, IconImage& out, std::string&
     return reader.Fail(std::to_string(colours) + " palette colours for " + std::to_string(bits) +
                        " bits per pixel");
   }
-  if (!reader.Need(uint64_t{colours} * 4, "palette"))
+  if (!reader.Need(uint64_t{colours} * 4, "palette")) {
     return false;
+  }
   out.palette_size = colours;
   std::vector<uint32_t> palette(bits <= 8 ? colours : 0);
   for (uint32_t& colour : palette) {
@@ -236,8 +241,9 @@ bool ParseIconImage(std::span<const uint8_t> bytes, IconImage& out, std::string&
     reader.U8(unused, "palette");
     colour = 0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b;
   }
-  if (bits > 8)
+  if (bits > 8) {
     reader.Skip(uint64_t{colours} * 4, "palette");
+  }
 
   // Rows are bottom-up and padded to four bytes; the 1-bit AND mask follows.
   const std::size_t w = static_cast<std::size_t>(out.width);
@@ -245,11 +251,13 @@ bool ParseIconImage(std::span<const uint8_t> bytes, IconImage& out, std::string&
   const std::size_t xor_stride = (w * bits + 31) / 32 * 4;
   const std::size_t and_stride = (w + 31) / 32 * 4;
   const std::size_t xor_offset = reader.pos();
-  if (!reader.Skip(xor_stride * h, "colour bitmap"))
+  if (!reader.Skip(xor_stride * h, "colour bitmap")) {
     return false;
+  }
   const std::size_t and_offset = reader.pos();
-  if (!reader.Skip(and_stride * h, "mask bitmap"))
+  if (!reader.Skip(and_stride * h, "mask bitmap")) {
     return false;
+  }
   auto xor_bits = reader.Bytes(xor_offset, xor_stride * h);
   auto and_bits = reader.Bytes(and_offset, and_stride * h);
 
@@ -281,8 +289,9 @@ bool ParseIconImage(std::span<const uint8_t> bytes, IconImage& out, std::string&
   }
   // The mask gives transparency, except for 32-bit images that carry their
   // own alpha channel.
-  if (bits == 32 && any_alpha)
+  if (bits == 32 && any_alpha) {
     return true;
+  }
   for (std::size_t row = 0; row < h; ++row) {
     const uint8_t* mask = and_bits.data() + (h - 1 - row) * and_stride;
     for (std::size_t x = 0; x < w; ++x) {
@@ -324,4 +333,4 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
-}  // namespace tovel::res
+}  // namespace tovel::resfile

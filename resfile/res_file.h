@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tovel::res {
+namespace tovel::resfile {
 
 // Standard resource types.
 constexpr uint16_t kTypeIcon = 3;
@@ -21,6 +21,9 @@ constexpr uint16_t kTypeDialog = 5;
 constexpr uint16_t kTypeGroupIcon = 14;
 constexpr uint16_t kTypeVersion = 16;
 constexpr uint16_t kTypeManifest = 24;
+
+// The dialog style bit DS_SETFONT: the template carries a font.
+constexpr uint32_t kDsSetFont = 0x40;
 
 // Standard control class atoms of dialog templates.
 constexpr uint16_t kAtomButton = 0x0080;
@@ -72,7 +75,7 @@ struct DialogTemplate {
   NameOrId menu;
   NameOrId window_class;
   std::u16string caption;
-  // Present when the style has DS_SETFONT (0x40).
+  // Present when the style has kDsSetFont.
   uint16_t point_size = 0;
   uint16_t weight = 0;
   bool italic = false;
@@ -119,4 +122,4 @@ bool ParseIconImage(std::span<const uint8_t> bytes, IconImage& out, std::string&
 // UTF-16 to UTF-8 (unpaired surrogates become U+FFFD).
 std::string ToUtf8(std::u16string_view text);
 
-}  // namespace tovel::res
+}  // namespace tovel::resfile

@@ -3,7 +3,7 @@
 #include "resfile/reader.h"
 #include "resfile/res_file.h"
 
-namespace tovel::res {
+namespace tovel::resfile {
 
 namespace {
 
@@ -39,15 +39,17 @@ bool ReadVersionNode(Reader& reader, bool text_value, VersionNode& node, const s
   }
   node.end = start + length;
   reader.set_limit(node.end);
-  if (!reader.Sz(node.key, where + " key"))
+  if (!reader.Sz(node.key, where + " key")) {
     return false;
+  }
   reader.Align4();
   // Text values count UTF-16 units, binary values bytes.
   const bool is_text = text_value && node.type == 1;
   node.value_bytes = is_text ? std::size_t{value_length} * 2 : value_length;
   node.value_offset = reader.pos();
-  if (!reader.Skip(node.value_bytes, where + " value"))
+  if (!reader.Skip(node.value_bytes, where + " value")) {
     return false;
+  }
   reader.Align4();
   node.children_offset = reader.pos();
   return true;
@@ -59,8 +61,9 @@ std::u16string TextValue(const Reader& reader, const VersionNode& node) {
   auto bytes = reader.Bytes(node.value_offset, node.value_bytes);
   for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
     const char16_t unit = static_cast<char16_t>(bytes[i] | bytes[i + 1] << 8);
-    if (unit == 0)
+    if (unit == 0) {
       break;
+    }
     text.push_back(unit);
   }
   return text;
@@ -72,8 +75,9 @@ bool ParseVersionInfo(std::span<const uint8_t> bytes, VersionInfo& out, std::str
   out = VersionInfo{};
   Reader reader(bytes, "version block", error);
   VersionNode root;
-  if (!ReadVersionNode(reader, false, root, "VS_VERSIONINFO"))
+  if (!ReadVersionNode(reader, false, root, "VS_VERSIONINFO")) {
     return false;
+  }
   if (root.key != u"VS_VERSION_INFO") {
     return reader.Fail("the root key is \"" + ToUtf8(root.key) + "\", not \"VS_VERSION_INFO\"");
   }
@@ -98,8 +102,9 @@ bool ParseVersionInfo(std::span<const uint8_t> bytes, VersionInfo& out, std::str
     fixed.U32(out.file_subtype, "dwFileSubtype");
     fixed.U32(date_ms, "dwFileDateMS");
     fixed.U32(date_ls, "dwFileDateLS");
-    if (!fixed.ok())
+    if (!fixed.ok()) {
       return false;
+    }
     if (signature != 0xFEEF04BD) {
       return fixed.Fail("signature " + Hex(signature) + " is not 0xFEEF04BD");
     }
@@ -109,22 +114,25 @@ bool ParseVersionInfo(std::span<const uint8_t> bytes, VersionInfo& out, std::str
   // string, and VarFileInfo > Var. Other blocks are checked and skipped.
   while (reader.pos() < root.end) {
     VersionNode info;
-    if (!ReadVersionNode(reader, true, info, "block"))
+    if (!ReadVersionNode(reader, true, info, "block")) {
       return false;
+    }
     const bool is_strings = info.key == u"StringFileInfo";
     const bool is_vars = info.key == u"VarFileInfo";
     while (reader.pos() < info.end) {
       VersionNode child;
-      if (!ReadVersionNode(reader, true, child, ToUtf8(info.key) + " child"))
+      if (!ReadVersionNode(reader, true, child, ToUtf8(info.key) + " child")) {
         return false;
+      }
       if (is_strings) {
         VersionStringTable table;
         table.key = child.key;
         while (reader.pos() < child.end) {
           VersionNode entry;
           const std::string where = "string table " + ToUtf8(child.key) + " entry";
-          if (!ReadVersionNode(reader, true, entry, where))
+          if (!ReadVersionNode(reader, true, entry, where)) {
             return false;
+          }
           table.strings.push_back({entry.key, TextValue(reader, entry)});
           reader.set_limit(child.end);
           reader.seek(AlignUp4(entry.end));
@@ -152,4 +160,4 @@ bool ParseVersionInfo(std::span<const uint8_t> bytes, VersionInfo& out, std::str
   return reader.ok();
 }
 
-}  // namespace tovel::res
+}  // namespace tovel::resfile

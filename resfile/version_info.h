@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace tovel::res {
+namespace tovel::resfile {
 
 struct VersionString {
   std::u16string key;
@@ -36,4 +36,4 @@ struct VersionInfo {
 // block is malformed; out is then unspecified.
 bool ParseVersionInfo(std::span<const uint8_t> bytes, VersionInfo& out, std::string& error);
 
-}  // namespace tovel::res
+}  // namespace tovel::resfile

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include "res/form.h"
 #include "winframe/wnd.h"
 
 // What DoDataExchange is given: the dialog, and the direction of the exchange
@@ -31,8 +30,10 @@ class CDialog : public CWnd {
   // ours validates anything, so none can fail.
   BOOL UpdateData(BOOL saveAndValidate = TRUE);
 
-  // The dialog's help context: 0x20000 plus its template number.
-  DWORD GetHelpContext() const override { return tovel::form::kDialogHelpContextBase + m_nIDHelp; }
+  // Help contexts of dialogs start here: a dialog's context is this plus its
+  // template number.
+  static constexpr DWORD kHelpContextBase = 0x20000;
+  DWORD GetHelpContext() const override { return kHelpContextBase + m_nIDHelp; }
 
   void EndDialog(INT_PTR result) { ::EndDialog(m_hWnd, result); }
 

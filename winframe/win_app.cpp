@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "res/form.h"
-
 CWinApp* CWinApp::s_app = nullptr;
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
@@ -95,10 +93,10 @@ void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
   }
   const BOOL started = ::WinHelpA(main, m_pszHelpFilePath, command, data);
   ::SetCursor(previous);
-  if (!started) {
+  if (!started && m_pszHelpFailedText != nullptr) {
     // The text, like the caption (the application's name), in the system's
     // ANSI code page.
-    const char* utf8 = reinterpret_cast<const char*>(tovel::form::kHelpFailedText);
+    const char* utf8 = reinterpret_cast<const char*>(m_pszHelpFailedText);
     wchar_t wide[64];
     char text[128];
     if (::MultiByteToWideChar(CP_UTF8, 0, utf8, -1, wide, 64) == 0 ||

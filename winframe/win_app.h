@@ -29,7 +29,8 @@ class CWinApp : public CCmdTarget {
 
   // The help engine, on the main window and the help file: shows the wait
   // cursor, cancels any mode of the main window and hands the request over;
-  // tells the user when the engine reports failure.
+  // when the engine reports failure, shows m_pszHelpFailedText in a message
+  // box.
   virtual void WinHelp(DWORD_PTR data, UINT command = HELP_CONTEXT);
 
   HINSTANCE m_hInstance = nullptr;
@@ -42,6 +43,10 @@ class CWinApp : public CCmdTarget {
   const char* m_pszExeName = m_exeName;
   const char* m_pszAppName = m_appName;
   const char* m_pszHelpFilePath = m_helpFilePath;
+  // What the user is told when the help engine reports failure, in UTF-8
+  // (shown in the system's ANSI code page); the program sets it. Null: no
+  // message.
+  const char8_t* m_pszHelpFailedText = nullptr;
 
  protected:
   // ID_HELP: help on the context of the window that has the mouse capture or

@@ -37,8 +37,9 @@ class MapFields : public FieldAccess {
 };
 
 bool ParseHex(const std::string& token, uint64_t& bits) {
-  if (token.size() != 16)
+  if (token.size() != 16) {
     return false;
+  }
   char* end = nullptr;
   bits = std::strtoull(token.c_str(), &end, 16);
   return end == token.c_str() + token.size();
@@ -69,21 +70,24 @@ std::string EncodeText(std::string_view text) {
 }
 
 bool DecodeText(std::string_view token, std::string& text) {
-  if (token.empty() || token[0] != '\'')
+  if (token.empty() || token[0] != '\'') {
     return false;
+  }
   text.clear();
   for (std::size_t i = 1; i < token.size(); ++i) {
     if (token[i] != '%') {
       text += token[i];
       continue;
     }
-    if (i + 2 >= token.size())
+    if (i + 2 >= token.size()) {
       return false;
+    }
     const std::string hex(token.substr(i + 1, 2));
     char* end = nullptr;
     const unsigned long byte = std::strtoul(hex.c_str(), &end, 16);
-    if (hex.size() != 2 || end != hex.c_str() + 2 || byte == 0)
+    if (hex.size() != 2 || end != hex.c_str() + 2 || byte == 0) {
       return false;
+    }
     text += static_cast<char>(byte);
     i += 2;
   }
@@ -97,12 +101,15 @@ std::string Hex(uint64_t bits) {
 }
 
 std::size_t InputCount(std::string_view kind) {
-  if (kind == "L")
+  if (kind == "L") {
     return 3;
-  if (kind == "P" || kind == "F")
+  }
+  if (kind == "P" || kind == "F") {
     return 2;
-  if (kind == "C")
+  }
+  if (kind == "C") {
     return 6;
+  }
   return 0;
 }
 

@@ -42,22 +42,27 @@ class Table {
     if (!Compute(inputs, got, &error) || got != want) {
       if (++mismatches_ <= 20) {
         std::fprintf(stderr, "golden_gen: this build disagrees with the reference on");
-        for (const std::string& s : inputs)
+        for (const std::string& s : inputs) {
           std::fprintf(stderr, " %s", s.c_str());
+        }
         std::fprintf(stderr, "\n  reference:");
-        for (const std::string& s : want)
+        for (const std::string& s : want) {
           std::fprintf(stderr, " %s", s.c_str());
+        }
         std::fprintf(stderr, "\n  this build:");
-        for (const std::string& s : got)
+        for (const std::string& s : got) {
           std::fprintf(stderr, " %s", s.c_str());
+        }
         std::fprintf(stderr, "%s%s\n", error.empty() ? "" : " ", error.c_str());
       }
     }
     std::string line;
-    for (const std::string& s : inputs)
+    for (const std::string& s : inputs) {
       line += s + ' ';
-    for (const std::string& s : want)
+    }
+    for (const std::string& s : want) {
       line += s + ' ';
+    }
     line.back() = '\n';
     lines_.push_back(std::move(line));
   }
@@ -65,12 +70,14 @@ class Table {
   // Writes the table; false if any case disagreed.
   bool Finish() {
     std::fprintf(out_, "%s %zu\n", std::string(kMagic).c_str(), lines_.size());
-    for (const std::string& line : lines_)
+    for (const std::string& line : lines_) {
       std::fputs(line.c_str(), out_);
+    }
     std::fputs("end\n", out_);
-    if (mismatches_ > 0)
+    if (mismatches_ > 0) {
       std::fprintf(stderr, "golden_gen: %d of %zu cases disagree with the references\n",
                    mismatches_, lines_.size());
+    }
     return mismatches_ == 0;
   }
 
@@ -86,8 +93,9 @@ class Table {
 std::string ReferenceAmount(double value) {
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   const uint64_t magnitude = bits & ~(uint64_t{1} << 63);
-  if (magnitude < 0x7FF0000000000000)
+  if (magnitude < 0x7FF0000000000000) {
     return ReferenceAmountText(value);
+  }
   const char* marker = magnitude == 0x7FF0000000000000 || bits == 0xFFF8000000000000 ? "1.#J"
                        : (bits & (uint64_t{1} << 51)) != 0                           ? "1.#R"
                                                                                      : "1.#T";
@@ -123,13 +131,15 @@ void AddLoops(Table& table, Rng& rng, int cases) {
       const int32_t edge = kEdges[rng.Below(6)];
       int64_t passes = 2 + static_cast<int64_t>(rng.Below(uint64_t{1} << rng.Uniform(1, 12)));
       const int64_t magnitude = edge < 0 ? -edge : edge;
-      if (magnitude / passes > 1000)
+      if (magnitude / passes > 1000) {
         passes = magnitude / 1000 + 1;  // |log2 b| stays within the double range
+      }
       // log2 |b| about edge / passes: b = 2^k * (1 + f) with k + f = edge / passes.
       const double log2b = static_cast<double>(edge) / static_cast<double>(passes);
       int32_t k = static_cast<int32_t>(log2b);
-      if (k > log2b)
+      if (k > log2b) {
         --k;
+      }
       const double f = log2b - k;
       uint64_t fraction = static_cast<uint64_t>(f * 0x1p52) ^ (rng.Next() & 0xFFF);
       if (rng.Chance(30)) {
@@ -142,12 +152,14 @@ void AddLoops(Table& table, Rng& rng, int cases) {
       crossing = passes;
       spread = crossing / 8 + 3;
     }
-    if (rng.Chance(25))
+    if (rng.Chance(25)) {
       b = -b;
+    }
     int64_t count =
         crossing - spread + static_cast<int64_t>(rng.Below(static_cast<uint64_t>(2 * spread + 1)));
-    if (count < 0)
+    if (count < 0) {
       count = 0;
+    }
     const x87::Loop want = x87::RunLoop(b, static_cast<int32_t>(count));
     std::vector<std::string> outputs;
     AddWide(want.sum, outputs);
@@ -178,12 +190,14 @@ void AddFormats(Table& table, uint64_t seed, int cases) {
 std::string IntegerText(Rng& rng, int32_t v) {
   static const char* const kAfter[] = {"", "", "", ".5", "e3", " 7", "abc", ",000", "\x82\x50"};
   std::string text = test::Repeat(rng.Chance(20) ? rng.Uniform(1, 2) : 0, ' ');
-  if (v < 0)
+  if (v < 0) {
     text += '-';
-  else if (rng.Chance(10))
+  } else if (rng.Chance(10)) {
     text += '+';
-  if (rng.Chance(10))
+  }
+  if (rng.Chance(10)) {
     text += test::Repeat(rng.Uniform(1, 3), '0');
+  }
   text += std::to_string(v < 0 ? -static_cast<int64_t>(v) : v);
   return text + kAfter[rng.Below(std::size(kAfter))];
 }
@@ -194,20 +208,23 @@ TextGenerator::Text DecimalText(Rng& rng, TextGenerator& any, uint64_t whole_bel
   if (any_text) {
     for (;;) {
       TextGenerator::Text t = any.Next();
-      if (t.field.size() < 1000)  // within the command's text buffer
+      if (t.field.size() < 1000) {  // within the command's text buffer
         return t;
+      }
     }
   }
   std::string number = std::to_string(rng.Below(whole_below));
   if (rng.Chance(50)) {
     const int decimals = rng.Uniform(1, 4);
     std::string digits;
-    for (int k = 0; k < decimals; ++k)
+    for (int k = 0; k < decimals; ++k) {
       digits += static_cast<char>('0' + rng.Below(10));
+    }
     number += '.' + digits;
   }
-  if (rng.Chance(10))
+  if (rng.Chance(10)) {
     number = '-' + number;
+  }
   return {number, number};
 }
 
@@ -221,13 +238,15 @@ void AddCommands(Table& table, Rng& rng, uint64_t seed, int cases) {
     const TextGenerator::Text amount = DecimalText(rng, any, 100000000, odd_amount);
     const TextGenerator::Text rate = DecimalText(rng, any, 40, odd_rate);
     int32_t per_year = kPerYear[rng.Below(std::size(kPerYear))];
-    if (rng.Chance(5))
+    if (rng.Chance(5)) {
       per_year = static_cast<int32_t>(rng.Below(3000000)) - 1000000;
+    }
     int32_t count = static_cast<int32_t>(1 + rng.Below(600));
-    if (rng.Chance(5))
+    if (rng.Chance(5)) {
       count = -static_cast<int32_t>(rng.Below(4));
-    else if (rng.Chance(10) && !odd_rate && per_year != 0)
+    } else if (rng.Chance(10) && !odd_rate && per_year != 0) {
       count = static_cast<int32_t>(rng.Below(30000));
+    }
     const double a = ReferenceDecimal(amount.number);
     const double r = ReferenceDecimal(rate.number);
     const LoanResult want =

@@ -56,8 +56,9 @@ int main(int argc, char** argv) {
     ++compared[fields[0]];
     if (!same && ++differing[fields[0]] <= 20) {
       std::printf("line %ld differs: %s\n  this build:", line_number, line.c_str());
-      for (const std::string& s : outputs)
+      for (const std::string& s : outputs) {
         std::printf(" %s", s.c_str());
+      }
       std::printf("%s%s\n", error.empty() ? "" : " ", error.c_str());
     }
   }

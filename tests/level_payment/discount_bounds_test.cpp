@@ -88,8 +88,9 @@ std::vector<int32_t> CountsAround(double edge, double per_binade, bool dense,
                    {-3, -1.5, -1, -0.9, -0.7, -0.3, -0.1, -0.02, 0, 0.02, 0.3, 0.5, 1.5});
   }
   std::vector<int32_t> counts;
-  for (const double f : offsets)
+  for (const double f : offsets) {
     counts.push_back(static_cast<int32_t>(std::llround(edge + f * per_binade)));
+  }
   for (int i = 0; i < (dense ? 4 : 1); ++i) {
     const double r = std::uniform_real_distribution<double>(-0.1, 0.1)(rng);
     counts.push_back(static_cast<int32_t>(std::llround(edge * (1 + r))));
@@ -111,8 +112,9 @@ std::vector<Probe> Plan(const Loan& loan, bool dense, std::mt19937_64& rng) {
   std::vector<Probe> plan;
   for (const Edge edge : loan.edges) {
     for (const double amount : {1.0, 5e-324}) {
-      if ((edge != Edge::kQuotientInfinite && amount != 1) || (!dense && amount != 1))
+      if ((edge != Edge::kQuotientInfinite && amount != 1) || (!dense && amount != 1)) {
         continue;
+      }
       std::vector<double> installment;
       std::vector<double> principal;
       switch (edge) {
@@ -136,8 +138,9 @@ std::vector<Probe> Plan(const Loan& loan, bool dense, std::mt19937_64& rng) {
       double per_binade;
       const double at = EdgeCount(edge, b, amount, per_binade);
       for (const int32_t count : CountsAround(at, per_binade, dense, rng)) {
-        if (count > 0)
+        if (count > 0) {
           plan.push_back({count, installment, principal});
+        }
       }
     }
   }
@@ -153,8 +156,9 @@ void ExpectLoanMatchesX87(const Loan& loan, bool dense, uint64_t seed) {
   for (const Probe& probe : Plan(loan, dense, rng)) {
     const internal::DiscountState st = march.At(probe.count);
     auto check = [&](const char* what, double got, double want, double amount) {
-      if (Bits(got) == Bits(want) || ++failures > 10)
+      if (Bits(got) == Bits(want) || ++failures > 10) {
         return;
+      }
       ADD_FAILURE() << loan.name << ", count " << probe.count << ", " << what << " for "
                     << Show(amount) << ": " << Show(got) << ", x87 " << Show(want) << " ("
                     << reference::Show(st) << ")";
@@ -176,8 +180,9 @@ const std::vector<Edge> kFalling = {Edge::kFactorDoubleZero, Edge::kQuotientInfi
 
 // Rates whose edges lie within some ten million passes.
 TEST(DecidedByRangeTest, EdgesMatchX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   const Loan loans[] = {
       {"d = 4e-2", 4, kRising},
       {"d = 1e-2", 1, kRising},
@@ -195,15 +200,17 @@ TEST(DecidedByRangeTest, EdgesMatchX87) {
       {"b = -0.96", -196, kFalling},
   };
   uint64_t seed = 1;
-  for (const Loan& loan : loans)
+  for (const Loan& loan : loans) {
     ExpectLoanMatchesX87(loan, true, seed++);
+  }
 }
 
 // The same for smaller rates, with edges up to a billion passes away (the
 // largest count has a test of its own).
 TEST(DecidedByRangeLongTest, EdgesMatchX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   const Loan loans[] = {
       {"d = 1e-4", 1e-2, kRising},
       {"d = 1e-5", 1e-3, kRising},
@@ -211,16 +218,18 @@ TEST(DecidedByRangeLongTest, EdgesMatchX87) {
       {"d = -1e-6", -1e-4, kFalling},
   };
   uint64_t seed = 100;
-  for (const Loan& loan : loans)
+  for (const Loan& loan : loans) {
     ExpectLoanMatchesX87(loan, false, seed++);
+  }
 }
 
 // Amounts that put S * amount / B within a hair of 2^1024 at the last pass,
 // inside the slack of the bounds at the start: the loop runs on and checks
 // again as the slack shrinks.
 TEST(DecidedByRangeTest, QuotientAtTheEdgeMatchesX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   const struct {
     double rate;
     int32_t count;
@@ -248,8 +257,9 @@ TEST(DecidedByRangeTest, QuotientAtTheEdgeMatchesX87) {
 // The results at the largest count for the smallest |d| whose results the
 // ranges decide from the first pass: the x87 unit runs the whole loop.
 TEST(DecidedByRangeLongTest, LargestCountMatchesX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   // d > 0: double(B) is infinite, S * amount / B about amount / d. d < 0:
   // double(B) is zero, and S * amount / B overflows unless the amount is tiny.
   const std::vector<double> ordinary = {100, -100, 1.7976931348623157e308, -1e300};

@@ -12,8 +12,9 @@ namespace {
 
 // The reference is the processor's own subnormal multiplication.
 double HardwarePasses(double f, double b, int32_t passes) {
-  for (int32_t i = 0; i < passes; ++i)
+  for (int32_t i = 0; i < passes; ++i) {
     f *= b;
+  }
   return f;
 }
 
@@ -32,11 +33,13 @@ TEST(SubnormalPassesTest, MatchesSubnormalHardwareArithmetic) {
       b = (static_cast<double>(k) + 0.5) / static_cast<double>(u);
     } else {
       b = static_cast<double>(rng() >> 11) * 0x1p-53;  // [0, 1)
-      if (rng() % 8 == 0)
+      if (rng() % 8 == 0) {
         b = 1 - 0x1p-53 * static_cast<double>(1 + rng() % 1000);
+      }
     }
-    if (rng() % 2)
+    if (rng() % 2) {
       b = -b;
+    }
     const int32_t passes = i % 3 == 0 ? 1 : static_cast<int32_t>(1 + rng() % 64);
     const double got = SubnormalPasses(f, b, passes);
     const double want = HardwarePasses(f, b, passes);

@@ -46,8 +46,9 @@ double ProductError(double x, double y, double r) {
 }
 // r rounds x + e with e its error: a tie if x lies half-way to r's neighbour.
 bool IsTie(double r, double e) {
-  if (e == 0)
+  if (e == 0) {
     return false;
+  }
   const double neighbour = std::nextafter(r, e > 0 ? std::numeric_limits<double>::infinity() : 0);
   return neighbour - r == 2 * e;
 }
@@ -97,8 +98,9 @@ Placed Place(std::mt19937_64& rng) {
   const int p = rising ? 52 : 53;
   // k from 1 to 2^27, some with many trailing zeros (ties in B need them).
   uint64_t k = (uint64_t{1} << below(27)) + below(uint64_t{1} << below(27));
-  if (rng() % 4 == 0)
+  if (rng() % 4 == 0) {
     k = (1 + 2 * below(64)) << below(22);
+  }
   k = std::max<uint64_t>(k, 1);
   const double b = rising ? 1 + std::ldexp(static_cast<double>(k), -52)
                           : 1 - std::ldexp(static_cast<double>(k), -53);
@@ -135,8 +137,9 @@ Placed Place(std::mt19937_64& rng) {
           std::ldexp(static_cast<double>(c) + (rising ? 0.5 : -0.5), p) / static_cast<double>(k);
       const double start =
           rising ? edge - static_cast<double>(ahead * c) : edge + static_cast<double>(ahead * c);
-      if (start > double(bottom) && start < double(top))
+      if (start > double(bottom) && start < double(top)) {
         m = static_cast<uint64_t>(start);
+      }
       break;
     }
     case 3:  // a tie in S ahead: M_j = 2^(t-1) mod 2^t
@@ -155,8 +158,9 @@ Placed Place(std::mt19937_64& rng) {
         const uint64_t mask = (uint64_t{1} << w) - 1;
         const uint64_t odd = k >> v;
         uint64_t inverse = odd;
-        for (int i = 0; i < 5; ++i)
+        for (int i = 0; i < 5; ++i) {
           inverse *= 2 - odd * inverse;
+        }
         const uint64_t tie = ((uint64_t{1} << (w - 1)) * inverse) & mask;
         for (int i = 0; i < 2; ++i) {  // with the increment of the placed M
           const uint64_t step = static_cast<uint64_t>(
@@ -188,12 +192,14 @@ TEST(RunJumpingTest, PlacedBeforeCutsMatchesPassByPass) {
   for (int c = 0; c < 1500 && failures < 10; ++c) {
     const Placed placed = Place(rng);
     std::vector<DiscountState> path = {placed.start};
-    for (int32_t i = 0; i < placed.passes; ++i)
+    for (int32_t i = 0; i < placed.passes; ++i) {
       path.push_back(reference::WidePasses(path.back(), placed.b, 1));
+    }
     // Counts around every cut of the path, and a few others.
     std::set<int32_t> counts = {placed.passes};
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 4; ++i) {
       counts.insert(1 + static_cast<int32_t>(rng() % static_cast<uint64_t>(placed.passes)));
+    }
     bool events[kEventCount];
     for (size_t i = 0; i + 1 < path.size(); ++i) {
       Classify(path, placed.b, i, events);
@@ -205,8 +211,9 @@ TEST(RunJumpingTest, PlacedBeforeCutsMatchesPassByPass) {
       if (any && counts.size() < 200) {
         for (int32_t d = -1; d <= 2; ++d) {
           const int64_t count = static_cast<int64_t>(i) + d;
-          if (count >= 1 && count <= placed.passes)
+          if (count >= 1 && count <= placed.passes) {
             counts.insert(static_cast<int32_t>(count));
+          }
         }
       }
     }
@@ -225,8 +232,9 @@ TEST(RunJumpingTest, PlacedBeforeCutsMatchesPassByPass) {
     }
   }
   // The placement must really reach every kind of cut, often.
-  for (int kind = 0; kind < kEventCount; ++kind)
+  for (int kind = 0; kind < kEventCount; ++kind) {
     EXPECT_GE(hits[kind], 50) << kEventNames[kind] << " " << hits[kind];
+  }
 }
 
 // b = 1 + d with d log-uniform, both signs, and b = 1 +- k ulp for k with many
@@ -245,14 +253,16 @@ std::vector<double> SmallRates(std::mt19937_64& rng) {
 }
 
 TEST(RunJumpingLongTest, FromTheStartMatchesX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   std::mt19937_64 rng(0x13E9);
   for (const double b : SmallRates(rng)) {
     std::vector<int32_t> counts = {1 << 26};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < 6; ++i) {
       counts.push_back(
           static_cast<int32_t>(std::exp2(std::uniform_real_distribution<double>(14, 26)(rng))));
+    }
     std::sort(counts.begin(), counts.end());
     reference::X87March march(b);
     for (const int32_t count : counts) {
@@ -268,8 +278,9 @@ TEST(RunJumpingLongTest, FromTheStartMatchesX87) {
 // d = -5e-10. Runs taken from 64 passes on, as RunDiscountLoop does, and from
 // one pass on.
 TEST(RunJumpingLongTest, LargestCountMatchesX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   for (const double d : {3.25e-10, -5e-10}) {
     const double b = 1 + d;
     const DiscountState start{wide::FromDouble(0.0), wide::FromDouble(1.0)};

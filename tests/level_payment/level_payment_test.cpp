@@ -87,8 +87,9 @@ TEST(LevelPaymentTest, KnownResults) {
       {"first count B overflows a double", kI, 100, 12, 12, 71333, kInf, kInf},
       {"S and B beyond the double range", kP, 1, 12, 12, 80000, 99.99999999999986, 80000},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     ExpectCase(c);
+  }
 }
 
 TEST(LevelPaymentTest, DegenerateCounts) {
@@ -102,8 +103,9 @@ TEST(LevelPaymentTest, DegenerateCounts) {
       {"negative count, negative instalment", kP, -50, 12, 12, -3, -0.0, 150},
       {"count 0 ignores a NaN factor", kP, 50, 0, 0, 0, 0, 0},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     ExpectCase(c);
+  }
 }
 
 // Zero repayments a year: the rate is divided by zero.
@@ -118,8 +120,9 @@ TEST(LevelPaymentTest, ZeroPerYear) {
       {"b = NaN", kI, 100, 0, 0, 1, kNaN, kNaN},
       {"b = NaN, principal", kP, 50, 0, 0, 7, kNaN, 350},
   };
-  for (const Case& c : cases)
+  for (const Case& c : cases) {
     ExpectCase(c);
+  }
 }
 
 // The divisor is exact: 42,949,673 * 100 does not wrap to 4, and b stays
@@ -133,8 +136,9 @@ TEST(LevelPaymentTest, LargePerYearDoesNotWrap) {
   const LoanResult min = ComputeInstallment(100, -12, std::numeric_limits<int32_t>::min(), 2);
   EXPECT_GT(min.amount, 50);
   EXPECT_LT(min.amount, 50.000001);
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     return;
+  }
   for (const int32_t per_year :
        {42'949'673, 21'474'837, -21'474'837, 2'147'483'647, std::numeric_limits<int32_t>::min()}) {
     const LoanResult got = ComputeInstallment(100, 12, per_year, 2);
@@ -158,8 +162,9 @@ TEST(LevelPaymentTest, FrozenStatesGiveTheFullLoopResult) {
   // Zero rate: S = n exactly.
   ExpectCase({"zero rate, largest count", kP, 1, 0, 12, kMaxCount, 2147483647, 2147483647});
   ExpectCase({"tiny rate rounds b to 1", kP, 1, 1e-300, 12, kMaxCount, 2147483647, 2147483647});
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   // Each of these stops changing (or alternates between two states) within
   // the reference count, so the x87 result there is the result at every
   // larger count of the same parity.
@@ -193,8 +198,9 @@ void ExpectMatchesX87(Fn fn, double amount, double rate, int32_t per_year, int32
                       int* failures) {
   const LoanResult got = Call(fn, amount, rate, per_year, count);
   const LoanResult want = CallX87(fn, amount, rate, per_year, count);
-  if (Bits(got.amount) == Bits(want.amount) && Bits(got.total) == Bits(want.total))
+  if (Bits(got.amount) == Bits(want.amount) && Bits(got.total) == Bits(want.total)) {
     return;
+  }
   ++*failures;
   ADD_FAILURE() << (fn == kI ? "ComputeInstallment(" : "ComputePrincipal(") << Show(amount) << ", "
                 << Show(rate) << ", " << per_year << ", " << count << "): got " << Show(got.amount)
@@ -204,8 +210,9 @@ void ExpectMatchesX87(Fn fn, double amount, double rate, int32_t per_year, int32
 
 // Where the values cross the double range, the wide range, or go subnormal.
 TEST(LevelPaymentTest, RangeCrossingsMatchX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   struct Loop {
     double rate;
     int32_t per_year;
@@ -244,8 +251,9 @@ TEST(LevelPaymentTest, RangeCrossingsMatchX87) {
 // B decaying through the wide subnormal range, where it either reaches zero or
 // sticks at the value that rounding brings back to itself.
 TEST(LevelPaymentTest, SubnormalFactorMatchesX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   struct Loop {
     double b;
     int32_t count;
@@ -265,8 +273,9 @@ TEST(LevelPaymentTest, SubnormalFactorMatchesX87) {
 
 // Random inputs of every kind against the x87 unit.
 TEST(LevelPaymentTest, RandomInputsMatchX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   std::mt19937_64 rng(0x70BE1);
   auto uniform = [&rng] { return static_cast<double>(rng() >> 11) * 0x1p-53; };
   auto log_uniform = [&](double lo_exp10, double hi_exp10) {
@@ -294,12 +303,15 @@ TEST(LevelPaymentTest, RandomInputsMatchX87) {
     // Rates per period from negligible to enormous, either sign.
     double rate =
         log_uniform(-14, 4) * std::fabs(per_year != 0 ? static_cast<double>(per_year) : 1.0);
-    if (rng() % 3 == 0)
+    if (rng() % 3 == 0) {
       rate = -rate;
-    if (rng() % 40 == 0)
+    }
+    if (rng() % 40 == 0) {
       rate = 0;
-    if (rng() % 40 == 0)
+    }
+    if (rng() % 40 == 0) {
       rate = log_uniform(-320, 308);
+    }
     int32_t count;
     switch (rng() % 10) {
       case 0:
@@ -328,12 +340,15 @@ TEST(LevelPaymentTest, RandomInputsMatchX87) {
       count = static_cast<int32_t>(passes_to_edge) + static_cast<int32_t>(rng() % 3000);
     }
     double amount = log_uniform(-2, 9);
-    if (rng() % 6 == 0)
+    if (rng() % 6 == 0) {
       amount = log_uniform(-323, 308);
-    if (rng() % 8 == 0)
+    }
+    if (rng() % 8 == 0) {
       amount = special_amounts[rng() % std::size(special_amounts)];
-    if (rng() % 4 == 0)
+    }
+    if (rng() % 4 == 0) {
       amount = -amount;
+    }
     const Fn fn = rng() % 2 ? kI : kP;
     ExpectMatchesX87(fn, amount, rate, per_year, count, &failures);
   }
@@ -357,8 +372,9 @@ TEST(LevelPaymentTest, QuietNaNWinsOverSignalling) {
 // rates of both kinds and signs, with significands larger, smaller and equal
 // to each other's, also through b (a NaN rate gives b that NaN, quieted).
 TEST(LevelPaymentTest, NaNArgumentsMatchX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   constexpr uint64_t kNaNs[] = {
       0x7FF0000000000001, 0xFFF0000000000001,    0x7FF4000000000000, 0xFFF0000000000123,
       0x7FF8000000000001, 0xFFF8000000000001,    0x7FF8000000000123, 0xFFF8000000000007,
@@ -372,8 +388,9 @@ TEST(LevelPaymentTest, NaNArgumentsMatchX87) {
         ExpectMatchesX87(fn, n1, 12, 12, count, &failures);
         ExpectMatchesX87(fn, 100, n1, 12, count, &failures);
         ExpectMatchesX87(fn, n1, 12, 0, count, &failures);
-        for (const uint64_t b2 : kNaNs)
+        for (const uint64_t b2 : kNaNs) {
           ExpectMatchesX87(fn, std::bit_cast<double>(b2), n1, 12, count, &failures);
+        }
       }
     }
   }

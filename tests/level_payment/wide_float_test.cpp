@@ -134,8 +134,9 @@ TEST(WideFloatTest, NaNOperandsFollowTheX87Rules) {
 // Every ordered pair of the operands above, in every operation, against the
 // unit, which is handed signalling NaNs still signalling.
 TEST(WideFloatTest, NaNPairsMatchX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   for (const uint64_t xb : kNaNOperands) {
     for (const uint64_t yb : kNaNOperands) {
       const WideFloat x = FromDouble(std::bit_cast<double>(xb));
@@ -158,8 +159,9 @@ class RandomOperands {
  public:
   WideFloat Next() {
     const uint64_t pick = rng_() % 100;
-    if (pick < 6)
+    if (pick < 6) {
       return Special(rng_() % 7);
+    }
     const bool negative = rng_() & 1;
     int32_t e;
     const uint64_t where = rng_() % 10;
@@ -177,16 +179,20 @@ class RandomOperands {
 
   // Another operand whose exponent lies close to w's (cancellation, ties).
   WideFloat Near(WideFloat w) {
-    if (!w.IsFiniteNonZero())
+    if (!w.IsFiniteNonZero()) {
       return Next();
+    }
     int32_t e = w.e + static_cast<int32_t>(rng_() % 120) - 60;
-    if (e > kMaxExp)
+    if (e > kMaxExp) {
       e = kMaxExp;
-    if (e < kMinExp - 52)
+    }
+    if (e < kMinExp - 52) {
       e = kMinExp - 52;
+    }
     uint64_t fraction = rng_();
-    if (rng_() % 4 == 0)
+    if (rng_() % 4 == 0) {
       fraction = Bits(w.m) ^ (rng_() % 8);  // nearly the same significand
+    }
     return Make(rng_() & 1, e, fraction);
   }
 
@@ -207,8 +213,9 @@ class RandomOperands {
   // A valid wide value: below kMinExp only multiples of 2^-16434 exist.
   static WideFloat Make(bool negative, int32_t e, uint64_t fraction) {
     fraction &= (uint64_t{1} << 52) - 1;
-    if (e < kMinExp)
+    if (e < kMinExp) {
       fraction &= ~((uint64_t{1} << (kMinExp - e)) - 1);
+    }
     const uint64_t bits = (negative ? uint64_t{1} << 63 : 0) | (uint64_t{1023} << 52) | fraction;
     return {std::bit_cast<double>(bits), e};
   }
@@ -217,8 +224,9 @@ class RandomOperands {
 };
 
 TEST(WideFloatTest, OperationsMatchX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   RandomOperands gen;
   int failures = 0;
   for (int i = 0; i < 300000 && failures < 10; ++i) {
@@ -238,13 +246,15 @@ TEST(WideFloatTest, OperationsMatchX87) {
 }
 
 TEST(WideFloatTest, ToDoubleMatchesX87) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "no x87 unit on this processor";
+  }
   RandomOperands gen;
   for (int i = 0; i < 100000; ++i) {
     WideFloat w = gen.Next();
-    if (w.IsFiniteNonZero() && i % 2)
+    if (w.IsFiniteNonZero() && i % 2) {
       w.e = static_cast<int32_t>(gen.Raw() % 2200) - 1100;
+    }
     const double got = ToDouble(w);
     const double want = x87::ToDouble(w);
     ASSERT_EQ(Bits(got), Bits(want)) << Show(w);

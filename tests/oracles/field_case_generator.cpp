@@ -194,8 +194,9 @@ double AmountGenerator::Next() {
     case 1: {              // amounts as they come out of loan arithmetic: [0, 1) * 10^(-4...16)
       double scale = 1.0;  // exact powers of ten, and one correctly rounded division
       const int power = rng_.Uniform(-4, 16);
-      for (int k = 0; k < (power < 0 ? -power : power); ++k)
+      for (int k = 0; k < (power < 0 ? -power : power); ++k) {
         scale *= 10.0;
+      }
       const double fraction = static_cast<double>(rng_.Next() >> 11) * 0x1p-53;
       value = power < 0 ? fraction / scale : fraction * scale;
       break;

@@ -54,8 +54,9 @@ DiscountState X87March::At(int64_t count) {
       const x87::Loop once = x87::RunLoopFrom(b_, state_, 1);
       const x87::Loop twice = x87::RunLoopFrom(b_, once, 1);
       if (Same(ToState(twice), ToState(state_))) {
-        if (left % 2 != 0)
+        if (left % 2 != 0) {
           state_ = once;
+        }
         count_ = count;
         break;
       }

@@ -19,10 +19,12 @@ struct Normalized {
 };
 
 int Compare(const Normalized& a, const Normalized& b) {
-  if (a.digits.empty() || b.digits.empty())
+  if (a.digits.empty() || b.digits.empty()) {
     return a.digits.empty() == b.digits.empty() ? 0 : a.digits.empty() ? -1 : 1;
-  if (a.exponent != b.exponent)
+  }
+  if (a.exponent != b.exponent) {
     return a.exponent < b.exponent ? -1 : 1;
+  }
   const int c = a.digits.compare(b.digits);
   return c < 0 ? -1 : c > 0 ? 1 : 0;
 }
@@ -32,8 +34,9 @@ Normalized Normalize(const std::string& integer_digits, const std::string& fract
                      int64_t exponent10) {
   std::string all = integer_digits + fraction_digits;
   const std::size_t first = all.find_first_not_of('0');
-  if (first == std::string::npos)
+  if (first == std::string::npos) {
     return {};
+  }
   const std::size_t last = all.find_last_not_of('0');
   return {all.substr(first, last + 1 - first),
           static_cast<int64_t>(integer_digits.size()) - static_cast<int64_t>(first) + exponent10};
@@ -59,26 +62,32 @@ Normalized MidpointAbove(uint64_t u) {
 double NearestDouble(std::string_view number, double guess) {
   std::size_t i = 0;
   const bool negative = i < number.size() && number[i] == '-';
-  if (negative)
+  if (negative) {
     ++i;
+  }
   std::string integer_digits;
   std::string fraction_digits;
-  for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+  for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
     integer_digits += number[i];
+  }
   if (i < number.size() && number[i] == '.') {
-    for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+    for (++i; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
       fraction_digits += number[i];
+    }
   }
   int64_t exponent10 = 0;
   if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
     ++i;
     bool exponent_negative = false;
-    if (i < number.size() && (number[i] == '+' || number[i] == '-'))
+    if (i < number.size() && (number[i] == '+' || number[i] == '-')) {
       exponent_negative = number[i++] == '-';
-    for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i)
+    }
+    for (; i < number.size() && number[i] >= '0' && number[i] <= '9'; ++i) {
       exponent10 = std::min<int64_t>(exponent10 * 10 + (number[i] - '0'), 1000000);
-    if (exponent_negative)
+    }
+    if (exponent_negative) {
       exponent10 = -exponent10;
+    }
   }
   const Normalized value = Normalize(integer_digits, fraction_digits, exponent10);
 

@@ -44,16 +44,18 @@ long double FromRaw(uint64_t mantissa, uint16_t top) {
 // unit applies its NaN rules to the operands as they were given.
 long double Extended(double d) {
   const uint64_t bits = std::bit_cast<uint64_t>(d);
-  if ((bits & 0x7FF0000000000000) != 0x7FF0000000000000 || (bits << 12) == 0)
+  if ((bits & 0x7FF0000000000000) != 0x7FF0000000000000 || (bits << 12) == 0) {
     return static_cast<long double>(d);  // finite or infinite: exact
+  }
   const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
   return FromRaw((uint64_t{1} << 63) | (fraction << 11),
                  static_cast<uint16_t>(0x7FFF | ((bits >> 63) << 15)));
 }
 
 long double FromWide(wide::WideFloat w) {
-  if (!w.IsFiniteNonZero())
+  if (!w.IsFiniteNonZero()) {
     return Extended(w.m);
+  }
   const uint64_t bits = std::bit_cast<uint64_t>(w.m);
   const uint64_t significand = ((bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52)) << 11;
   int32_t biased = w.e + 16383;

@@ -82,6 +82,8 @@ class CalculatorDialogTest : public QObject {
   void ControlsFollowTemplate();
   void TabVisitsTemplateOrder();
   void FieldsNamedByTheirLabels();
+  void EmptyFieldEnteredWithoutSelection_data();
+  void EmptyFieldEnteredWithoutSelection();
   void WindowShape();
   void ShownCentredWithFocusInPrincipal();
   void JapaneseFontWhenTemplateFaceMissing();
@@ -248,6 +250,42 @@ void CalculatorDialogTest::FieldsNamedByTheirLabels() {
     QVERIFY(label);
     QCOMPARE(label->text(), QString::fromUtf8(name));
   }
+}
+
+void CalculatorDialogTest::EmptyFieldEnteredWithoutSelection_data() {
+  QTest::addColumn<QString>("text");  // in the annual rate field
+  QTest::addColumn<int>("key");
+  QTest::newRow("empty_tab") << QString() << int(Qt::Key_Tab);
+  QTest::newRow("empty_backtab") << QString() << int(Qt::Key_Backtab);
+  QTest::newRow("with_text_tab") << QStringLiteral("1.5") << int(Qt::Key_Tab);
+  QTest::newRow("with_text_backtab") << QStringLiteral("1.5") << int(Qt::Key_Backtab);
+}
+
+void CalculatorDialogTest::EmptyFieldEnteredWithoutSelection() {
+  // A field entered with Tab selects its text, and Qt reports a selection to
+  // assistive technology before the focus. Orca follows such a report into
+  // the field silently and then takes the focus as old news, so an empty
+  // field was never announced: an empty field reports no selection (it has
+  // none to show), while a field with text, announced with its text either
+  // way, is still entered as a Win32 edit is, its whole text selected.
+  QFETCH(QString, text);
+  QFETCH(int, key);
+  QLineEdit* rate = Edit(IDC_ANNUAL_RATE);
+  rate->setText(text);
+  const int from = key == Qt::Key_Tab ? IDC_PRINCIPAL : IDC_PAYMENTS_PER_YEAR;
+  QTest::mouseClick(Edit(from), Qt::LeftButton);
+  QCOMPARE(FocusId(), from);
+
+  QSignalSpy selection(rate, &QLineEdit::selectionChanged);
+  QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key),
+                  key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+  QCOMPARE(FocusId(), IDC_ANNUAL_RATE);
+  QCOMPARE(selection.size(), text.isEmpty() ? 0 : 1);
+  QCOMPARE(rate->selectedText(), text);
+  QCOMPARE(rate->cursorPosition(), int(text.size()));
+  // The field took the focus fully: typing goes there.
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("2"));
+  QCOMPARE(rate->text(), QStringLiteral("2"));
 }
 
 void CalculatorDialogTest::WindowShape() {

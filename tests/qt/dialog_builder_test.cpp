@@ -24,9 +24,9 @@ namespace {
 constexpr uint32_t kDialogStyle = style::kWsPopup | style::kWsCaption | style::kWsSysMenu |
                                   style::kDsSetFont | style::kDsModalFrame;
 
-tovel::res::DialogControl Control(int32_t id, uint16_t atom, uint32_t control_style,
-                                  std::u16string text, int16_t x, int16_t y) {
-  tovel::res::DialogControl control;
+tovel::resfile::DialogControl Control(int32_t id, uint16_t atom, uint32_t control_style,
+                                      std::u16string text, int16_t x, int16_t y) {
+  tovel::resfile::DialogControl control;
   control.id = id;
   control.window_class.id = atom;
   control.style = control_style;
@@ -75,24 +75,26 @@ void DialogBuilderTest::MulDivRounds() {
 
 void DialogBuilderTest::StylesDecoded() {
   constexpr uint32_t kChild = style::kWsChild | style::kWsVisible;
-  tovel::res::DialogTemplate form;
+  tovel::resfile::DialogTemplate form;
   form.style = kDialogStyle;
   form.cx = 200;
   form.cy = 100;
   form.point_size = 9;
   form.typeface = u"IPAPGothic";
   form.controls = {
-      Control(10, tovel::res::kAtomEdit, kChild | style::kWsBorder | style::kWsTabStop, u"", 5, 5),
+      Control(10, tovel::resfile::kAtomEdit, kChild | style::kWsBorder | style::kWsTabStop, u"", 5,
+              5),
       // No WS_TABSTOP: focus by click only, and Tab passes it by.
-      Control(11, tovel::res::kAtomEdit, kChild | style::kWsBorder | style::kEsRight, u"x", 5, 20),
-      Control(12, tovel::res::kAtomStatic, kChild | style::kWsGroup | style::kSsCenter, u"t", 5,
+      Control(11, tovel::resfile::kAtomEdit, kChild | style::kWsBorder | style::kEsRight, u"x", 5,
+              20),
+      Control(12, tovel::resfile::kAtomStatic, kChild | style::kWsGroup | style::kSsCenter, u"t", 5,
               35),
-      Control(13, tovel::res::kAtomButton, kChild | style::kWsTabStop | style::kWsDisabled, u"off",
-              5, 50),
+      Control(13, tovel::resfile::kAtomButton, kChild | style::kWsTabStop | style::kWsDisabled,
+              u"off", 5, 50),
       Control(14, 0, kChild | style::kWsTabStop, u"named", 5, 65),
-      Control(15, tovel::res::kAtomButton, (kChild & ~style::kWsVisible) | style::kWsTabStop,
+      Control(15, tovel::resfile::kAtomButton, (kChild & ~style::kWsVisible) | style::kWsTabStop,
               u"hid", 60, 5),
-      Control(16, tovel::res::kAtomEdit, kChild | style::kWsTabStop, u"", 60, 20),
+      Control(16, tovel::resfile::kAtomEdit, kChild | style::kWsTabStop, u"", 60, 20),
   };
   form.controls[4].window_class = {std::nullopt, u"BUTTON"};
 
@@ -131,7 +133,7 @@ void DialogBuilderTest::StylesDecoded() {
 }
 
 void DialogBuilderTest::WindowBoxesFollowTemplateStyle() {
-  tovel::res::DialogTemplate form;
+  tovel::resfile::DialogTemplate form;
   form.cx = 100;
   form.cy = 50;
   form.point_size = 9;
@@ -153,9 +155,9 @@ void DialogBuilderTest::WindowBoxesFollowTemplateStyle() {
 void DialogBuilderTest::EditsLabelledByPrecedingStatic() {
   constexpr uint32_t kChild = style::kWsChild | style::kWsVisible;
   constexpr uint32_t kEdit = kChild | style::kWsBorder | style::kWsTabStop;
-  constexpr uint16_t kStatic = tovel::res::kAtomStatic;
-  constexpr uint16_t kEditAtom = tovel::res::kAtomEdit;
-  tovel::res::DialogTemplate form;
+  constexpr uint16_t kStatic = tovel::resfile::kAtomStatic;
+  constexpr uint16_t kEditAtom = tovel::resfile::kAtomEdit;
+  tovel::resfile::DialogTemplate form;
   form.style = 0x80C800C0;
   form.cx = 200;
   form.cy = 120;
@@ -171,7 +173,7 @@ void DialogBuilderTest::EditsLabelledByPrecedingStatic() {
       Control(4, kStatic, kChild, u"Fish && chips", 5, 65),
       Control(14, kEditAtom, kEdit, u"", 60, 65),
       Control(5, kStatic, kChild, u"Go", 5, 80),
-      Control(20, tovel::res::kAtomButton, kChild | style::kWsTabStop, u"Go", 60, 80),
+      Control(20, tovel::resfile::kAtomButton, kChild | style::kWsTabStop, u"Go", 60, 80),
       Control(15, kEditAtom, kEdit, u"", 60, 95),  // after a button: no label
   };
   QDialog dialog;

@@ -11,10 +11,14 @@
 #include "resfile/res_file.h"
 #include "resfile/version_info.h"
 
-namespace tovel::res {
+namespace tovel::resfile {
 namespace {
 
 using test::CompiledRes;
+
+// The reader's font bit is the form's, which the Windows build checks
+// against the system's DS_SETFONT.
+static_assert(kDsSetFont == form::style::kDsSetFont);
 
 constexpr uint16_t kJapanese = 0x0411;
 
@@ -114,8 +118,9 @@ TEST_F(CompiledFormTest, DialogControls) {
   // The controls that take the focus, in the order Tab visits them.
   std::vector<int32_t> tab_order;
   for (const DialogControl& control : dialog.controls) {
-    if (control.style & form::style::kWsTabStop)
+    if (control.style & form::style::kWsTabStop) {
       tab_order.push_back(control.id);
+    }
   }
   EXPECT_EQ(tab_order,
             std::vector<int32_t>(std::begin(cases::kTabOrder), std::end(cases::kTabOrder)));
@@ -213,4 +218,4 @@ TEST_F(CompiledFormTest, VersionBlock) {
 }
 
 }  // namespace
-}  // namespace tovel::res
+}  // namespace tovel::resfile

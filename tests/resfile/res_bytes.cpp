@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-namespace tovel::res::test {
+namespace tovel::resfile::test {
 
 const std::vector<uint8_t>& CompiledRes() {
   static const std::vector<uint8_t> kBytes = [] {
@@ -29,14 +29,16 @@ Bytes& Bytes::U32(uint32_t v) {
 }
 
 Bytes& Bytes::Str(std::u16string_view s) {
-  for (char16_t c : s)
+  for (char16_t c : s) {
     U16(c);
+  }
   return U16(0);
 }
 
 Bytes& Bytes::Align4() {
-  while (data.size() % 4 != 0)
+  while (data.size() % 4 != 0) {
     data.push_back(0);
+  }
   return *this;
 }
 
@@ -57,4 +59,4 @@ void PutU32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value) {
   PutU16(bytes, offset + 2, static_cast<uint16_t>(value >> 16));
 }
 
-}  // namespace tovel::res::test
+}  // namespace tovel::resfile::test

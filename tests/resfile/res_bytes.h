@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace tovel::res::test {
+namespace tovel::resfile::test {
 
 // The bytes of the .res file compiled from the resource script; empty (and
 // a test failure) when it cannot be read.
@@ -25,4 +25,4 @@ uint32_t GetU32(const std::vector<uint8_t>& bytes, std::size_t offset);
 void PutU16(std::vector<uint8_t>& bytes, std::size_t offset, uint16_t value);
 void PutU32(std::vector<uint8_t>& bytes, std::size_t offset, uint32_t value);
 
-}  // namespace tovel::res::test
+}  // namespace tovel::resfile::test

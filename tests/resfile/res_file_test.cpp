@@ -13,7 +13,7 @@
 #include "res_bytes.h"
 #include "resfile/version_info.h"
 
-namespace tovel::res {
+namespace tovel::resfile {
 namespace {
 
 using test::Bytes;
@@ -25,8 +25,9 @@ using test::PutU32;
 // Parses one resource with the parser for its type; nothing for a type
 // that has none (the manifest, a string type).
 std::optional<bool> ParseByType(const Resource& resource, std::string& error) {
-  if (!resource.type.id)
+  if (!resource.type.id) {
     return std::nullopt;
+  }
   switch (*resource.type.id) {
     case kTypeDialog: {
       DialogTemplate dialog;
@@ -186,8 +187,9 @@ TEST(ResFileTest, LyingFieldsAreRejected) {
     std::string error;
     bool ok = ParseResFile(bytes, file, error);
     for (const Resource& resource : file.resources) {
-      if (!ok)
+      if (!ok) {
         break;
+      }
       ok = ParseByType(resource, error).value_or(true);
     }
     EXPECT_FALSE(ok);
@@ -202,8 +204,9 @@ TEST(ResFileTest, StringNamesAndAlignment) {
     Bytes header;
     header.U32(3).U32(0);  // DataSize, HeaderSize (filled in below)
     header.Str(u"TOVEL").Str(u"AB");
-    if (padded)
+    if (padded) {
       header.Align4();
+    }
     header.U32(0).U16(0x1030).U16(0x0411).U32(0).U32(0);
     PutU32(header.data, 4, static_cast<uint32_t>(header.data.size()));
     header.data.insert(header.data.end(), {'x', 'y', 'z'});
@@ -216,8 +219,9 @@ TEST(ResFileTest, StringNamesAndAlignment) {
   for (int i = 0; i < 2; ++i) {
     std::vector<uint8_t> e = entry(true);
     good.insert(good.end(), e.begin(), e.end());
-    if (i == 0)
+    if (i == 0) {
       good.push_back(0);  // pad the 3 data bytes to the next entry
+    }
   }
   ResFile file;
   std::string error;
@@ -269,4 +273,4 @@ TEST(ResFileTest, Utf16ToUtf8) {
 }
 
 }  // namespace
-}  // namespace tovel::res
+}  // namespace tovel::resfile
