@@ -273,12 +273,44 @@ TEST(EqualPrincipalTest, EqualPartsAndFallingInterest) {
   EXPECT_EQ(run->totals.principal, 30000000);
 }
 
+// The interest on a balance of `cents` hundredths at the rate written in
+// decimal, per month, rounded to a multiple of `unit` hundredths: the rate's
+// digits as an integer and a power of ten, in plain 64-bit arithmetic
+// (balances and rates here keep the product far below 2^63).
+long long DecimalInterest(long long cents, const std::string& rate, long long unit,
+                          RoundMode mode) {
+  long long digits = 0;
+  long long scale = 1;
+  bool after_point = false;
+  for (char c : rate) {
+    if (c == '.') {
+      after_point = true;
+      continue;
+    }
+    digits = digits * 10 + (c - '0');
+    if (after_point) {
+      scale *= 10;
+    }
+  }
+  // cents * digits / (scale * 100 * 12) in units of `unit` hundredths.
+  const long long numerator = cents * digits;
+  const long long denominator = scale * 100 * 12 * unit;
+  long long q = numerator / denominator;
+  const long long r = numerator % denominator;
+  if (mode == RoundMode::kCeiling && r != 0) {
+    ++q;
+  } else if (mode == RoundMode::kNearest && 2 * r >= denominator) {
+    ++q;
+  }
+  return q * unit;
+}
+
 // Every integer plan, whatever its options: each row's instalment is its
 // interest plus its principal part (bonus part included), the balance falls
 // by the principal part and the prepayment, the interest is the balance
-// times the decimal rate rounded as stated (checked here in long
-// arithmetic on the rate's digits), the totals are the column sums, and a
-// plan that clears ends at zero.
+// times the decimal rate rounded as stated (checked on rows without a bonus
+// part, by DecimalInterest), the totals are the column sums, and a plan that
+// clears ends at zero.
 TEST(IntegerPlanTest, RowsAddUpUnderEveryOption) {
   std::mt19937_64 rng(7);
   const auto pick = [&](uint64_t n) { return static_cast<int64_t>(rng() % n); };
@@ -320,7 +352,13 @@ TEST(IntegerPlanTest, RowsAddUpUnderEveryOption) {
     long long balance = cents(loan.principal);
     long long repaid = 0;
     long long interest = 0;
+    const long long interest_unit = options.policy.interest.unit;
     for (const ScheduleRow& row : sink.rows) {
+      if (!options.bonus) {
+        ASSERT_EQ(cents(row.interest),
+                  DecimalInterest(balance, rate, interest_unit, options.policy.interest.mode))
+            << row.number;
+      }
       ASSERT_EQ(cents(row.installment), cents(row.interest) + cents(row.principal)) << row.number;
       ASSERT_EQ(cents(row.balance), balance - cents(row.principal) - cents(row.prepayment))
           << row.number;
