@@ -430,5 +430,28 @@ TEST(PlanProblemTest, RefusedPlans) {
   EXPECT_EQ(problem, PlanProblem::kNeedsRoundedInterest);
 }
 
+// Bonus rows by calendar month: row 1 in first_month, the months wrapping
+// at December; without months every sixth row.
+TEST(BonusRowTest, MonthsAndEverySixthRow) {
+  Bonus july_december;
+  july_december.first_month = 4;
+  july_december.months[0] = 7;
+  july_december.months[1] = 12;
+  std::vector<int32_t> rows;
+  for (int32_t row = 1; row <= 24; ++row) {
+    if (internal::IsBonusRow(july_december, row)) {
+      rows.push_back(row);
+    }
+  }
+  EXPECT_EQ(rows, (std::vector<int32_t>{4, 9, 16, 21}));
+  rows.clear();
+  for (int32_t row = 1; row <= 24; ++row) {
+    if (internal::IsBonusRow(Bonus{}, row)) {
+      rows.push_back(row);
+    }
+  }
+  EXPECT_EQ(rows, (std::vector<int32_t>{6, 12, 18, 24}));
+}
+
 }  // namespace
 }  // namespace tovel::plan
