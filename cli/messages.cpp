@@ -58,9 +58,9 @@ Amounts and RATE are numbers such as 30000000, 1.5, -0.25 or 3e8: an
 optional sign, digits with at most one decimal point, an optional exponent
 (e, E, d or D), and nothing else: no grouping commas, spaces or units.
 PER-YEAR and COUNT are whole numbers from 0 to 2147483647 (from 1 for
-schedule, count and rate). Negative counts are refused: the calculator's fields take them,
-but they describe no loan. An accepted argument means exactly what it means
-typed into the calculator's field.
+schedule, count and rate). Negative counts are refused: the calculator's
+fields take them, but they describe no loan. An accepted argument means
+exactly what it means typed into the calculator's field.
 
 Options:
   --json                   payment, principal: print JSON with the texts
