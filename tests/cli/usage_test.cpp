@@ -50,7 +50,9 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
   const BadInput cases[] = {
       // The command.
       {{}, "missing command: expected payment, principal, schedule, count or rate", true},
-      {{"pay"}, "unknown command \"pay\": expected payment, principal, schedule, count or rate", true},
+      {{"pay"},
+       "unknown command \"pay\": expected payment, principal, schedule, count or rate",
+       true},
       {{"--frobnicate"}, "unknown option \"--frobnicate\"", true},
       // Decimal arguments: the whole text must be a number.
       {{"payment", "30,000,000", "1", "12", "180"},
@@ -142,6 +144,22 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
        "no yen-floor schedule: the instalment truncated to the yen does not cover the first "
        "period's interest, so the balance would grow",
        false},
+      {{"schedule", "1", "1", "12", "1", "--method", "equal-principal", "--instalment", "1"},
+       "options --method and --instalment cannot be used together",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--first-month", "4"},
+       "option --first-month needs --bonus-share as well",
+       true},
+      {{"schedule", "100.005", "1", "12", "12", "--rounding", "cent"},
+       "PRINCIPAL: --rounding cent needs a whole number of hundredths from 0 to 90071992547409.92",
+       false},
+      {{"schedule", "100", "1", "4", "12", "--bonus-share", "20", "--rounding", "yen-floor"},
+       "bonus repayments need monthly repayments (PER-YEAR 12)",
+       false},
+      {{"rate", "100", "49", "12", "2"},
+       "no rate: the instalment is below 50.00, the instalment at rate 0 (PRINCIPAL / COUNT), so "
+       "no rate of 0 or more gives it",
+       false},
       {{"schedule", "9000000000000000", "1", "12", "12", "--rounding", "yen-floor"},
        "no yen-floor schedule: its amounts would exceed 9007199254740992 yen (2^53), the most "
        "that is kept exactly",
@@ -174,6 +192,12 @@ TEST(UsageTest, JapaneseMessages) {
       {{"schedule", "100.5", "1", "12", "12", "--rounding", "yen-floor"},
        "元金 (PRINCIPAL): --rounding yen-floor には 0 から 9007199254740992 (2^53) までの円単位の"
        "整数が必要です",
+       false},
+      {{"schedule", "1", "1", "12", "1", "--bonus-share", "20", "--prepay", "1:1"},
+       "オプション --bonus-share と --prepay は一緒に使えません",
+       true},
+      {{"count", "20000000", "3", "12", "50000"},
+       "返済回数がありません: 返済額が初回の利息 50000.00 を超えず、元金が減りません",
        false},
   };
   ExpectRefused(cases, Lang::kJapanese, hint);
