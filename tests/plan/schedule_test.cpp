@@ -215,34 +215,35 @@ TEST(PublishedFiguresTest, BonusRepayments) {
 }
 
 // Prepayments. The loan of the question that asked for them: 2,000万円 at
-// 3.0 % over 35 years, 76,970 a month; 100万円 prepaid with the 120th
-// instalment (after 10 years) shortens the term to 32 years 10 months (394
-// repayments) or lowers the instalment to "about 72,217". This schedule
-// lowers it to 72,227: the instalment for the balance left (15,231,108 yen)
-// over the 300 months left; 72,217 would need a balance about 2,100 yen
-// smaller, which no truncation here explains: the source's figure is
-// rounded ("about"), so only its term is compared exactly.
+// 3.0 % over 35 years, 76,970 a month; 100万円 prepaid after 10 years
+// shortens the term to 32 years 10 months (394 repayments) or lowers the
+// instalment to "about 72,217". Both fit a lump sum paid with the 121st
+// instalment (the first of the eleventh year): 394 repayments, and
+// 72,217.27 in unrounded arithmetic over the 299 months left (72,216 here,
+// whose balance was truncated each month). Paid with the 120th instalment
+// the term is 394 repayments too, but the instalment 72,227: the source
+// does not say which, and its "about" covers the rounding.
 TEST(PublishedFiguresTest, PrepaymentShortensTheTermOrLowersTheInstalment) {
   PlanOptions shorten = Preset("yen-floor");
-  shorten.prepayments = {{120, 1000000, PrepayEffect::kShortenTerm}};
+  shorten.prepayments = {{121, 1000000, PrepayEffect::kShortenTerm}};
   const std::optional<PlanRun> a = RunPlan("20000000", "3.0", 12, 420, shorten);
   ASSERT_TRUE(a);
   EXPECT_EQ(a->installment, 76970);
   EXPECT_EQ(a->rows.size(), 394u);
-  EXPECT_EQ(a->rows[119].prepayment, 1000000);
+  EXPECT_EQ(a->rows[120].prepayment, 1000000);
   EXPECT_EQ(a->totals.prepaid, 1000000);
   EXPECT_EQ(a->totals.principal + a->totals.prepaid, 20000000);
   EXPECT_GT(a->totals.interest_saved, 0);
 
   PlanOptions reduce = Preset("yen-floor");
-  reduce.prepayments = {{120, 1000000, PrepayEffect::kLowerInstallment}};
+  reduce.prepayments = {{121, 1000000, PrepayEffect::kLowerInstallment}};
   const std::optional<PlanRun> b = RunPlan("20000000", "3.0", 12, 420, reduce);
   ASSERT_TRUE(b);
   EXPECT_EQ(b->rows.size(), 420u);
-  EXPECT_NEAR(b->rows[120].installment, 72217, 20);
+  EXPECT_NEAR(b->rows[121].installment, 72217, 1.5);
   // The new instalment is the calculator's for the balance and months left.
-  const double left = b->rows[119].balance;
-  EXPECT_EQ(b->rows[120].installment, std::floor(ComputeInstallment(left, 3.0, 12, 300).amount));
+  const double left = b->rows[120].balance;
+  EXPECT_EQ(b->rows[121].installment, std::floor(ComputeInstallment(left, 3.0, 12, 299).amount));
   // Lowering the instalment saves less interest than shortening the term.
   EXPECT_LT(b->totals.interest_saved, a->totals.interest_saved);
   EXPECT_EQ(b->totals.interest_saved + b->totals.interest,
