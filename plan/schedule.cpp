@@ -332,7 +332,11 @@ std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
   const bool level_last = policy.last == LastRepayment::kLevel && !equal;
   const int64_t interest_unit = policy.interest.unit / minor_;
   const double per_unit = static_cast<double>(100 / minor_);
-  const auto value = [per_unit](int64_t v) { return static_cast<double>(v) / per_unit; };
+  // Whole yen need no division (the common case, once per amount of a row).
+  const bool whole = minor_ == 100;
+  const auto value = [per_unit, whole](int64_t v) {
+    return whole ? static_cast<double>(v) : static_cast<double>(v) / per_unit;
+  };
 
   const uint64_t divisor = rate_.denominator * static_cast<uint64_t>(interest_unit);
   const uint64_t bonus_divisor = bonus_rate_.denominator * static_cast<uint64_t>(interest_unit);
