@@ -26,7 +26,8 @@
 # A program run here that starts programs of its own and finds Wine failing
 # to create such a process (CreateProcessW failing with ERROR_INTERNAL_ERROR,
 # as Wine now and then does when busy, before the child has run) ends at once
-# with status 75 and a line "wine-run: start failed: ..." on stderr: that run
+# with status 75 and a line "wine-run: start failed: ..." on stderr
+# (tests/wine_run/wine_start.h, which the test programs use): that run
 # is repeated once too. This is the one place where a start is tried again:
 # these two kinds of run are repeated, and every other failure, a missing
 # program included, is reported as it is (tests/wine_run checks which).

@@ -1,17 +1,12 @@
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <thread>
 
 #include "run_program.h"
+#include "tests/wine_run/wine_start.h"
 
 namespace tovel::test {
 namespace {
-
-// The exit status by which a program run under cmake/wine-run.sh says that
-// Wine failed to start a process of its own.
-constexpr int kWineStartFailed = 75;
 
 std::wstring Wide(const std::string& utf8) {
   if (utf8.empty()) {
@@ -66,12 +61,8 @@ std::wstring EnvironmentBlock(const RunOptions& options) {
   return block + L'\0';
 }
 
-// CreateProcessW. When it fails with ERROR_INTERNAL_ERROR, Wine could not
-// create the process at all (as it now and then does when it is busy
-// starting other processes), before the program has run: nothing can be
-// said of the program, so this test program ends at once in the way
-// cmake/wine-run.sh repeats a run that Wine failed to start. Any other
-// failure is the test's. Returns the error (0 when it started).
+// CreateProcessW; a start that Wine itself failed ends the test program
+// (wine_start.h). Returns the error (0 when it started).
 DWORD StartProcess(std::wstring& command_line, BOOL inherit_handles, DWORD flags, void* environment,
                    STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
   if (CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, inherit_handles, flags,
@@ -79,11 +70,7 @@ DWORD StartProcess(std::wstring& command_line, BOOL inherit_handles, DWORD flags
     return 0;
   }
   const DWORD error = GetLastError();
-  if (error == ERROR_INTERNAL_ERROR) {
-    std::fprintf(stderr, "wine-run: start failed: CreateProcessW: ERROR_INTERNAL_ERROR\n");
-    std::fflush(stderr);
-    std::_Exit(kWineStartFailed);
-  }
+  EndIfWineCouldNotStart(error);
   return error;
 }
 

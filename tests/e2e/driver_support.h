@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "res/form.h"
+#include "tests/wine_run/wine_start.h"
 
 namespace e2e {
 
@@ -170,7 +171,9 @@ class Tovel {
       SetEnvironmentVariableA(setting.substr(0, setting.find('=')).c_str(), nullptr);
     }
     if (!created) {
-      Fail("cannot start %s (error %lu)", g_paths.tovel.c_str(), GetLastError());
+      const DWORD error = GetLastError();
+      tovel::test::EndIfWineCouldNotStart(error);
+      Fail("cannot start %s (error %lu)", g_paths.tovel.c_str(), error);
       return false;
     }
     AssignProcessToJobObject(job_, process_.hProcess);

@@ -26,9 +26,11 @@ chmod 700 "$scratch/runtime"
 export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
 want_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 
-# Waits up to 5 s for a command to succeed.
+# Waits up to 30 s for a command to succeed: a loaded machine (a CI runner
+# with two cores, or builds beside the tests) can take seconds to start
+# openbox or map a window.
 wait_for() {
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     "$@" >/dev/null 2>&1 && return 0
     sleep 0.1
   done

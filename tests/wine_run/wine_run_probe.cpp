@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tests/wine_run/wine_start.h"
+
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: wine_run_probe RUNS_FILE WAY\n");
@@ -38,22 +40,25 @@ int main(int argc, char** argv) {
   }
 
   const char* way = argv[2];
-  if (std::strcmp(way, "start-failed") == 0 || std::strcmp(way, "marker-status-1") == 0) {
-    std::puts("started");
-    std::fflush(stdout);
-    std::fputs("wine-run: start failed: CreateProcessW: ERROR_INTERNAL_ERROR\n", stderr);
-    return std::strcmp(way, "start-failed") == 0 ? 75 : 1;
+  const char* loader_line = "wine: could not load kernel32.dll, status c0000135\n";
+  if (std::strcmp(way, "loader-crash") == 0) {
+    std::fputs(loader_line, stderr);
+    return 1;
+  }
+  std::puts("started");
+  std::fflush(stdout);
+  if (std::strcmp(way, "start-failed") == 0) {
+    tovel::test::EndIfWineCouldNotStart(ERROR_INTERNAL_ERROR);
+  }
+  if (std::strcmp(way, "marker-status-1") == 0) {
+    std::fputs(tovel::test::kWineStartFailedLine, stderr);
+    return 1;
   }
   if (std::strcmp(way, "status-75") == 0) {
-    std::puts("started");
-    return 75;
+    return tovel::test::kWineStartFailedStatus;
   }
-  if (std::strcmp(way, "loader-crash") == 0 || std::strcmp(way, "crash-after-work") == 0) {
-    if (std::strcmp(way, "crash-after-work") == 0) {
-      std::puts("started");
-      std::fflush(stdout);
-    }
-    std::fputs("wine: could not load kernel32.dll, status c0000135\n", stderr);
+  if (std::strcmp(way, "crash-after-work") == 0) {
+    std::fputs(loader_line, stderr);
     return 1;
   }
   std::fprintf(stderr, "wine_run_probe: unknown way %s\n", way);
