@@ -1,6 +1,10 @@
 #include "cli/messages.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
+
+#include "arith/field_value.h"
 
 #ifndef TOVEL_VERSION
 #error "TOVEL_VERSION must be defined by the build"
@@ -26,11 +30,13 @@ std::string Fill(std::string text, std::string_view key, std::string_view value)
 constexpr std::string_view kHelpEnglish =
     R"(Usage: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]
        tovel-calc principal INSTALMENT RATE PER-YEAR COUNT [--json]
-       tovel-calc schedule PRINCIPAL RATE PER-YEAR COUNT
-                  [--rounding exact|yen-floor] [--format table|csv|json]
+       tovel-calc schedule PRINCIPAL RATE PER-YEAR COUNT [options]
+       tovel-calc count PRINCIPAL RATE PER-YEAR INSTALMENT [--rounding R]
+       tovel-calc rate PRINCIPAL INSTALMENT PER-YEAR COUNT [--rounding R]
        tovel-calc --help | --version
 
-The answers of the Tovel loan calculator, and the repayment schedule.
+The answers of the Tovel loan calculator, the repayment schedule, and how
+many repayments or what rate an instalment means.
 
   payment    prints the instalment and the total repaid, one per line,
              exactly as the calculator's "返済額計算" writes them
@@ -38,6 +44,9 @@ The answers of the Tovel loan calculator, and the repayment schedule.
              repaid, as "元金計算" writes them
   schedule   prints one row per instalment (number, instalment, interest,
              principal part, balance after it), then the totals
+  count      prints how many repayments INSTALMENT takes and the last one
+  rate       prints the shortest annual rate at which payment prints
+             INSTALMENT, and the instalment printed at that rate
 
 Arguments:
   PRINCIPAL   amount borrowed, yen
@@ -48,22 +57,42 @@ Arguments:
 Amounts and RATE are numbers such as 30000000, 1.5, -0.25 or 3e8: an
 optional sign, digits with at most one decimal point, an optional exponent
 (e, E, d or D), and nothing else: no grouping commas, spaces or units.
-PER-YEAR and COUNT are whole numbers from 0 to 2147483647 (from 1 for a
-schedule). Negative counts are refused: the calculator's fields take them,
-but they describe no loan. An accepted argument means exactly what it means
-typed into the calculator's field.
+PER-YEAR and COUNT are whole numbers from 0 to 2147483647 (from 1 for
+schedule, count and rate). Negative counts are refused: the calculator's
+fields take them, but they describe no loan. An accepted argument means
+exactly what it means typed into the calculator's field.
 
 Options:
   --json                   payment, principal: print JSON with the texts
                            and the full-precision values
-  --rounding exact         schedule: the calculator's instalment, each row
-                           in double arithmetic, the last instalment
+  --rounding R             schedule, count, rate: how amounts are rounded,
+                           a preset or instalment=MODE[:UNIT],
+                           interest=MODE[:UNIT][,last=clears|level]
+                           (MODE none|floor|nearest|ceiling, UNIT 0.01|1|100)
+      exact                the calculator's doubles, the last instalment
                            clearing the balance (the default)
-  --rounding yen-floor     schedule: as Japanese lenders do: the instalment
-                           and each period's interest truncated to the yen,
-                           the last instalment clearing the balance
-  --format table|csv|json  schedule: the form of the output (default table;
-                           --json is the same as --format json)
+      yen-floor            instalment and each interest truncated to the
+                           yen, as Japanese lenders' schedules do
+      yen-floor-level      the same, the total quoted as instalment x COUNT
+      cent                 instalment and each interest to the nearest cent
+  --format table|csv|json  schedule, count, rate: the form of the output
+                           (default table; --json is --format json)
+  --instalment AMOUNT      schedule: start from this instalment
+  --method level|equal-principal
+                           schedule: level instalments (default), or equal
+                           principal parts with interest on the balance
+  --bonus-share PERCENT    schedule: that share of the principal repaid in
+                           bonus repayments, twice a year
+  --bonus-instalment AMOUNT
+                           schedule: the bonus repayment, from which the
+                           share is derived
+  --bonus-months M1,M2     schedule: the bonus months (default: every sixth
+                           repayment), with --first-month M the month of
+                           the first repayment
+  --prepay ROW:AMOUNT[:shorten|:reduce]
+                           schedule: a lump sum with repayment ROW, keeping
+                           the instalment (shorten, the default) or the
+                           term (reduce); may be repeated
   -h, --help               print this help
   --version                print the version
 
@@ -71,20 +100,22 @@ Amounts are written as the calculator writes them: two decimals, no grouping.
 {language}
 
 Exit status: 0 done; 1 the output could not be written; 2 the arguments were
-refused or allow no schedule (then nothing is written to standard output).
+refused or allow no answer (then nothing is written to standard output).
 {closed}
 
-The manual page tovel-calc(1) gives the arithmetic of both roundings.
+The manual page tovel-calc(1) gives the arithmetic of every rounding.
 )";
 
 constexpr std::string_view kHelpJapanese =
     R"(使い方: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]
         tovel-calc principal INSTALMENT RATE PER-YEAR COUNT [--json]
-        tovel-calc schedule PRINCIPAL RATE PER-YEAR COUNT
-                   [--rounding exact|yen-floor] [--format table|csv|json]
+        tovel-calc schedule PRINCIPAL RATE PER-YEAR COUNT [オプション]
+        tovel-calc count PRINCIPAL RATE PER-YEAR INSTALMENT [--rounding R]
+        tovel-calc rate PRINCIPAL INSTALMENT PER-YEAR COUNT [--rounding R]
         tovel-calc --help | --version
 
-ローン電卓 Tovel の計算結果と、返済予定表を出力します。
+ローン電卓 Tovel の計算結果、返済予定表、そして返済額から返済回数や
+金利を求めた結果を出力します。
 
   payment    1回あたり返済額と総返済額を、電卓の「返済額計算」が書くとおりに
              1行ずつ出力します
@@ -92,6 +123,9 @@ constexpr std::string_view kHelpJapanese =
              とおりに出力します
   schedule   返済1回ごとに1行 (回、返済額、利息、元金充当額、返済後の残高)
              と、最後に合計を出力します
+  count      INSTALMENT で返済し終えるまでの回数と最終回の返済額を出力します
+  rate       payment が INSTALMENT を出力する最も短い年利と、その年利での
+             返済額を出力します
 
 引数:
   PRINCIPAL   元金 (円)
@@ -102,19 +136,38 @@ constexpr std::string_view kHelpJapanese =
 金額と RATE は 30000000、1.5、-0.25、3e8 のような数値です: 符号 (任意)、
 小数点を1つまで含む数字、指数 (任意。e、E、d、D) だけで書き、桁区切りの
 カンマ、空白、単位は使えません。PER-YEAR と COUNT は 0 から 2147483647
-までの整数です (返済予定表では 1 から)。負の回数は受け付けません: 電卓の
+までの整数です (schedule、count、rate では 1 から)。負の回数は受け付けません: 電卓の
 欄では読めますが、ローンを表さないためです。受け付けた引数は、電卓の欄に
 入力したときとまったく同じ値になります。
 
 オプション:
   --json                   payment、principal: 文字列と全精度の値を JSON で
                            出力します
-  --rounding exact         schedule: 電卓の返済額で各行を倍精度で計算し、
-                           最終回で残高を清算します (既定)
-  --rounding yen-floor     schedule: 国内の金融機関の方式: 返済額と毎回の
-                           利息の円未満を切り捨て、最終回で残高を清算します
-  --format table|csv|json  schedule: 出力形式 (既定は table。--json は
-                           --format json と同じ)
+  --rounding R             schedule、count、rate: 金額の丸め方。プリセット名か
+                           instalment=MODE[:UNIT],
+                           interest=MODE[:UNIT][,last=clears|level]
+                           (MODE は none|floor|nearest|ceiling、
+                           UNIT は 0.01|1|100)
+      exact                電卓の倍精度の計算。最終回で残高を清算 (既定)
+      yen-floor            返済額と毎回の利息の円未満を切り捨て (国内の
+                           金融機関の返済予定表の方式)
+      yen-floor-level      同じく切り捨て、総返済額は返済額 x 回数
+      cent                 返済額と毎回の利息を 0.01 単位で四捨五入
+  --format table|csv|json  schedule、count、rate: 出力形式 (既定は table。
+                           --json は --format json と同じ)
+  --instalment AMOUNT      schedule: この返済額から始めます
+  --method level|equal-principal
+                           schedule: 元利均等返済 (既定) か元金均等返済
+  --bonus-share PERCENT    schedule: 元金のこの割合を年2回のボーナス返済で
+                           返済します
+  --bonus-instalment AMOUNT
+                           schedule: ボーナス返済額。割合はここから求めます
+  --bonus-months M1,M2     schedule: ボーナス返済の月 (既定は6回ごと)。
+                           --first-month M で初回返済の月を指定します
+  --prepay ROW:AMOUNT[:shorten|:reduce]
+                           schedule: ROW 回目の返済と一緒に繰上返済します。
+                           返済額を変えずに期間を短縮 (shorten、既定) か、
+                           期間を変えずに返済額を軽減 (reduce)。複数指定可
   -h, --help               このヘルプを表示します
   --version                バージョンを表示します
 
@@ -122,10 +175,10 @@ constexpr std::string_view kHelpJapanese =
 {language}
 
 終了ステータス: 0 成功、1 出力を書き込めなかった、2 引数の誤り、または
-返済予定表を作れない引数 (このとき標準出力には何も書きません)。
+答えのない引数 (このとき標準出力には何も書きません)。
 {closed}
 
-両方の丸め方式の計算方法はマニュアルページ tovel-calc(1) にあります。
+各丸め方式の計算方法はマニュアルページ tovel-calc(1) にあります。
 )";
 
 #ifdef _WIN32
@@ -171,6 +224,8 @@ std::string ArgName(Language language, Command command, Arg arg) {
       return ja ? "年間返済回数 (PER-YEAR)" : "PER-YEAR";
     case Arg::kCount:
       return ja ? "総返済回数 (COUNT)" : "COUNT";
+    case Arg::kInstallment:
+      return ja ? "1回あたり返済額 (INSTALMENT)" : "INSTALMENT";
   }
   return {};
 }
@@ -178,14 +233,14 @@ std::string ArgName(Language language, Command command, Arg arg) {
 // What an argument must look like.
 std::string Expected(Language language, Command command, Arg arg) {
   const bool ja = Japanese(language);
-  if (arg == Arg::kAmount || arg == Arg::kRate) {
+  if (arg == Arg::kAmount || arg == Arg::kRate || arg == Arg::kInstallment) {
     return ja ? "30000000、1.5、3e8 のような数値 (数字と小数点1つまで、符号と指数は"
                 "任意。桁区切りのカンマ、空白、単位は使えません)"
               : "a number such as 30000000, 1.5 or 3e8 (digits with at most one "
                 "decimal point, an optional sign and exponent; no grouping commas, "
                 "spaces or units)";
   }
-  const char* from = command == Command::kSchedule ? "1" : "0";
+  const char* from = command == Command::kPayment || command == Command::kPrincipal ? "0" : "1";
   return Fill(ja ? "{from} から 2147483647 までの整数" : "a whole number from {from} to 2147483647",
               "from", from);
 }
@@ -198,16 +253,43 @@ std::string CommandName(Command command) {
       return "principal";
     case Command::kSchedule:
       return "schedule";
+    case Command::kCount:
+      return "count";
+    case Command::kRate:
+      return "rate";
   }
   return {};
 }
 
 std::string OptionValues(Language language, std::string_view option) {
   const bool ja = Japanese(language);
-  if (option == "--rounding") {
-    return ja ? "exact または yen-floor" : "exact or yen-floor";
+  struct Values {
+    std::string_view option;
+    const char* english;
+    const char* japanese;
+  };
+  static constexpr Values kValues[] = {
+      {"--rounding",
+       "exact, yen-floor, yen-floor-level, cent or "
+       "instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]",
+       "exact、yen-floor、yen-floor-level、cent、または "
+       "instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]"},
+      {"--format", "table, csv or json", "table、csv、json のいずれか"},
+      {"--method", "level or equal-principal", "level または equal-principal"},
+      {"--instalment", "an amount of 0 or more", "0 以上の金額"},
+      {"--bonus-share", "a percentage above 0, at most 100", "0 より大きく 100 以下の割合 (%)"},
+      {"--bonus-instalment", "an amount above 0", "0 より大きい金額"},
+      {"--bonus-months", "two different months, such as 6,12", "6,12 のような異なる2つの月"},
+      {"--first-month", "a month from 1 to 12", "1 から 12 までの月"},
+      {"--prepay", "ROW:AMOUNT[:shorten|:reduce], such as 120:1000000",
+       "120:1000000 のような ROW:AMOUNT[:shorten|:reduce]"},
+  };
+  for (const Values& v : kValues) {
+    if (v.option == option) {
+      return ja ? v.japanese : v.english;
+    }
   }
-  return ja ? "table、csv、json のいずれか" : "table, csv or json";
+  return {};
 }
 
 // Messages for refused command lines, with the placeholders {arg} (the
@@ -219,20 +301,28 @@ struct UsageMessageText {
   const char* japanese;
 };
 constexpr UsageMessageText kUsageMessages[] = {
-    {UsageError::kMissingCommand, "missing command: expected payment, principal or schedule",
-     "コマンドがありません: payment、principal、schedule のいずれかを指定してください"},
-    {UsageError::kUnknownCommand,
-     "unknown command \"{text}\": expected payment, principal or schedule",
-     "「{text}」というコマンドはありません: payment、principal、schedule のいずれかを指定して"
+    {UsageError::kMissingCommand,
+     "missing command: expected payment, principal, schedule, count or rate",
+     "コマンドがありません: payment、principal、schedule、count、rate のいずれかを指定して"
      "ください"},
+    {UsageError::kUnknownCommand,
+     "unknown command \"{text}\": expected payment, principal, schedule, count or rate",
+     "「{text}」というコマンドはありません: payment、principal、schedule、count、rate の"
+     "いずれかを指定してください"},
     {UsageError::kUnknownOption, "unknown option \"{text}\"",
      "「{text}」というオプションはありません"},
-    {UsageError::kOptionNotForCommand, "option {option} applies to the schedule command only",
-     "オプション {option} は schedule コマンドだけで使えます"},
+    {UsageError::kOptionNotForCommand, "option {option} does not apply to the {command} command",
+     "オプション {option} は {command} コマンドでは使えません"},
+    {UsageError::kConflictingOptions, "options {option} and {other} cannot be used together",
+     "オプション {option} と {other} は一緒に使えません"},
+    {UsageError::kOptionNeedsOther, "option {option} needs {other} as well",
+     "オプション {option} には {other} も必要です"},
+    {UsageError::kVersionNotAlone, "option --version takes no other arguments",
+     "オプション --version にはほかの引数を付けられません"},
     {UsageError::kOptionNeedsValue, "option {option} needs a value: {values}",
      "オプション {option} には値が必要です: {values}"},
     {UsageError::kBadOptionValue, "option {option}: \"{text}\" is not allowed: expected {values}",
-     "オプション {option}: 「{text}」は使えません: {values} を指定してください"},
+     "オプション {option}: 「{text}」は使えません: {values}を指定してください"},
     {UsageError::kMissingArgument, "missing {arg}: expected {expected}",
      "{arg} がありません: {expected}を指定してください"},
     {UsageError::kExtraArgument, "unexpected argument \"{text}\": {command} takes four arguments",
@@ -248,8 +338,8 @@ constexpr UsageMessageText kUsageMessages[] = {
      "{arg}: 「{text}」は負の数です: {expected}を指定してください"},
     {UsageError::kTooLarge, "{arg}: \"{text}\" is too large: expected {expected}",
      "{arg}: 「{text}」は大きすぎます: {expected}を指定してください"},
-    {UsageError::kTooSmall, "{arg}: \"{text}\" is too small for a schedule: expected {expected}",
-     "{arg}: 返済予定表には「{text}」は小さすぎます: {expected}を指定してください"},
+    {UsageError::kTooSmall, "{arg}: \"{text}\" is too small for {purpose}: expected {expected}",
+     "{arg}: {purpose}には「{text}」は小さすぎます: {expected}を指定してください"},
 };
 
 // The message of a refused command line, without the program name.
@@ -268,6 +358,11 @@ std::string UsageMessage(Language language, const UsageError& e) {
   text = Fill(text, "expected", Expected(language, e.command, e.arg));
   text = Fill(text, "option", e.option);
   text = Fill(text, "values", OptionValues(language, e.option));
+  text = Fill(text, "other", e.other);
+  const char* purpose = e.command == Command::kCount  ? (ja ? "返済回数の計算" : "a count")
+                        : e.command == Command::kRate ? (ja ? "金利の計算" : "a rate")
+                                                      : (ja ? "返済予定表" : "a schedule");
+  text = Fill(text, "purpose", purpose);
   text = Fill(text, "command", CommandName(e.command));
   return Fill(text, "text", Quoted(e.text));  // last: the user's text may hold "{...}"
 }
@@ -344,44 +439,179 @@ std::string NotFiniteText(Language language, std::string_view installment_text) 
               "text", installment_text);
 }
 
-std::string YenFloorProblemText(Language language, YenFloorProblem problem) {
+std::string PlanProblemText(Language language, plan::PlanProblem problem,
+                            const PlanContext& context) {
   const bool ja = Japanese(language);
+  const bool cents = context.minor == 1;
   std::string text;
   switch (problem) {
-    case YenFloorProblem::kPrincipalNotWholeYen:
-      text = ja ? "元金 (PRINCIPAL): --rounding yen-floor には 0 から 9007199254740992 (2^53) "
-                  "までの円単位の整数が必要です"
-                : "PRINCIPAL: --rounding yen-floor needs a whole number of yen from 0 to "
-                  "9007199254740992 (2^53)";
+    case plan::PlanProblem::kPrincipalNotWhole:
+      text = cents ? (ja ? "元金 (PRINCIPAL): --rounding {name} には 0 から 90071992547409.92 "
+                           "までの 0.01 単位の金額が必要です"
+                         : "PRINCIPAL: --rounding {name} needs a whole number of hundredths "
+                           "from 0 to 90071992547409.92")
+                   : (ja ? "元金 (PRINCIPAL): --rounding {name} には 0 から 9007199254740992 "
+                           "(2^53) までの円単位の整数が必要です"
+                         : "PRINCIPAL: --rounding {name} needs a whole number of yen from 0 to "
+                           "9007199254740992 (2^53)");
       break;
-    case YenFloorProblem::kRateNegative:
-      text = ja ? "年利 (RATE): --rounding yen-floor には 0 以上の年利が必要です"
-                : "RATE: --rounding yen-floor needs a rate of 0 or more";
+    case plan::PlanProblem::kRateNegative:
+      text = ja ? "年利 (RATE): --rounding {name} には 0 以上の年利が必要です"
+                : "RATE: --rounding {name} needs a rate of 0 or more";
       break;
-    case YenFloorProblem::kRateTooPrecise:
-      text = ja ? "年利 (RATE): 大きすぎるか桁数が多すぎるため、--rounding yen-floor の"
-                  "利息を円単位で正確に計算できません"
-                : "RATE: too large or too many digits to compute --rounding yen-floor "
-                  "interest exactly in yen";
+    case plan::PlanProblem::kRateTooPrecise:
+      text = cents ? (ja ? "年利 (RATE): 大きすぎるか桁数が多すぎるため、--rounding {name} の"
+                           "利息を正確に計算できません"
+                         : "RATE: too large or too many digits to compute --rounding {name} "
+                           "interest exactly")
+                   : (ja ? "年利 (RATE): 大きすぎるか桁数が多すぎるため、--rounding {name} の"
+                           "利息を円単位で正確に計算できません"
+                         : "RATE: too large or too many digits to compute --rounding {name} "
+                           "interest exactly in yen");
       break;
-    case YenFloorProblem::kNotFinite:
+    case plan::PlanProblem::kNotFinite:
       text = ja ? "返済予定表を作れません: この条件の1回あたり返済額は有限の金額ではありません"
                 : "no schedule: the instalment for these arguments is not a finite amount";
       break;
-    case YenFloorProblem::kInterestNotCovered:
-      text = ja ? "yen-floor の返済予定表を作れません: 円未満を切り捨てた返済額が初回の"
-                  "利息に届かず、残高が増えていきます"
-                : "no yen-floor schedule: the instalment truncated to the yen does not "
-                  "cover the first period's interest, so the balance would grow";
+    case plan::PlanProblem::kInterestNotCovered:
+      if (context.stated) {
+        text = ja ? "{name} の返済予定表を作れません: 指定した返済額が初回の利息に届かず、"
+                    "残高が増えていきます"
+                  : "no {name} schedule: the instalment given does not cover the first "
+                    "period's interest, so the balance would grow";
+      } else if (context.rounding == "yen-floor") {
+        text = ja ? "yen-floor の返済予定表を作れません: 円未満を切り捨てた返済額が初回の"
+                    "利息に届かず、残高が増えていきます"
+                  : "no yen-floor schedule: the instalment truncated to the yen does not "
+                    "cover the first period's interest, so the balance would grow";
+      } else {
+        text = ja ? "{name} の返済予定表を作れません: 丸めた返済額が初回の利息に届かず、"
+                    "残高が増えていきます"
+                  : "no {name} schedule: the rounded instalment does not cover the first "
+                    "period's interest, so the balance would grow";
+      }
       break;
-    case YenFloorProblem::kTooLarge:
-      text = ja ? "yen-floor の返済予定表を作れません: 金額が 9007199254740992 円 (2^53) "
-                  "を超え、正確に扱えません"
-                : "no yen-floor schedule: its amounts would exceed 9007199254740992 yen "
-                  "(2^53), the most that is kept exactly";
+    case plan::PlanProblem::kTooLarge:
+      text = cents ? (ja ? "{name} の返済予定表を作れません: 金額が 90071992547409.92 を"
+                           "超え、正確に扱えません"
+                         : "no {name} schedule: its amounts would exceed 90071992547409.92, "
+                           "the most that is kept exactly in hundredths")
+                   : (ja ? "{name} の返済予定表を作れません: 金額が 9007199254740992 円 "
+                           "(2^53) を超え、正確に扱えません"
+                         : "no {name} schedule: its amounts would exceed 9007199254740992 yen "
+                           "(2^53), the most that is kept exactly");
+      break;
+    case plan::PlanProblem::kInstallmentNotValid:
+      text = ja ? "オプション --instalment: 0 以上の有限の金額が必要です"
+                : "option --instalment: needs a finite amount of 0 or more";
+      break;
+    case plan::PlanProblem::kBonusNeedsMonthly:
+      text = ja ? "ボーナス返済には毎月の返済 (PER-YEAR 12) が必要です"
+                : "bonus repayments need monthly repayments (PER-YEAR 12)";
+      break;
+    case plan::PlanProblem::kBonusTooLarge:
+      text = ja ? "ボーナス返済分が元金を超えます" : "the bonus part would exceed the principal";
+      break;
+    case plan::PlanProblem::kBonusWithPrepayment:
+      text = ja ? "ボーナス返済と繰上返済は一緒に使えません"
+                : "bonus repayments and prepayments cannot be used together";
+      break;
+    case plan::PlanProblem::kNeedsRoundedInterest:
+      text = ja ? "ボーナス返済と繰上返済には利息を丸める方式 (--rounding yen-floor など) が"
+                  "必要です"
+                : "bonus repayments and prepayments need a rounding of the interest, such as "
+                  "--rounding yen-floor";
       break;
   }
-  return "tovel-calc: " + text + "\n";
+  return "tovel-calc: " + Fill(text, "name", context.rounding) + "\n";
+}
+
+std::string CountProblemText(Language language, plan::CountProblem problem,
+                             std::string_view first_interest) {
+  const bool ja = Japanese(language);
+  std::string text;
+  switch (problem) {
+    case plan::CountProblem::kNeverRepaid:
+      text = ja ? "返済回数がありません: 返済額が初回の利息 {interest} を超えず、元金が減りません"
+                : "no count: the instalment does not exceed the first period's interest "
+                  "({interest}), so it never repays the principal";
+      break;
+    case plan::CountProblem::kTooMany:
+      text = ja ? "返済回数がありません: 2147483646 回を超えます"
+                : "no count: it would take more than 2147483646 repayments";
+      break;
+    case plan::CountProblem::kNone:
+    case plan::CountProblem::kPlan:
+      break;
+  }
+  return "tovel-calc: " + Fill(text, "interest", first_interest) + "\n";
+}
+
+std::string RateProblemText(Language language, plan::RateProblem problem,
+                            std::string_view zero_rate_installment) {
+  const bool ja = Japanese(language);
+  std::string text;
+  switch (problem) {
+    case plan::RateProblem::kBelowZeroRate:
+      text = ja ? "金利がありません: 返済額が金利 0 のときの返済額 {zero} (元金 / 回数) より"
+                  "小さく、0 以上の金利では返済額になりません"
+                : "no rate: the instalment is below {zero}, the instalment at rate 0 "
+                  "(PRINCIPAL / COUNT), so no rate of 0 or more gives it";
+      break;
+    case plan::RateProblem::kTooHigh:
+      text = ja ? "金利がありません: 有限の金利ではこの返済額になりません"
+                : "no rate: no finite rate gives an instalment this large";
+      break;
+    case plan::RateProblem::kNotFinite:
+      text = ja ? "金利がありません: 元金と返済額は有限の金額でなければなりません"
+                : "no rate: the principal and the instalment must be finite amounts";
+      break;
+    case plan::RateProblem::kTooLarge:
+      text = ja ? "金利がありません: 1e15 を超える返済額の金利は求めません"
+                : "no rate: instalments above 1e15 are not answered";
+      break;
+    case plan::RateProblem::kNone:
+      break;
+  }
+  return "tovel-calc: " + Fill(text, "zero", zero_rate_installment) + "\n";
+}
+
+std::string InexactRateText(Language language, std::string_view given, std::string_view printed) {
+  return Fill(Fill(Japanese(language)
+                       ? "tovel-calc: 返済額がちょうど {given} になる金利はありません: この金利"
+                         "では {printed} です (これより上で最も近い返済額)\n"
+                       : "tovel-calc: no rate gives exactly {given}; at this rate the "
+                         "instalment is {printed}, the nearest above it\n",
+                   "given", given),
+              "printed", printed);
+}
+
+std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& totals,
+                             const ScheduleNotes& notes) {
+  const bool ja = Japanese(language);
+  std::string text;
+  if (totals.rows < notes.count) {
+    text += Fill(Fill(ja ? "{count} 回のところ、{rows} 回目で返済が終わります。\n"
+                         : "The schedule ends with row {rows} of {count}.\n",
+                      "rows", std::to_string(totals.rows)),
+                 "count", std::to_string(notes.count));
+  }
+  if (notes.never_repays) {
+    text += ja ? "返済額が利息を超えないため元金が減らず、最終回で元金をすべて返済します。\n"
+               : "The instalment does not exceed the interest: the principal is repaid only "
+                 "by the last row.\n";
+  }
+  if (totals.last_balance != 0) {
+    text +=
+        Fill(ja ? "最終回の後の残高: {amount}\n" : "Balance left after the last row: {amount}\n",
+             "amount", FormatAmount(totals.last_balance));
+  }
+  if (notes.prepayments) {
+    text +=
+        Fill(ja ? "繰上返済で減った利息: {amount}\n" : "Interest saved by prepayments: {amount}\n",
+             "amount", FormatAmount(totals.interest_saved));
+  }
+  return text;
 }
 
 std::string WriteErrorText(Language language, std::string_view reason) {
@@ -391,9 +621,10 @@ std::string WriteErrorText(Language language, std::string_view reason) {
 }
 
 const TableHeadings& Headings(Language language) {
-  static const TableHeadings kEnglish{"No.",       "Instalment", "Interest",
-                                      "Principal", "Balance",    "Total"};
-  static const TableHeadings kJapanese{"回", "返済額", "利息", "元金", "残高", "合計"};
+  static const TableHeadings kEnglish{"No.",     "Instalment", "Interest", "Principal",
+                                      "Balance", "Total",      "Bonus",    "Prepaid"};
+  static const TableHeadings kJapanese{"回",   "返済額", "利息",     "元金",
+                                       "残高", "合計",   "ボーナス", "繰上返済"};
   return Japanese(language) ? kJapanese : kEnglish;
 }
 

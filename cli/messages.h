@@ -2,12 +2,14 @@
 // Amounts are never localised: they are always the calculator's texts.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "cli/arguments.h"
 #include "cli/platform.h"
-#include "cli/schedule.h"
+#include "plan/answers.h"
+#include "plan/schedule.h"
 
 namespace tovel::cli {
 
@@ -17,10 +19,42 @@ std::string VersionText();
 // The lines for a refused command line: "tovel-calc: ..." and a hint to --help.
 std::string UsageErrorText(Language language, const UsageError& error);
 
-// A schedule that cannot be made for valid arguments: the exact schedule
-// when the instalment is not finite (its text given), or a yen-floor problem.
+// A schedule that cannot be made for valid arguments: under an unrounded
+// interest when the instalment is not finite (its text given), or any other
+// problem of the plan under the rounding named `rounding` (worked in
+// `minor` hundredths).
 std::string NotFiniteText(Language language, std::string_view installment_text);
-std::string YenFloorProblemText(Language language, YenFloorProblem problem);
+struct PlanContext {
+  std::string_view rounding;
+  int64_t minor;
+  bool stated;  // the instalment was given
+};
+std::string PlanProblemText(Language language, plan::PlanProblem problem,
+                            const PlanContext& context);
+
+// count and rate answers that do not exist; the note of a rate that does
+// not give the instalment exactly.
+std::string CountProblemText(Language language, plan::CountProblem problem,
+                             std::string_view first_interest);
+std::string RateProblemText(Language language, plan::RateProblem problem,
+                            std::string_view zero_rate_installment);
+std::string InexactRateText(Language language, std::string_view given, std::string_view printed);
+
+// What a schedule's summary says besides its totals: that it ended before
+// COUNT rows (totals.rows < count), that its instalment never exceeds the
+// first interest (the last row repays the whole principal), and for
+// prepayments the interest they save.
+struct ScheduleNotes {
+  int32_t count;
+  bool never_repays;
+  bool prepayments;
+};
+
+// The lines after a table's totals: a schedule that ends before COUNT, an
+// instalment that never exceeds the interest, a level total's balance left,
+// the interest prepayments save.
+std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& totals,
+                             const ScheduleNotes& notes);
 
 // Output that could not be written, with the system's reason.
 std::string WriteErrorText(Language language, std::string_view reason);
@@ -33,6 +67,8 @@ struct TableHeadings {
   std::string_view principal;
   std::string_view balance;
   std::string_view totals;
+  std::string_view bonus;
+  std::string_view prepayment;
 };
 const TableHeadings& Headings(Language language);
 

@@ -18,7 +18,7 @@ using WriteFunction = WriteResult (*)(Stream stream, const char* data, std::size
 
 class Output {
  public:
-  explicit Output(Stream stream, WriteFunction write = WriteAll) : stream_(stream), write_(write) {}
+  Output(Stream stream, WriteFunction write) : stream_(stream), write_(write) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 

@@ -63,5 +63,6 @@ std::string ErrorText(int error) {
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return tovel::cli::Run(args);
+  return tovel::cli::Run(args,
+                         {tovel::cli::UserLanguage(), tovel::cli::WriteAll, tovel::cli::ErrorText});
 }

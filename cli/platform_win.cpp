@@ -122,5 +122,6 @@ int wmain(int argc, wchar_t** argv) {
     args.push_back(tovel::cli::Utf8(argv[k], -1));
     args.back().pop_back();  // the terminating zero that length -1 includes
   }
-  return tovel::cli::Run(args);
+  return tovel::cli::Run(args,
+                         {tovel::cli::UserLanguage(), tovel::cli::WriteAll, tovel::cli::ErrorText});
 }

@@ -8,19 +8,21 @@
 #include <string_view>
 
 #include "arith/field_value.h"
+#include "arith/level_payment.h"
 #include "cli/arguments.h"
 #include "cli/messages.h"
 #include "cli/output.h"
-#include "cli/schedule.h"
 #include "cli/writers.h"
 #include "commands/calc_commands.h"
+#include "plan/answers.h"
+#include "plan/schedule.h"
 
 namespace tovel::cli {
 namespace {
 
 // Flushes both streams and turns what happened to them into the exit status;
 // a closed output is quiet, any other failure is reported on stderr.
-int Finish(Output& out, Output& err, Language language, int status) {
+int Finish(Output& out, Output& err, const System& system, int status) {
   out.Flush();
   switch (out.result()) {
     case WriteResult::kOk:
@@ -29,7 +31,7 @@ int Finish(Output& out, Output& err, Language language, int status) {
       status = kExitClosed;
       break;
     case WriteResult::kFailed:
-      err.Write(WriteErrorText(language, ErrorText(out.error())));
+      err.Write(WriteErrorText(system.language, system.error_text(out.error())));
       status = kExitWriteFailed;
       break;
   }
@@ -67,7 +69,21 @@ void Answers(const Request& request, Output& out) {
   out.Write("}}\n");
 }
 
-TableWidths Widths(const Loan& loan, const TableHeadings& headings) {
+// The loan of a schedule, count or rate request, as the calculator's field
+// readers make it of the texts, with the calculator's instalment.
+plan::Loan LoanOf(const Request& request, const Answer& answer) {
+  plan::Loan loan{};
+  loan.principal = answer.inputs.amount;
+  loan.annual_rate = answer.inputs.annual_rate;
+  loan.rate_text = request.rate;
+  loan.per_year = answer.inputs.per_year;
+  loan.count = answer.inputs.count;
+  loan.installment = answer.amount.value;
+  return loan;
+}
+
+TableWidths Widths(const plan::Loan& loan, double largest, const TableHeadings& headings,
+                   ScheduleColumns columns) {
   TableWidths widths{0, 0};
   for (std::string_view h : {headings.number, headings.totals}) {
     widths.number = std::max(widths.number, DisplayWidth(h));
@@ -77,65 +93,173 @@ TableWidths Widths(const Loan& loan, const TableHeadings& headings) {
        {headings.installment, headings.interest, headings.principal, headings.balance}) {
     widths.amount = std::max(widths.amount, DisplayWidth(h));
   }
+  if (columns.bonus) {
+    widths.amount = std::max(widths.amount, DisplayWidth(headings.bonus));
+  }
+  if (columns.prepayment) {
+    widths.amount = std::max(widths.amount, DisplayWidth(headings.prepayment));
+  }
   // The widest amounts are among the principal, the instalment and the
   // total repaid, which is close to COUNT instalments.
-  const double total = static_cast<double>(loan.count) * loan.installment;
-  for (double v : {loan.principal, loan.installment, total, -total}) {
+  const double total = static_cast<double>(loan.count) * largest;
+  for (double v : {loan.principal, largest, total, -total}) {
     widths.amount = std::max(widths.amount, FormatAmount(v).size());
   }
   return widths;
 }
 
-int Schedule(const Request& request, Language language, Output& out, Output& err) {
+int Refuse(Output& err, const std::string& text) {
+  err.Write(text);
+  err.Flush();
+  return kExitUsage;
+}
+
+int Schedule(const Request& request, const System& system, Output& out, Output& err) {
+  const Language language = system.language;
   const Answer answer = Calculate(request);
-  Loan loan{};
-  loan.principal = answer.inputs.amount;
-  loan.annual_rate = answer.inputs.annual_rate;
-  loan.rate_text = request.rate;
-  loan.per_year = answer.inputs.per_year;
-  loan.count = answer.inputs.count;
-  loan.installment = answer.amount.value;
-
-  std::optional<YenFloorSchedule> yen_floor;
-  if (request.rounding == Rounding::kYenFloor) {
-    YenFloorProblem problem{};
-    yen_floor = YenFloorSchedule::Make(loan, &problem);
-    if (!yen_floor) {
-      err.Write(YenFloorProblemText(language, problem));
-      err.Flush();
-      return kExitUsage;
+  const plan::Loan loan = LoanOf(request, answer);
+  plan::PlanOptions options;
+  options.policy = request.policy;
+  options.method = request.method;
+  if (!request.installment.empty()) {
+    options.stated_installment = ParseDecimalField(request.installment);
+  }
+  if (!request.bonus_share.empty() || !request.bonus_installment.empty()) {
+    plan::Bonus bonus;
+    if (!request.bonus_share.empty()) {
+      bonus.share_percent = ParseDecimalField(request.bonus_share);
+    } else {
+      bonus.installment = ParseDecimalField(request.bonus_installment);
     }
-  } else if (!std::isfinite(loan.installment)) {
-    err.Write(NotFiniteText(language, FormatAmount(loan.installment)));
-    err.Flush();
-    return kExitUsage;
+    bonus.first_month = request.first_month == 0 ? 1 : request.first_month;
+    bonus.months[0] = request.bonus_months[0];
+    bonus.months[1] = request.bonus_months[1];
+    options.bonus = bonus;
+  }
+  for (const Request::Prepay& p : request.prepayments) {
+    options.prepayments.push_back({p.row, ParseDecimalField(p.amount), p.effect});
   }
 
-  const std::unique_ptr<ScheduleWriter> writer = MakeScheduleWriter(
-      request.format, request.rounding, language, Widths(loan, Headings(language)), out);
-  writer->Begin();
-  const std::optional<ScheduleTotals> totals =
-      yen_floor ? yen_floor->Run(*writer) : RunExactSchedule(loan, *writer);
-  if (totals) {
-    writer->End(*totals);
+  plan::PlanProblem problem{};
+  const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, options, problem);
+  if (!schedule) {
+    if (problem == plan::PlanProblem::kNotFinite && !request.policy.integral()) {
+      return Refuse(err, NotFiniteText(language, FormatAmount(loan.installment)));
+    }
+    return Refuse(err, PlanProblemText(language, problem,
+                                       {request.rounding, request.policy.minor_unit(),
+                                        options.stated_installment.has_value()}));
   }
-  return Finish(out, err, language, kExitOk);
+
+  const ScheduleColumns columns{options.bonus.has_value(), !options.prepayments.empty()};
+  const bool plain = !columns.bonus && !columns.prepayment && !options.stated_installment;
+  // The calculator's instalment sizes the table, as it always has; a stated
+  // or bonus instalment may be larger.
+  const double largest =
+      plain ? loan.installment
+            : std::max({loan.installment, schedule->installment(), loan.principal});
+  const std::unique_ptr<ScheduleWriter> writer =
+      MakeScheduleWriter(request.format, request.rounding, columns, language,
+                         Widths(loan, largest, Headings(language), columns), out);
+  writer->Begin();
+  const std::optional<plan::ScheduleTotals> totals = schedule->Run(*writer);
+  if (totals) {
+    const bool never_repays = request.method == plan::Method::kLevel &&
+                              !(schedule->installment() > schedule->first_interest()) &&
+                              loan.principal > 0;
+    writer->End(*totals, {loan.count, never_repays, columns.prepayment});
+  }
+  return Finish(out, err, system, kExitOk);
+}
+
+// count: the number of repayments and the last one; with --json or
+// --format also the totals.
+int Count(const Request& request, const System& system, Output& out, Output& err) {
+  const Language language = system.language;
+  const Answer answer = Calculate(request);
+  const plan::Loan loan = LoanOf(request, answer);
+  const double installment = ParseDecimalField(request.installment);
+  plan::CountProblem problem{};
+  plan::PlanProblem plan_problem{};
+  const std::optional<plan::CountAnswer> count =
+      plan::CountRepayments(loan, installment, request.policy, problem, plan_problem);
+  if (!count) {
+    if (problem == plan::CountProblem::kPlan) {
+      return Refuse(err, PlanProblemText(language, plan_problem,
+                                         {request.rounding, request.policy.minor_unit(), true}));
+    }
+    const double first =
+        loan.principal * (loan.annual_rate / (static_cast<double>(loan.per_year) * 100.0));
+    return Refuse(err, CountProblemText(language, problem, FormatAmount(first)));
+  }
+  const std::string number = std::to_string(count->count);
+  switch (request.format) {
+    case Format::kTable:
+      out.Write(number + "\n" + FormatAmount(count->last_installment) + "\n");
+      break;
+    case Format::kCsv:
+      out.Write("count,last_instalment,repaid,interest\r\n" + number + "," +
+                FormatAmount(count->last_installment) + "," + FormatAmount(count->repaid) + "," +
+                FormatAmount(count->interest) + "\r\n");
+      break;
+    case Format::kJson:
+      out.Write(R"({"count":)" + number + R"(,"last_instalment":)" +
+                JsonAmount(count->last_installment) + R"(,"repaid":)" + JsonAmount(count->repaid) +
+                R"(,"interest":)" + JsonAmount(count->interest) + "}\n");
+      break;
+  }
+  return Finish(out, err, system, kExitOk);
+}
+
+// rate: the shortest rate text and the instalment printed at it.
+int Rate(const Request& request, const System& system, Output& out, Output& err) {
+  const Language language = system.language;
+  const double principal = ParseDecimalField(request.amount);
+  const double installment = ParseDecimalField(request.installment);
+  const int32_t per_year = ParseIntegerField(request.per_year);
+  const int32_t count = ParseIntegerField(request.count);
+  plan::RateProblem problem{};
+  const std::optional<plan::RateAnswer> rate =
+      plan::FindRate(principal, installment, per_year, count, request.policy, problem);
+  if (!rate) {
+    const double zero = ComputeInstallment(principal, 0.0, per_year, count).amount;
+    return Refuse(err, RateProblemText(language, problem, FormatAmount(zero)));
+  }
+  const std::string printed = FormatAmount(rate->installment);
+  switch (request.format) {
+    case Format::kTable:
+      out.Write(rate->rate_text + "\n" + printed + "\n");
+      break;
+    case Format::kCsv:
+      out.Write("rate,instalment,exact\r\n" + rate->rate_text + "," + printed + "," +
+                (rate->exact ? "true" : "false") + "\r\n");
+      break;
+    case Format::kJson:
+      out.Write(R"({"rate":")" + rate->rate_text + R"(","instalment":)" +
+                JsonAmount(rate->installment) + R"(,"exact":)" + (rate->exact ? "true" : "false") +
+                "}\n");
+      break;
+  }
+  if (!rate->exact) {
+    err.Write(InexactRateText(language, FormatAmount(installment), printed));
+  }
+  return Finish(out, err, system, kExitOk);
 }
 
 }  // namespace
 
-int Run(const std::vector<std::string>& args) {
-  const Language language = UserLanguage();
-  Output out(Stream::kOut);
-  Output err(Stream::kErr);
+int Run(const std::vector<std::string>& args, const System& system) {
+  const Language language = system.language;
+  Output out(Stream::kOut, system.write);
+  Output err(Stream::kErr, system.write);
   const Parsed parsed = ParseCommandLine(args);
   switch (parsed.kind) {
     case Parsed::kHelp:
       out.Write(HelpText(language));
-      return Finish(out, err, language, kExitOk);
+      return Finish(out, err, system, kExitOk);
     case Parsed::kVersion:
       out.Write(VersionText());
-      return Finish(out, err, language, kExitOk);
+      return Finish(out, err, system, kExitOk);
     case Parsed::kError:
       err.Write(UsageErrorText(language, parsed.error));
       err.Flush();
@@ -143,11 +267,19 @@ int Run(const std::vector<std::string>& args) {
     case Parsed::kRun:
       break;
   }
-  if (parsed.request.command == Command::kSchedule) {
-    return Schedule(parsed.request, language, out, err);
+  switch (parsed.request.command) {
+    case Command::kSchedule:
+      return Schedule(parsed.request, system, out, err);
+    case Command::kCount:
+      return Count(parsed.request, system, out, err);
+    case Command::kRate:
+      return Rate(parsed.request, system, out, err);
+    case Command::kPayment:
+    case Command::kPrincipal:
+      break;
   }
   Answers(parsed.request, out);
-  return Finish(out, err, language, kExitOk);
+  return Finish(out, err, system, kExitOk);
 }
 
 }  // namespace tovel::cli

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/output.h"
+#include "cli/platform.h"
+
 namespace tovel::cli {
 
 // Exit statuses.
@@ -15,8 +18,16 @@ constexpr int kExitUsage = 2;
 // ended by SIGPIPE (128 + 13), used where the signal does not end it.
 constexpr int kExitClosed = 141;
 
+// What the program needs of the operating system, handed in by each
+// platform's entry point (cli/platform.h), or by a test.
+struct System {
+  Language language;
+  WriteFunction write;
+  std::string (*error_text)(int error);
+};
+
 // Runs the program on its arguments (UTF-8, the program name excluded) and
 // returns the exit status.
-int Run(const std::vector<std::string>& args);
+int Run(const std::vector<std::string>& args, const System& system);
 
 }  // namespace tovel::cli

@@ -31,86 +31,175 @@ std::string NumberText(int32_t number) {
 
 class TableWriter : public ScheduleWriter {
  public:
-  TableWriter(Language language, TableWidths widths, Output& out)
-      : headings_(Headings(language)), widths_(widths), out_(out) {}
+  TableWriter(Language language, ScheduleColumns columns, TableWidths widths, Output& out)
+      : language_(language),
+        headings_(Headings(language)),
+        columns_(columns),
+        widths_(widths),
+        out_(out) {}
 
   void Begin() override {
     Right(out_, headings_.number, widths_.number);
     for (std::string_view h :
          {headings_.installment, headings_.interest, headings_.principal, headings_.balance}) {
-      out_.Write("  ");
-      Right(out_, h, widths_.amount);
+      Cell(h);
+    }
+    if (columns_.bonus) {
+      Cell(headings_.bonus);
+    }
+    if (columns_.prepayment) {
+      Cell(headings_.prepayment);
     }
     out_.Write('\n');
   }
 
-  bool Row(const ScheduleRow& row) override {
+  bool Row(const plan::ScheduleRow& row) override {
     Right(out_, NumberText(row.number), widths_.number);
     for (double v : {row.installment, row.interest, row.principal, row.balance}) {
-      out_.Write("  ");
-      Right(out_, FormatAmount(v), widths_.amount);
+      Cell(FormatAmount(v));
+    }
+    // The optional columns stay empty on most rows; nothing trails a line.
+    const bool bonus = columns_.bonus && row.bonus;
+    const bool prepayment = columns_.prepayment && row.prepayment != 0;
+    if (bonus || (columns_.bonus && prepayment)) {
+      Cell(bonus ? FormatAmount(row.bonus_installment) : std::string());
+    }
+    if (prepayment) {
+      Cell(FormatAmount(row.prepayment));
     }
     out_.Write('\n');
     return out_.ok();
   }
 
-  void End(const ScheduleTotals& totals) override {
+  void End(const plan::ScheduleTotals& totals, const ScheduleNotes& notes) override {
     Right(out_, headings_.totals, widths_.number);
     for (double v : {totals.repaid, totals.interest, totals.principal}) {
-      out_.Write("  ");
-      Right(out_, FormatAmount(v), widths_.amount);
+      Cell(FormatAmount(v));
+    }
+    if (columns_.prepayment) {
+      Cell(std::string());  // the balance
+      if (columns_.bonus) {
+        Cell(std::string());
+      }
+      Cell(FormatAmount(totals.prepaid));
     }
     out_.Write('\n');
+    out_.Write(ScheduleNoteText(language_, totals, notes));
   }
 
  private:
+  void Cell(std::string_view text) {
+    out_.Write("  ");
+    Right(out_, text, widths_.amount);
+  }
+
+  Language language_;
   const TableHeadings& headings_;
+  ScheduleColumns columns_;
   TableWidths widths_;
   Output& out_;
 };
 
 // Plain CSV: no amount text holds a comma or a quote, so nothing is quoted.
-// The header and the totals row are English in every language, for programs.
+// The header, the totals row and the notes are English in every language,
+// for programs; every line has the header's number of fields.
 class CsvWriter : public ScheduleWriter {
  public:
-  explicit CsvWriter(Output& out) : out_(out) {}
+  CsvWriter(ScheduleColumns columns, Output& out) : columns_(columns), out_(out) {}
 
-  void Begin() override { out_.Write("number,instalment,interest,principal,balance\n"); }
+  void Begin() override {
+    out_.Write("number,instalment,interest,principal,balance");
+    if (columns_.bonus) {
+      out_.Write(",bonus_instalment,bonus_interest,bonus_principal");
+    }
+    if (columns_.prepayment) {
+      out_.Write(",prepayment");
+    }
+    out_.Write("\r\n");
+  }
 
-  bool Row(const ScheduleRow& row) override {
+  bool Row(const plan::ScheduleRow& row) override {
     out_.Write(NumberText(row.number));
     for (double v : {row.installment, row.interest, row.principal, row.balance}) {
       out_.Write(',');
       out_.Write(FormatAmount(v));
     }
-    out_.Write('\n');
+    if (columns_.bonus) {
+      for (double v : {row.bonus_installment, row.bonus_interest, row.bonus_principal}) {
+        out_.Write(',');
+        out_.Write(FormatAmount(v));
+      }
+    }
+    if (columns_.prepayment) {
+      out_.Write(',');
+      out_.Write(FormatAmount(row.prepayment));
+    }
+    out_.Write("\r\n");
     return out_.ok();
   }
 
-  void End(const ScheduleTotals& totals) override {
+  void End(const plan::ScheduleTotals& totals, const ScheduleNotes& notes) override {
     out_.Write("total");
     for (double v : {totals.repaid, totals.interest, totals.principal}) {
       out_.Write(',');
       out_.Write(FormatAmount(v));
     }
-    out_.Write(",\n");
+    out_.Write(',');
+    if (columns_.bonus) {
+      out_.Write(",,,");
+    }
+    if (columns_.prepayment) {
+      out_.Write(',');
+      out_.Write(FormatAmount(totals.prepaid));
+    }
+    out_.Write("\r\n");
+    if (totals.rows < notes.count) {
+      Note("ends-after-row", NumberText(totals.rows));
+    }
+    if (notes.never_repays) {
+      Note("instalment-does-not-exceed-interest", {});
+    }
+    if (totals.last_balance != 0) {
+      Note("balance-left", FormatAmount(totals.last_balance));
+    }
+    if (notes.prepayments) {
+      Note("interest-saved", FormatAmount(totals.interest_saved));
+    }
   }
 
  private:
+  // A line "note,<what>,<value>" filled to the header's number of fields.
+  void Note(std::string_view what, std::string_view value) {
+    out_.Write("note,");
+    out_.Write(what);
+    out_.Write(',');
+    out_.Write(value);
+    out_.Write(",,");
+    if (columns_.bonus) {
+      out_.Write(",,,");
+    }
+    if (columns_.prepayment) {
+      out_.Write(',');
+    }
+    out_.Write("\r\n");
+  }
+
+  ScheduleColumns columns_;
   Output& out_;
 };
 
 // One object; one row per line so that line tools can still work on it.
 class JsonWriter : public ScheduleWriter {
  public:
-  JsonWriter(Rounding rounding, Output& out) : rounding_(rounding), out_(out) {}
+  JsonWriter(std::string_view rounding, Output& out) : rounding_(rounding), out_(out) {}
 
   void Begin() override {
-    out_.Write(rounding_ == Rounding::kExact ? R"({"rounding":"exact","rows":[)"
-                                             : R"({"rounding":"yen-floor","rows":[)");
+    out_.Write(R"({"rounding":")");
+    out_.Write(rounding_);
+    out_.Write(R"(","rows":[)");
   }
 
-  bool Row(const ScheduleRow& row) override {
+  bool Row(const plan::ScheduleRow& row) override {
     out_.Write(first_ ? "\n" : ",\n");
     first_ = false;
     out_.Write(R"({"number":)");
@@ -119,18 +208,45 @@ class JsonWriter : public ScheduleWriter {
                     {"interest", row.interest},
                     {"principal", row.principal},
                     {"balance", row.balance}});
+    if (row.bonus) {
+      out_.Write(R"(,"bonus":{)");
+      Members(true, {{"instalment", row.bonus_installment},
+                     {"interest", row.bonus_interest},
+                     {"principal", row.bonus_principal}});
+      out_.Write('}');
+    }
+    if (row.prepayment != 0) {
+      Members(false, {{"prepayment", row.prepayment}});
+    }
     out_.Write('}');
     return out_.ok();
   }
 
-  void End(const ScheduleTotals& totals) override {
+  void End(const plan::ScheduleTotals& totals, const ScheduleNotes& notes) override {
     out_.Write(
         "\n],\n"
         R"("totals":{)");
     Members(true, {{"repaid", totals.repaid},
                    {"interest", totals.interest},
                    {"principal", totals.principal}});
-    out_.Write("}}\n");
+    if (notes.prepayments) {
+      Members(false, {{"prepaid", totals.prepaid}, {"interest_saved", totals.interest_saved}});
+    }
+    if (totals.last_balance != 0) {
+      Members(false, {{"balance_left", totals.last_balance}});
+    }
+    out_.Write('}');
+    if (totals.rows < notes.count) {
+      out_.Write(R"(,"ends_early":{"rows":)");
+      out_.Write(NumberText(totals.rows));
+      out_.Write(R"(,"count":)");
+      out_.Write(NumberText(notes.count));
+      out_.Write('}');
+    }
+    if (notes.never_repays) {
+      out_.Write(R"(,"instalment_does_not_exceed_interest":true)");
+    }
+    out_.Write("}\n");
   }
 
  private:
@@ -152,7 +268,7 @@ class JsonWriter : public ScheduleWriter {
     }
   }
 
-  Rounding rounding_;
+  std::string_view rounding_;
   Output& out_;
   bool first_ = true;
 };
@@ -175,18 +291,18 @@ std::string JsonAmount(double value) {
   return R"({"text":")" + FormatAmount(value) + R"(","value":)" + JsonNumber(value) + "}";
 }
 
-std::unique_ptr<ScheduleWriter> MakeScheduleWriter(Format format, Rounding rounding,
-                                                   Language language, TableWidths widths,
-                                                   Output& out) {
+std::unique_ptr<ScheduleWriter> MakeScheduleWriter(Format format, std::string_view rounding,
+                                                   ScheduleColumns columns, Language language,
+                                                   TableWidths widths, Output& out) {
   switch (format) {
     case Format::kCsv:
-      return std::make_unique<CsvWriter>(out);
+      return std::make_unique<CsvWriter>(columns, out);
     case Format::kJson:
       return std::make_unique<JsonWriter>(rounding, out);
     case Format::kTable:
       break;
   }
-  return std::make_unique<TableWriter>(language, widths, out);
+  return std::make_unique<TableWriter>(language, columns, widths, out);
 }
 
 }  // namespace tovel::cli

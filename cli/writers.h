@@ -6,11 +6,13 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "cli/arguments.h"
+#include "cli/messages.h"
 #include "cli/output.h"
 #include "cli/platform.h"
-#include "cli/schedule.h"
+#include "plan/schedule.h"
 
 namespace tovel::cli {
 
@@ -24,12 +26,18 @@ std::string JsonNumber(double value);
 // {"text":"50.75","value":50.75124378109454}
 std::string JsonAmount(double value);
 
+// The optional columns: the bonus part's own amounts, the prepayments.
+struct ScheduleColumns {
+  bool bonus;
+  bool prepayment;
+};
+
 // Writes a schedule as its rows arrive; Row() returns false once the output
 // has failed, which stops the schedule.
-class ScheduleWriter : public RowSink {
+class ScheduleWriter : public plan::RowSink {
  public:
   virtual void Begin() = 0;
-  virtual void End(const ScheduleTotals& totals) = 0;
+  virtual void End(const plan::ScheduleTotals& totals, const ScheduleNotes& notes) = 0;
 };
 
 // Widths of the table's columns, in terminal columns: the row number and
@@ -39,8 +47,9 @@ struct TableWidths {
   std::size_t amount;
 };
 
-std::unique_ptr<ScheduleWriter> MakeScheduleWriter(Format format, Rounding rounding,
-                                                   Language language, TableWidths widths,
-                                                   Output& out);
+// CSV lines end in CRLF (RFC 4180); rounding is the policy's name as given.
+std::unique_ptr<ScheduleWriter> MakeScheduleWriter(Format format, std::string_view rounding,
+                                                   ScheduleColumns columns, Language language,
+                                                   TableWidths widths, Output& out);
 
 }  // namespace tovel::cli

@@ -289,8 +289,10 @@ class InputGenerator {
       in.per_year = std::to_string(Uniform(1, 12));
       const int ratio = Uniform(50, 100000);  // percent per period
       in.rate = Chance(25) ? "0" : std::to_string(ratio * std::stoi(in.per_year));
-      // The reference runs every pass, so counts stay in the tens of millions.
-      in.count = std::to_string(Uniform(100000, 20000000));
+      // The reference runs every pass (a second for each 10^9): counts stay
+      // in the tens of millions but for a few up to the largest.
+      in.count =
+          std::to_string(Chance(4) ? Uniform(1000000000, INT32_MAX) : Uniform(100000, 20000000));
     } else if (kind == 4) {
       // Non-finite results: no repayments, or no repayments a year.
       in.amount = Amount();

@@ -364,13 +364,14 @@ TEST(ScheduleTest, YenFloorReproducesPublishedFigures) {
 TEST(ScheduleTest, TableAndCsvShowTheSameTexts) {
   const std::vector<std::string> loan = {"100", "6", "12", "12"};
   const Schedule s = RunSchedule(loan, "exact");
-  std::string csv = "number,instalment,interest,principal,balance\n";
+  // CSV lines end in CRLF (RFC 4180) on every platform.
+  std::string csv = "number,instalment,interest,principal,balance\r\n";
   std::string table;
   for (const Row& row : s.rows) {
     csv += std::to_string(row.number) + "," + row.installment.text + "," + row.interest.text + "," +
-           row.principal.text + "," + row.balance.text + "\n";
+           row.principal.text + "," + row.balance.text + "\r\n";
   }
-  csv += "total," + s.repaid.text + "," + s.interest.text + "," + s.principal.text + ",\n";
+  csv += "total," + s.repaid.text + "," + s.interest.text + "," + s.principal.text + ",\r\n";
   std::vector<std::string> args = {"schedule", "100", "6", "12", "12", "--format", "csv"};
   EXPECT_EQ(RunCalc(args).out, csv);
 
@@ -399,7 +400,57 @@ TEST(ScheduleTest, JapaneseTableHeadings) {
   // Machine forms stay English.
   const RunResult csv =
       RunCalc({"schedule", "100", "6", "12", "3", "--format=csv"}, Lang::kJapanese);
-  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')), "number,instalment,interest,principal,balance");
+  EXPECT_EQ(csv.out.substr(0, csv.out.find('\n')),
+            "number,instalment,interest,principal,balance\r");
+}
+
+// The summary says why a schedule looks as it does: yen-floor ended before
+// COUNT, or an instalment that never exceeds the interest (3,000,000 yen at
+// 1.5 % over 100,000 months: every principal part is -0.00), in every form.
+TEST(ScheduleTest, SummaryNotesInEveryForm) {
+  const std::vector<std::string> early = {"schedule", "1000",       "5",        "12",
+                                          "100",      "--rounding", "yen-floor"};
+  std::vector<std::string> args = early;
+  args.insert(args.end(), {"--format", "json"});
+  RunResult r = RunCalc(args);
+  EXPECT_NE(r.out.find(R"(,"ends_early":{"rows":98,"count":100}})"), std::string::npos) << r.out;
+  args = early;
+  args.insert(args.end(), {"--format", "csv"});
+  r = RunCalc(args);
+  EXPECT_NE(r.out.find("\r\nnote,ends-after-row,98,,\r\n"), std::string::npos) << r.out;
+  r = RunCalc(early);
+  EXPECT_NE(r.out.find("\nThe schedule ends with row 98 of 100.\n"), std::string::npos) << r.out;
+
+  r = RunCalc({"schedule", "3000000", "1.5", "12", "100000", "--format", "json"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find(R"(,"instalment_does_not_exceed_interest":true}
+)"),
+            std::string::npos);
+  r = RunCalc({"schedule", "3000000", "1.5", "12", "100000", "--format", "csv"});
+  EXPECT_EQ(r.out.substr(r.out.size() - 45), "note,instalment-does-not-exceed-interest,,,\r\n");
+}
+
+// count and rate in all three forms; a missing answer is an error with
+// nothing on standard output.
+TEST(ScheduleTest, CountAndRateAnswers) {
+  EXPECT_EQ(RunCalc({"count", "20000000", "3", "12", "76970", "--rounding", "yen-floor"}).out,
+            "420\n76652.00\n");
+  const RunResult csv = RunCalc(
+      {"--format", "csv", "rate", "20000000", "76970", "12", "420", "--rounding", "yen-floor"});
+  EXPECT_EQ(csv.out, "rate,instalment,exact\r\n3,76970.00,true\r\n");
+  const RunResult json = RunCalc({"rate", "8000", "200", "12", "48", "--json"});
+  EXPECT_EQ(json.out, R"({"rate":"9.241","instalment":{"text":"200.00","value":199.9970784456071},)"
+                      R"("exact":true})"
+                      "\n");
+  const RunResult never = RunCalc({"count", "20000000", "3", "12", "50000"});
+  EXPECT_EQ(never.status, 2);
+  EXPECT_EQ(never.out, "");
+  EXPECT_EQ(never.err,
+            "tovel-calc: no count: the instalment does not exceed the first period's interest "
+            "(50000.00), so it never repays the principal\n");
+  const RunResult below = RunCalc({"rate", "100", "49", "12", "2"});
+  EXPECT_EQ(below.status, 2);
+  EXPECT_EQ(below.out, "");
 }
 
 }  // namespace

@@ -41,12 +41,18 @@ void ExpectRefused(const BadInput (&cases)[N], Lang lang, const std::string& hin
   }
 }
 
+const std::string kRoundings =
+    "exact, yen-floor, yen-floor-level, cent or "
+    "instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]";
+
 TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
   const std::string too_long(1024, '1');
   const BadInput cases[] = {
       // The command.
-      {{}, "missing command: expected payment, principal or schedule", true},
-      {{"pay"}, "unknown command \"pay\": expected payment, principal or schedule", true},
+      {{}, "missing command: expected payment, principal, schedule, count or rate", true},
+      {{"pay"},
+       "unknown command \"pay\": expected payment, principal, schedule, count or rate",
+       true},
       {{"--frobnicate"}, "unknown option \"--frobnicate\"", true},
       // Decimal arguments: the whole text must be a number.
       {{"payment", "30,000,000", "1", "12", "180"},
@@ -106,13 +112,13 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
        true},
       // Options.
       {{"payment", "1", "1", "12", "1", "--rounding", "exact"},
-       "option --rounding applies to the schedule command only",
+       "option --rounding does not apply to the payment command",
        true},
       {{"schedule", "1", "1", "12", "1", "--rounding"},
-       "option --rounding needs a value: exact or yen-floor",
+       "option --rounding needs a value: " + kRoundings,
        true},
       {{"schedule", "1", "1", "12", "1", "--rounding", "up"},
-       "option --rounding: \"up\" is not allowed: expected exact or yen-floor",
+       "option --rounding: \"up\" is not allowed: expected " + kRoundings,
        true},
       {{"schedule", "1", "1", "12", "1", "--format=xml"},
        "option --format: \"xml\" is not allowed: expected table, csv or json",
@@ -137,6 +143,22 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
       {{"schedule", "300000000", "1.0", "12", "50000", "--rounding", "yen-floor"},
        "no yen-floor schedule: the instalment truncated to the yen does not cover the first "
        "period's interest, so the balance would grow",
+       false},
+      {{"schedule", "1", "1", "12", "1", "--method", "equal-principal", "--instalment", "1"},
+       "options --method and --instalment cannot be used together",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--first-month", "4"},
+       "option --first-month needs --bonus-share as well",
+       true},
+      {{"schedule", "100.005", "1", "12", "12", "--rounding", "cent"},
+       "PRINCIPAL: --rounding cent needs a whole number of hundredths from 0 to 90071992547409.92",
+       false},
+      {{"schedule", "100", "1", "4", "12", "--bonus-share", "20", "--rounding", "yen-floor"},
+       "bonus repayments need monthly repayments (PER-YEAR 12)",
+       false},
+      {{"rate", "100", "49", "12", "2"},
+       "no rate: the instalment is below 50.00, the instalment at rate 0 (PRINCIPAL / COUNT), so "
+       "no rate of 0 or more gives it",
        false},
       {{"schedule", "9000000000000000", "1", "12", "12", "--rounding", "yen-floor"},
        "no yen-floor schedule: its amounts would exceed 9007199254740992 yen (2^53), the most "
@@ -165,11 +187,17 @@ TEST(UsageTest, JapaneseMessages) {
        "までの整数を指定してください",
        true},
       {{"schedule", "1", "1", "12", "1", "--format", "xml"},
-       "オプション --format: 「xml」は使えません: table、csv、json のいずれか を指定してください",
+       "オプション --format: 「xml」は使えません: table、csv、json のいずれかを指定してください",
        true},
       {{"schedule", "100.5", "1", "12", "12", "--rounding", "yen-floor"},
        "元金 (PRINCIPAL): --rounding yen-floor には 0 から 9007199254740992 (2^53) までの円単位の"
        "整数が必要です",
+       false},
+      {{"schedule", "1", "1", "12", "1", "--bonus-share", "20", "--prepay", "1:1"},
+       "オプション --bonus-share と --prepay は一緒に使えません",
+       true},
+      {{"count", "20000000", "3", "12", "50000"},
+       "返済回数がありません: 返済額が初回の利息 50000.00 を超えず、元金が減りません",
        false},
   };
   ExpectRefused(cases, Lang::kJapanese, hint);
@@ -194,7 +222,13 @@ TEST(UsageTest, HelpAndVersion) {
   EXPECT_EQ(version.status, 0);
   EXPECT_EQ(version.out, "tovel-calc (Tovel) " TOVEL_VERSION "\n");
   EXPECT_EQ(version.err, "");
-  EXPECT_EQ(RunCalc({"payment", "--version"}).out, version.out);
+  // --version stands alone.
+  const RunResult with_command = RunCalc({"payment", "--version"});
+  EXPECT_EQ(with_command.status, 2);
+  EXPECT_EQ(with_command.out, "");
+  EXPECT_EQ(with_command.err,
+            "tovel-calc: option --version takes no other arguments\n"
+            "Try 'tovel-calc --help' for more information.\n");
 }
 
 TEST(UsageTest, JapaneseHelp) {

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tovel::cli {
+namespace tovel::plan {
 
 class ExactSum {
  public:
@@ -40,4 +40,4 @@ class ExactSum {
   bool nan_ = false;
 };
 
-}  // namespace tovel::cli
+}  // namespace tovel::plan

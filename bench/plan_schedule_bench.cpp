@@ -1,0 +1,81 @@
+// The schedule engine: a 420-row plan under each kind of rounding, computed
+// with its rows handed to a sink that keeps nothing, and the rows of a long
+// plan written as CSV into a buffer that goes nowhere (the work of
+// `tovel-calc schedule --format csv` without the system's write).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "arith/field_value.h"
+#include "arith/level_payment.h"
+#include "cli/output.h"
+#include "cli/writers.h"
+#include "plan/rounding.h"
+#include "plan/schedule.h"
+
+namespace {
+
+class Discard : public tovel::plan::RowSink {
+ public:
+  bool Row(const tovel::plan::ScheduleRow& row) override {
+    benchmark::DoNotOptimize(row.balance);
+    return true;
+  }
+};
+
+tovel::plan::Loan LoanOf(double principal, const char* rate, int32_t count) {
+  const double r = tovel::ParseDecimalField(rate);
+  return {principal, r, rate, 12, count, tovel::ComputeInstallment(principal, r, 12, count).amount};
+}
+
+// Arguments: the preset (0 exact, 1 yen-floor, 2 cent), the method (0 level,
+// 1 equal-principal, 2 level with a 40 % bonus share).
+void BM_Schedule420(benchmark::State& state) {
+  static const char* const kPresets[] = {"exact", "yen-floor", "cent"};
+  tovel::plan::PlanOptions options;
+  options.policy = *tovel::plan::FindPreset(kPresets[state.range(0)]);
+  if (state.range(1) == 1) {
+    options.method = tovel::plan::Method::kEqualPrincipal;
+  } else if (state.range(1) == 2) {
+    options.bonus = tovel::plan::Bonus{};
+    options.bonus->share_percent = 40;
+  }
+  const tovel::plan::Loan loan = LoanOf(30000000, "1.5", 420);
+  Discard sink;
+  for (auto _ : state) {
+    tovel::plan::PlanProblem problem{};
+    const auto schedule = tovel::plan::Schedule::Make(loan, options, problem);
+    benchmark::DoNotOptimize(schedule->Run(sink));
+  }
+  state.SetItemsProcessed(state.iterations() * 420);
+}
+BENCHMARK(BM_Schedule420)
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->Args({1, 2})
+    ->Unit(benchmark::kMicrosecond);
+
+tovel::cli::WriteResult Nowhere(tovel::cli::Stream, const char*, std::size_t, int&) {
+  return tovel::cli::WriteResult::kOk;
+}
+
+// 10^5 rows as CSV, exact (0) or yen-floor (1).
+void BM_CsvRows(benchmark::State& state) {
+  const char* const preset = state.range(0) == 0 ? "exact" : "yen-floor";
+  tovel::plan::PlanOptions options;
+  options.policy = *tovel::plan::FindPreset(preset);
+  const tovel::plan::Loan loan = LoanOf(100000000000000, "0.001", 100000);
+  tovel::cli::Output out(tovel::cli::Stream::kOut, Nowhere);
+  for (auto _ : state) {
+    tovel::plan::PlanProblem problem{};
+    const auto schedule = tovel::plan::Schedule::Make(loan, options, problem);
+    const auto writer = tovel::cli::MakeScheduleWriter(tovel::cli::Format::kCsv, preset, {},
+                                                       tovel::cli::Language::kEnglish, {}, out);
+    writer->Begin();
+    benchmark::DoNotOptimize(schedule->Run(*writer));
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+BENCHMARK(BM_CsvRows)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace

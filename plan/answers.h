@@ -1,0 +1,76 @@
+// Two answers the calculator's dialog does not give: how many repayments an
+// instalment takes, and what rate an instalment implies.
+//
+// The count. For a principal, a rate and an instalment, the number of rows
+// of the schedule that starts from that instalment (plan/schedule.h, level
+// repayment, the policy's rounding, the last repayment clearing the
+// balance) with no limit on the count: the first row whose principal part
+// reaches the balance is the last, and its instalment (the balance with its
+// interest) is the last repayment. An instalment that does not exceed the
+// first period's interest never repays the principal: no count. Counts up to
+// 2147483646 are answered; a loan that needs more is refused without
+// running its rows.
+//
+// The rate. For a principal, an instalment, PER-YEAR and COUNT, the shortest
+// decimal rate text (fewest decimals, then smallest) at which the
+// calculator's instalment, as printed (FormatAmount, or rounded by the
+// policy's instalment rounding), is the given instalment as printed. Where
+// no rate of 0 or more gives exactly that instalment (its cents are skipped
+// over between two neighbouring rates), the answer is the shortest rate
+// giving the smallest printed instalment above it, marked not exact.
+// An instalment below PRINCIPAL / COUNT (the zero-rate instalment) has no
+// rate of 0 or more.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "plan/rounding.h"
+#include "plan/schedule.h"
+
+namespace tovel::plan {
+
+struct CountAnswer {
+  int32_t count;
+  double last_installment;
+  double repaid;    // the total of all instalments
+  double interest;  // the total interest
+};
+
+enum class CountProblem {
+  kNone,
+  kNeverRepaid,  // the instalment does not exceed the first interest
+  kTooMany,      // more than 2147483646 repayments
+  kPlan,         // the schedule itself cannot be made: see plan_problem
+};
+
+// loan.count and loan.installment are not used.
+std::optional<CountAnswer> CountRepayments(const Loan& loan, double installment,
+                                           const RoundingPolicy& policy, CountProblem& problem,
+                                           PlanProblem& plan_problem);
+
+struct RateAnswer {
+  std::string rate_text;  // e.g. "3", "2.375"
+  double rate;            // the rate text read as a field reads it
+  double installment;     // the instalment at that rate, as the policy rounds it
+  bool exact;             // whether it prints as the given instalment
+};
+
+enum class RateProblem {
+  kNone,
+  kNotFinite,      // principal or instalment not a finite amount, or no count
+  kBelowZeroRate,  // below the zero-rate instalment
+  kTooHigh,        // above the instalment of any finite rate
+  kTooLarge,       // an instalment above kMaxRateInstallment
+};
+
+// The largest instalment a rate is looked for: its hundredths are exact.
+constexpr double kMaxRateInstallment = 1e15;
+
+std::optional<RateAnswer> FindRate(double principal, double installment, int32_t per_year,
+                                   int32_t count, const RoundingPolicy& policy,
+                                   RateProblem& problem);
+
+}  // namespace tovel::plan

@@ -1,0 +1,291 @@
+#include "plan/rounding.h"
+
+#include <bit>
+#include <cmath>
+#include <numeric>
+
+#include "arith/field_value.h"
+
+namespace tovel::plan {
+namespace {
+
+// a * b for 64-bit integers: the high and low halves of the 128-bit product.
+void Multiply(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
+  constexpr uint64_t kMask = 0xFFFFFFFFu;
+  const uint64_t a0 = a & kMask, a1 = a >> 32;
+  const uint64_t b0 = b & kMask, b1 = b >> 32;
+  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const uint64_t middle = (p00 >> 32) + (p01 & kMask) + (p10 & kMask);
+  low = (middle << 32) | (p00 & kMask);
+  high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+}
+
+// value *= factor, or false when the product needs more than 64 bits.
+bool MultiplyInPlace(uint64_t& value, uint64_t factor) {
+  uint64_t high = 0;
+  uint64_t low = 0;
+  Multiply(value, factor, high, low);
+  value = low;
+  return high == 0;
+}
+
+// fraction *= prime (2 or 5), cancelling against the denominator first.
+bool ScaleUp(Fraction& f, uint64_t prime) {
+  if (f.denominator % prime == 0) {
+    f.denominator /= prime;
+    return true;
+  }
+  return MultiplyInPlace(f.numerator, prime);
+}
+
+// fraction /= prime (2 or 5), cancelling against the numerator first.
+bool ScaleDown(Fraction& f, uint64_t prime) {
+  if (f.numerator % prime == 0) {
+    f.numerator /= prime;
+    return true;
+  }
+  return MultiplyInPlace(f.denominator, prime);
+}
+
+// Powers of ten beyond which a nonzero rate cannot fit 64-bit parts.
+constexpr int64_t kMaxDecimalShift = 60;
+
+// Amounts worked in integers stay below this many minor units.
+constexpr int64_t kMaxMinorUnits = int64_t{1} << 62;
+
+// quotient + the rounding of remainder / divisor (0 <= remainder < divisor).
+uint64_t RoundQuotient(uint64_t quotient, uint64_t remainder, uint64_t divisor, RoundMode mode) {
+  switch (mode) {
+    case RoundMode::kNone:
+    case RoundMode::kFloor:
+      return quotient;
+    case RoundMode::kCeiling:
+      return remainder != 0 ? quotient + 1 : quotient;
+    case RoundMode::kNearest:
+      // remainder / divisor >= 1/2, without overflow.
+      return remainder >= divisor - remainder ? quotient + 1 : quotient;
+  }
+  return quotient;
+}
+
+constexpr Rounding None() {
+  return {RoundMode::kNone, 100};
+}
+constexpr Rounding Yen(RoundMode mode) {
+  return {mode, 100};
+}
+constexpr Rounding Cent(RoundMode mode) {
+  return {mode, 1};
+}
+
+constexpr Preset kPresets[] = {
+    {"exact", {None(), None(), LastRepayment::kClears}, "the calculator's own doubles"},
+    {"yen-floor",
+     {Yen(RoundMode::kFloor), Yen(RoundMode::kFloor), LastRepayment::kClears},
+     "Japanese lenders' schedules"},
+    {"yen-floor-level",
+     {Yen(RoundMode::kFloor), Yen(RoundMode::kFloor), LastRepayment::kLevel},
+     "totals quoted as instalment x count"},
+    {"cent",
+     {Cent(RoundMode::kNearest), Cent(RoundMode::kNearest), LastRepayment::kClears},
+     "financial calculators that round each period"},
+};
+
+}  // namespace
+
+int64_t RoundingPolicy::minor_unit() const {
+  return installment.unit == 1 || interest.unit == 1 ? 1 : 100;
+}
+
+std::span<const Preset> Presets() {
+  return kPresets;
+}
+
+std::optional<RoundingPolicy> FindPreset(std::string_view name) {
+  for (const Preset& p : kPresets) {
+    if (p.name == name) {
+      return p.policy;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string_view PresetName(const RoundingPolicy& policy) {
+  for (const Preset& p : kPresets) {
+    if (p.policy == policy) {
+      return p.name;
+    }
+  }
+  return {};
+}
+
+std::optional<int64_t> RoundToUnit(double value, int64_t minor, Rounding rounding) {
+  if (!(value >= 0) || !std::isfinite(value)) {
+    return std::nullopt;
+  }
+  if (value == 0) {
+    return 0;
+  }
+  // value = mantissa * 2^exponent exactly, in minor units: scaled * 2^exponent.
+  const uint64_t bits = std::bit_cast<uint64_t>(value);
+  const int biased = static_cast<int>(bits >> 52);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  int exponent = -1074;
+  if (biased != 0) {
+    mantissa |= uint64_t{1} << 52;
+    exponent = biased - 1075;
+  }
+  const uint64_t scaled = mantissa * static_cast<uint64_t>(100 / minor);  // < 2^60
+  // An unrounded amount in an integer plan is cut to the minor unit.
+  const uint64_t unit =
+      rounding.mode == RoundMode::kNone ? 1 : static_cast<uint64_t>(rounding.unit / minor);
+  const RoundMode mode = rounding.mode;
+  uint64_t units = 0;  // the result in whole units
+  if (exponent >= 0) {
+    if (exponent >= 62 || (scaled >> (62 - exponent)) != 0) {
+      return std::nullopt;
+    }
+    const uint64_t whole = scaled << exponent;
+    units = RoundQuotient(whole / unit, whole % unit, unit, mode);
+  } else {
+    const int shift = -exponent;
+    if (shift >= 64) {
+      // Less than 2^-4 of a minor unit: below half of any unit, not zero.
+      units = mode == RoundMode::kCeiling ? 1 : 0;
+    } else {
+      // value / unit = quotient + (remainder + fraction) / unit, where the
+      // fraction = low / 2^shift is below 1.
+      const uint64_t high = scaled >> shift;
+      const uint64_t low = scaled & ((uint64_t{1} << shift) - 1);
+      const uint64_t quotient = high / unit;
+      const uint64_t remainder = high % unit;
+      switch (mode) {
+        case RoundMode::kNone:
+        case RoundMode::kFloor:
+          units = quotient;
+          break;
+        case RoundMode::kCeiling:
+          units = remainder != 0 || low != 0 ? quotient + 1 : quotient;
+          break;
+        case RoundMode::kNearest: {
+          // Compare 2 * (remainder + low / 2^shift) with unit: twice the
+          // fraction is a whole part (0 or 1) and a rest.
+          const uint64_t twice_low = low << 1;  // below 2^(shift + 1) <= 2^64
+          const uint64_t doubled = 2 * remainder + (twice_low >> shift);
+          units = doubled >= unit ? quotient + 1 : quotient;
+          break;
+        }
+      }
+    }
+  }
+  if (units > static_cast<uint64_t>(kMaxMinorUnits) / unit) {
+    return std::nullopt;
+  }
+  return static_cast<int64_t>(units * unit);
+}
+
+std::optional<Fraction> PeriodRate(std::string_view rate_text, int64_t per_year) {
+  const std::optional<ScannedDecimal> number = ScanDecimal(rate_text, ScanMode::kStrict);
+  if (!number || number->negative || per_year <= 0) {
+    return std::nullopt;
+  }
+  // The mantissa's digits without the point and without leading zeros;
+  // trailing zeros are held back and become a power of ten.
+  uint64_t mantissa = 0;
+  int significant = 0;
+  int64_t shift = number->exponent - static_cast<int64_t>(number->fraction_digits.size());
+  int64_t trailing_zeros = 0;
+  for (std::string_view part : {number->integer_digits, number->fraction_digits}) {
+    for (char c : part) {
+      if (c == '0') {
+        if (significant > 0) {
+          ++trailing_zeros;  // kept aside until a nonzero digit follows
+        }
+        continue;
+      }
+      // Zeros held back become digits now that a nonzero digit follows.
+      for (; trailing_zeros > 0; --trailing_zeros) {
+        if (++significant > 19) {
+          return std::nullopt;
+        }
+        mantissa *= 10;
+      }
+      if (++significant > 19) {
+        return std::nullopt;
+      }
+      mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
+    }
+  }
+  shift += trailing_zeros;
+  if (mantissa == 0) {
+    return Fraction{0, 1};
+  }
+  if (shift > kMaxDecimalShift || shift < -kMaxDecimalShift) {
+    return std::nullopt;
+  }
+  Fraction f{mantissa, static_cast<uint64_t>(per_year)};
+  if (!MultiplyInPlace(f.denominator, 100)) {
+    return std::nullopt;
+  }
+  for (int64_t k = 0; k < shift; ++k) {
+    if (!ScaleUp(f, 2) || !ScaleUp(f, 5)) {
+      return std::nullopt;
+    }
+  }
+  for (int64_t k = 0; k > shift; --k) {
+    if (!ScaleDown(f, 2) || !ScaleDown(f, 5)) {
+      return std::nullopt;
+    }
+  }
+  const uint64_t divisor = std::gcd(f.numerator, f.denominator);
+  return Fraction{f.numerator / divisor, f.denominator / divisor};
+}
+
+std::optional<int64_t> RoundedProduct(int64_t value, Fraction rate, int64_t unit, RoundMode mode) {
+  uint64_t divisor = rate.denominator;
+  if (value < 0 || unit <= 0 || !MultiplyInPlace(divisor, static_cast<uint64_t>(unit))) {
+    return std::nullopt;
+  }
+  const std::optional<internal::QuotientRemainder> q =
+      internal::MulDiv(static_cast<uint64_t>(value), rate.numerator, divisor);
+  if (!q) {
+    return std::nullopt;
+  }
+  const uint64_t units = RoundQuotient(q->quotient, q->remainder, divisor, mode);
+  if (units > static_cast<uint64_t>(kMaxMinorUnits) / static_cast<uint64_t>(unit)) {
+    return std::nullopt;
+  }
+  return static_cast<int64_t>(units) * unit;
+}
+
+namespace internal {
+
+std::optional<QuotientRemainder> MulDiv(uint64_t a, uint64_t b, uint64_t c) {
+  uint64_t high = 0;
+  uint64_t low = 0;
+  Multiply(a, b, high, low);
+  if (high == 0) {
+    return QuotientRemainder{low / c, low % c};
+  }
+  if (high >= c) {
+    return std::nullopt;  // the quotient needs more than 64 bits
+  }
+  // Long division of (high, low) by c, one bit at a time; the remainder
+  // stays below c, and a bit shifted out of it means it exceeded 2^64 > c.
+  uint64_t remainder = high;
+  uint64_t quotient = 0;
+  for (int bit = 63; bit >= 0; --bit) {
+    const bool overflow = (remainder >> 63) != 0;
+    remainder = (remainder << 1) | ((low >> bit) & 1);
+    quotient <<= 1;
+    if (overflow || remainder >= c) {
+      remainder -= c;
+      quotient |= 1;
+    }
+  }
+  return QuotientRemainder{quotient, remainder};
+}
+
+}  // namespace internal
+
+}  // namespace tovel::plan

@@ -1,0 +1,102 @@
+// How a repayment plan rounds its amounts: a stated policy, with named
+// presets for the conventions lenders and calculators use.
+//
+// A policy rounds two things, each to a multiple of a unit (0.01, 1 or 100)
+// in one direction:
+//   the instalment: the calculator's level instalment (or, for
+//     equal-principal repayment, the principal part PRINCIPAL / COUNT);
+//   each period's interest: balance * RATE / (100 * PER-YEAR), with RATE
+//     exactly as written in decimal, computed in integers.
+// Directions: floor (toward zero: amounts are never negative), ceiling, and
+// nearest, whose ties go up (四捨五入: 0.5 of a unit goes to the next unit).
+// An interest that is not rounded is the plain double product of the
+// calculator (no integers); then every amount is a double and the schedule
+// is the calculator's own arithmetic.
+//
+// The last repayment either clears the balance (it repays what is left with
+// its interest, and a row whose principal part would reach the balance ends
+// the schedule early), or stays level: every instalment is the rounded one,
+// the total is instalment x COUNT, and the balance the level instalments
+// leave after the last row (positive: still owed; negative: overpaid) is
+// shown as it is.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace tovel::plan {
+
+enum class RoundMode { kNone, kFloor, kNearest, kCeiling };
+
+// A unit, in hundredths: 1 is 0.01, 100 is 1 (a yen), 10000 is 100.
+struct Rounding {
+  RoundMode mode = RoundMode::kNone;
+  int64_t unit = 100;
+  bool operator==(const Rounding&) const = default;
+};
+
+enum class LastRepayment { kClears, kLevel };
+
+struct RoundingPolicy {
+  Rounding installment;
+  Rounding interest;
+  LastRepayment last = LastRepayment::kClears;
+  bool operator==(const RoundingPolicy&) const = default;
+
+  // Whether the plan is worked in integers (the interest is rounded).
+  bool integral() const { return interest.mode != RoundMode::kNone; }
+  // The integers' unit in hundredths: 1 when any rounding is to 0.01, else
+  // 100 (whole yen, and amounts up to 2^53 yen).
+  int64_t minor_unit() const;
+};
+
+struct Preset {
+  std::string_view name;
+  RoundingPolicy policy;
+  std::string_view description;  // what it is for, in a word or two
+};
+
+// Every named preset, the default ("exact") first.
+std::span<const Preset> Presets();
+
+// The preset of this name, or nothing.
+std::optional<RoundingPolicy> FindPreset(std::string_view name);
+
+// The name of a policy's preset; empty for a policy that has none.
+std::string_view PresetName(const RoundingPolicy& policy);
+
+// value (finite, >= 0) in units of `minor` hundredths, rounded to a
+// multiple of rounding.unit hundredths in the rounding's direction, exactly
+// (the double's own binary value decides, ties included). Nothing when the
+// result would reach 2^62 minor units. kNone rounds down to the minor unit.
+std::optional<int64_t> RoundToUnit(double value, int64_t minor, Rounding rounding);
+
+// numerator / denominator of 64-bit parts.
+struct Fraction {
+  uint64_t numerator;
+  uint64_t denominator;
+};
+
+// RATE / (100 * per_year) as a reduced fraction, from the rate's decimal
+// text in the field grammar (strict, not negative). Nothing when either part
+// needs more than 64 bits or the text is not such a number.
+std::optional<Fraction> PeriodRate(std::string_view rate_text, int64_t per_year);
+
+// value * rate rounded to a multiple of unit (all in the same minor units),
+// exactly, or nothing when it does not fit 63 bits.
+std::optional<int64_t> RoundedProduct(int64_t value, Fraction rate, int64_t unit, RoundMode mode);
+
+namespace internal {
+
+// floor(a * b / c) and the remainder, for c > 0, if the quotient is below 2^64.
+struct QuotientRemainder {
+  uint64_t quotient;
+  uint64_t remainder;
+};
+std::optional<QuotientRemainder> MulDiv(uint64_t a, uint64_t b, uint64_t c);
+
+}  // namespace internal
+
+}  // namespace tovel::plan

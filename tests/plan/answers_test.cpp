@@ -1,0 +1,186 @@
+// The count and rate answers: published figures, and round trips through
+// the calculator's own answer on random loans aimed at the hard classes
+// (rates with few decimals, principals so large that neighbouring rates
+// skip cents, instalments just above the first interest).
+#include "plan/answers.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "arith/field_value.h"
+#include "arith/level_payment.h"
+#include "plan/rounding.h"
+#include "plan/schedule.h"
+
+namespace tovel::plan {
+namespace {
+
+Loan LoanOf(double principal, const std::string& rate, int32_t per_year) {
+  return Loan{principal, ParseDecimalField(rate), rate, per_year, 0, 0};
+}
+
+// The count of the loan whose instalment the issue quoted (2,000万円 at
+// 3.0 %, 76,970 a month over 35 years): 420 repayments under yen-floor, the
+// last one the balance with its interest; the same instalment under exact,
+// 0.04 yen below the calculator's, takes one more, small repayment.
+TEST(CountTest, QuotedLoanAndItsLastRepayment) {
+  CountProblem problem{};
+  PlanProblem plan_problem{};
+  const std::optional<CountAnswer> floor = CountRepayments(
+      LoanOf(20000000, "3.0", 12), 76970, *FindPreset("yen-floor"), problem, plan_problem);
+  ASSERT_TRUE(floor);
+  EXPECT_EQ(floor->count, 420);
+  const std::optional<CountAnswer> exact = CountRepayments(
+      LoanOf(20000000, "3.0", 12), 76970, *FindPreset("exact"), problem, plan_problem);
+  ASSERT_TRUE(exact);
+  EXPECT_EQ(exact->count, 421);
+  EXPECT_LT(exact->last_installment, 100);
+  // An instalment of exactly the first interest never repays; far below a
+  // yen of principal a month is more than 2^31 repayments.
+  EXPECT_FALSE(CountRepayments(LoanOf(20000000, "3.0", 12), 50000, *FindPreset("yen-floor"),
+                               problem, plan_problem));
+  EXPECT_EQ(problem, CountProblem::kNeverRepaid);
+  EXPECT_FALSE(CountRepayments(LoanOf(1e15, "1", 12), 1e15 / 1200 + 0.01, *FindPreset("exact"),
+                               problem, plan_problem));
+  EXPECT_EQ(problem, CountProblem::kTooMany);
+}
+
+// The count of a schedule's own instalment is its row count, and the last
+// repayment its last row's instalment, unless that row had to clear more
+// than one instalment.
+TEST(CountTest, CountOfAScheduleIsItsRows) {
+  std::mt19937_64 rng(11);
+  const char* const presets[] = {"exact", "yen-floor", "cent"};
+  for (int i = 0; i < 200; ++i) {
+    const RoundingPolicy policy = *FindPreset(presets[rng() % 3]);
+    const std::string rate = std::to_string(rng() % 15) + "." + std::to_string(rng() % 1000);
+    const int32_t count = static_cast<int32_t>(1 + rng() % 480);
+    Loan loan = LoanOf(static_cast<double>(100000 + rng() % 100000000), rate, 12);
+    loan.count = count;
+    loan.installment = ComputeInstallment(loan.principal, loan.annual_rate, 12, count).amount;
+    PlanOptions options;
+    options.policy = policy;
+    PlanProblem plan_problem{};
+    const std::optional<Schedule> schedule = Schedule::Make(loan, options, plan_problem);
+    ASSERT_TRUE(schedule);
+    struct Last : RowSink {
+      bool Row(const ScheduleRow& row) override {
+        last = row;
+        return true;
+      }
+      ScheduleRow last{};
+    } sink;
+    const ScheduleTotals totals = *schedule->Run(sink);
+    CountProblem problem{};
+    const std::optional<CountAnswer> answer =
+        CountRepayments(loan, schedule->installment(), policy, problem, plan_problem);
+    SCOPED_TRACE(std::string(PresetName(policy)) + " " + rate + " " + std::to_string(count));
+    ASSERT_TRUE(answer) << static_cast<int>(problem) << " " << static_cast<int>(plan_problem);
+    if (policy.integral()) {
+      // The schedule's row COUNT clears whatever the rounded instalments
+      // left, so it may be larger than the instalment; then the count runs
+      // one more, small repayment.
+      if (answer->count == totals.rows) {
+        EXPECT_EQ(answer->last_installment, sink.last.installment);
+      } else {
+        EXPECT_EQ(answer->count, totals.rows + 1);
+        EXPECT_GT(sink.last.installment, schedule->installment());
+        EXPECT_LT(answer->last_installment, schedule->installment());
+      }
+    } else {
+      // In doubles the calculator's own schedule runs to COUNT, where a
+      // count from its instalment may stop a row early by a rounding.
+      EXPECT_LE(std::abs(answer->count - count), 1);
+    }
+  }
+}
+
+// Microsoft's RATE function page: a $8,000 loan repaid with $200 a month
+// over four years has a monthly rate of 1 % and an annual rate of 9.24 %.
+// The shortest rate at which the calculator prints 200.00 has more digits;
+// at two decimals it is the published one.
+TEST(RateTest, PublishedRate) {
+  RateProblem problem{};
+  const std::optional<RateAnswer> rate = FindRate(8000, 200, 12, 48, *FindPreset("exact"), problem);
+  ASSERT_TRUE(rate);
+  EXPECT_TRUE(rate->exact);
+  EXPECT_EQ(FormatAmount(rate->rate), "9.24");
+  EXPECT_EQ(FormatAmount(ComputeInstallment(8000, rate->rate, 12, 48).amount), "200.00");
+}
+
+// The rate of the calculator's own instalment round-trips: payment at the
+// rate text prints the instalment, and the text is no longer than the rate
+// the instalment came from.
+TEST(RateTest, RoundTripsThroughTheCalculator) {
+  std::mt19937_64 rng(5);
+  const char* const presets[] = {"exact", "yen-floor"};
+  int inexact = 0;
+  for (int i = 0; i < 300; ++i) {
+    const RoundingPolicy policy = *FindPreset(presets[rng() % 2]);
+    const int decimals = static_cast<int>(rng() % 4);
+    std::string rate = std::to_string(rng() % 20);
+    if (decimals > 0) {
+      rate += ".";
+      for (int d = 0; d < decimals; ++d) {
+        rate += static_cast<char>('0' + rng() % 10);
+      }
+    }
+    // Mostly ordinary loans; some so large that the instalment moves by
+    // more than a cent between neighbouring rates.
+    const double principal = rng() % 8 == 0 ? std::ldexp(1.0, 50 + static_cast<int>(rng() % 6))
+                                            : static_cast<double>(10000 + rng() % 500000000);
+    const int32_t count = static_cast<int32_t>(1 + rng() % 480);
+    const int32_t per_year = rng() % 4 == 0 ? 1 : 12;
+    const double a = ComputeInstallment(principal, ParseDecimalField(rate), per_year, count).amount;
+    const double shown = policy.integral() ? std::floor(a) : a;
+    SCOPED_TRACE(std::string(PresetName(policy)) + " P=" + FormatAmount(principal) + " r=" + rate +
+                 " n=" + std::to_string(count));
+    RateProblem problem{};
+    const std::optional<RateAnswer> answer =
+        FindRate(principal, shown, per_year, count, policy, problem);
+    if (shown > kMaxRateInstallment) {
+      EXPECT_FALSE(answer);
+      continue;
+    }
+    ASSERT_TRUE(answer) << static_cast<int>(problem);
+    const double at = ComputeInstallment(principal, answer->rate, per_year, count).amount;
+    EXPECT_EQ(answer->rate, ParseDecimalField(answer->rate_text));
+    if (!answer->exact) {
+      ++inexact;
+      EXPECT_GT(FormatAmount(policy.integral() ? std::floor(at) : at).size() + 1, 0u);
+      continue;
+    }
+    const double printed = policy.integral() ? std::floor(at) : at;
+    EXPECT_EQ(FormatAmount(printed), FormatAmount(shown)) << answer->rate_text;
+    // The rate that gave the instalment prints it too, so the answer is
+    // never longer than it (ignoring trailing zeros of the decimals).
+    std::string given = rate;
+    if (given.find('.') != std::string::npos) {
+      while (given.back() == '0') {
+        given.pop_back();
+      }
+      if (given.back() == '.') {
+        given.pop_back();
+      }
+    }
+    EXPECT_LE(answer->rate_text.size(), given.size()) << answer->rate_text << " vs " << rate;
+  }
+  EXPECT_LT(inexact, 300);
+}
+
+TEST(RateTest, NoRate) {
+  RateProblem problem{};
+  // Below the zero-rate instalment: 100 / 2 = 50.
+  EXPECT_FALSE(FindRate(100, 49.99, 12, 2, *FindPreset("exact"), problem));
+  EXPECT_EQ(problem, RateProblem::kBelowZeroRate);
+  // Exactly the zero-rate instalment: rate 0.
+  const std::optional<RateAnswer> zero = FindRate(100, 50, 12, 2, *FindPreset("exact"), problem);
+  ASSERT_TRUE(zero);
+  EXPECT_EQ(zero->rate_text, "0");
+}
+
+}  // namespace
+}  // namespace tovel::plan

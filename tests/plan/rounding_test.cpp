@@ -1,0 +1,194 @@
+// Rounding to a unit against the double's exact decimal expansion (schoolbook
+// digits, no binary arithmetic), the exact period rate, and rounded
+// products, with the cases where roundings differ: exact ties, one unit of
+// the last place either side of a tie, the ends of the integer range.
+#include "plan/rounding.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+
+#include "tests/oracles/exact_decimal.h"
+
+namespace tovel::plan {
+namespace {
+
+// The oracle: value / (unit hundredths) from the exact decimal digits,
+// rounded as the mode says, times the unit, in minor units. Nothing beyond
+// 18 integer digits (the plan's range ends well before).
+std::optional<int64_t> DecimalRound(double value, int64_t minor, Rounding rounding) {
+  const test::ExactDecimal exact = test::ExactDecimalOf(value);
+  // The value in hundredths: integer digits, then the first two fraction
+  // digits; the rest decides below.
+  std::string fraction = exact.fraction;
+  fraction.resize(std::max<std::size_t>(fraction.size(), 2), '0');
+  const std::string whole_digits = exact.integer + fraction.substr(0, 2);
+  const std::string rest = fraction.substr(2);
+  if (whole_digits.size() > 18) {
+    return std::nullopt;
+  }
+  const int64_t hundredths = std::stoll(whole_digits);
+  const bool rest_nonzero = rest.find_first_not_of('0') != std::string::npos;
+  const int64_t unit = rounding.mode == RoundMode::kNone ? minor : rounding.unit;
+  const int64_t q = hundredths / unit;
+  const int64_t r = hundredths % unit;
+  int64_t units = q;
+  switch (rounding.mode) {
+    case RoundMode::kNone:
+    case RoundMode::kFloor:
+      break;
+    case RoundMode::kCeiling:
+      units += (r != 0 || rest_nonzero) ? 1 : 0;
+      break;
+    case RoundMode::kNearest:
+      // Half a unit or more goes up. For a cent, the digits after the cents
+      // decide; for an even number of cents the rest cannot tip 2r.
+      if (unit == 1) {
+        units += !rest.empty() && rest[0] >= '5' ? 1 : 0;
+      } else {
+        units += 2 * r >= unit ? 1 : 0;
+      }
+      break;
+  }
+  return units * unit / minor;
+}
+
+// Values where the roundings part ways: exact halves of a unit and their
+// neighbours, small values, values with long binary fractions, large ones.
+double Aimed(std::mt19937_64& rng) {
+  const auto pick = [&](uint64_t n) { return rng() % n; };
+  static const double kUnits[] = {0.01, 1, 100};
+  double v = 0;
+  switch (pick(6)) {
+    case 0:  // k + 1/2 and k*100 + 50: exact ties of the yen units
+      v = static_cast<double>(pick(1u << 30)) + 0.5;
+      break;
+    case 1:
+      v = static_cast<double>(pick(1u << 30)) * 100 + 50;
+      break;
+    case 2:  // one ulp either side of a tie or of a whole unit
+      v = std::nextafter(static_cast<double>(pick(1u << 20)) + (pick(2) ? 0.5 : 0.0),
+                         pick(2) ? 0.0 : 1e30);
+      break;
+    case 3:  // near a cent tie (never exact in binary)
+      v = (static_cast<double>(pick(100000000)) + 0.5) / 100;
+      break;
+    case 4:  // tiny, down to subnormals
+      v = std::ldexp(static_cast<double>(pick(1u << 30)), -static_cast<int>(pick(1100)));
+      break;
+    default:
+      v = static_cast<double>(rng() >> 11) * kUnits[pick(3)] / 1024;
+      break;
+  }
+  return v;
+}
+
+TEST(RoundToUnitTest, AgreesWithExactDecimalDigits) {
+  std::mt19937_64 rng(20261219);
+  const RoundMode modes[] = {RoundMode::kNone, RoundMode::kFloor, RoundMode::kNearest,
+                             RoundMode::kCeiling};
+  const int64_t units[] = {1, 100, 10000};
+  for (int i = 0; i < 40000; ++i) {
+    const double v = Aimed(rng);
+    for (RoundMode mode : modes) {
+      for (int64_t unit : units) {
+        for (int64_t minor : {int64_t{1}, int64_t{100}}) {
+          if (unit < minor) {
+            continue;  // a unit finer than the integers' unit
+          }
+          const Rounding rounding{mode, unit};
+          const std::optional<int64_t> want = DecimalRound(v, minor, rounding);
+          if (!want || *want >= (int64_t{1} << 61)) {
+            continue;
+          }
+          ASSERT_EQ(RoundToUnit(v, minor, rounding), want)
+              << "value " << v << " mode " << static_cast<int>(mode) << " unit " << unit
+              << " minor " << minor;
+        }
+      }
+    }
+  }
+}
+
+TEST(RoundToUnitTest, TiesGoUpAndRangeEnds) {
+  const Rounding yen_nearest{RoundMode::kNearest, 100};
+  const Rounding hundred_nearest{RoundMode::kNearest, 10000};
+  EXPECT_EQ(RoundToUnit(2.5, 100, yen_nearest), 3);
+  EXPECT_EQ(RoundToUnit(std::nextafter(2.5, 0.0), 100, yen_nearest), 2);
+  EXPECT_EQ(RoundToUnit(150, 100, hundred_nearest), 200);
+  EXPECT_EQ(RoundToUnit(149.99999999999997, 100, hundred_nearest), 100);
+  // 2.675 is below 2.675 in binary: the nearest cent is 2.67.
+  EXPECT_EQ(RoundToUnit(2.675, 1, {RoundMode::kNearest, 1}), 267);
+  EXPECT_EQ(RoundToUnit(0.0, 100, yen_nearest), 0);
+  EXPECT_EQ(RoundToUnit(-1.0, 100, yen_nearest), std::nullopt);
+  EXPECT_EQ(RoundToUnit(INFINITY, 100, yen_nearest), std::nullopt);
+  EXPECT_EQ(RoundToUnit(0x1p62, 100, yen_nearest), std::nullopt);
+  EXPECT_EQ(RoundToUnit(0x1p61, 100, yen_nearest), int64_t{1} << 61);
+  // The smallest subnormal: nothing, except for a ceiling.
+  EXPECT_EQ(RoundToUnit(0x1p-1074, 1, {RoundMode::kFloor, 1}), 0);
+  EXPECT_EQ(RoundToUnit(0x1p-1074, 1, {RoundMode::kCeiling, 1}), 1);
+}
+
+TEST(PeriodRateTest, ExactReducedFractions) {
+  struct Row {
+    const char* rate;
+    int64_t per_year;
+    std::optional<Fraction> want;
+  };
+  const Row rows[] = {
+      {"1.5", 12, Fraction{1, 800}},
+      {"0.875", 12, Fraction{7, 9600}},
+      {"3e-1", 2, Fraction{3, 2000}},
+      {"+2.40", 12, Fraction{1, 500}},
+      {"0", 12, Fraction{0, 1}},
+      {"0.000e5", 12, Fraction{0, 1}},
+      {"12", 1, Fraction{3, 25}},
+      // 20 significant digits need more than 64 bits.
+      {"1.0000000000000000001", 12, std::nullopt},
+      {"1e61", 12, std::nullopt},
+      {"-1", 12, std::nullopt},
+      {"1,5", 12, std::nullopt},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.rate);
+    const std::optional<Fraction> got = PeriodRate(row.rate, row.per_year);
+    ASSERT_EQ(got.has_value(), row.want.has_value());
+    if (got) {
+      EXPECT_EQ(got->numerator, row.want->numerator);
+      EXPECT_EQ(got->denominator, row.want->denominator);
+    }
+  }
+}
+
+TEST(RoundedProductTest, EveryModeAtATieAndBeyond64Bits) {
+  const Fraction half{1, 2};
+  EXPECT_EQ(RoundedProduct(3, half, 1, RoundMode::kFloor), 1);
+  EXPECT_EQ(RoundedProduct(3, half, 1, RoundMode::kNearest), 2);
+  EXPECT_EQ(RoundedProduct(3, half, 1, RoundMode::kCeiling), 2);
+  EXPECT_EQ(RoundedProduct(4, half, 1, RoundMode::kCeiling), 2);
+  // To a unit of 100: 12345 * 1/2 = 6172.5 -> 6100, 6200, 6200.
+  EXPECT_EQ(RoundedProduct(12345, half, 100, RoundMode::kFloor), 6100);
+  EXPECT_EQ(RoundedProduct(12345, half, 100, RoundMode::kNearest), 6200);
+  EXPECT_EQ(RoundedProduct(12345, half, 100, RoundMode::kCeiling), 6200);
+  // The product needs 128 bits: 2^53 * (2^63 - 1) / 2^62 = 2^54 - 2^-9.
+  const Fraction big{(uint64_t{1} << 63) - 1, uint64_t{1} << 62};
+  EXPECT_EQ(RoundedProduct(int64_t{1} << 53, big, 1, RoundMode::kFloor), (int64_t{1} << 54) - 1);
+  EXPECT_EQ(RoundedProduct(int64_t{1} << 53, big, 1, RoundMode::kNearest), int64_t{1} << 54);
+}
+
+TEST(PresetTest, NamesAndPolicies) {
+  ASSERT_TRUE(FindPreset("exact").has_value());
+  EXPECT_FALSE(FindPreset("exact")->integral());
+  EXPECT_EQ(FindPreset("yen-floor")->minor_unit(), 100);
+  EXPECT_EQ(FindPreset("cent")->minor_unit(), 1);
+  EXPECT_FALSE(FindPreset("Exact").has_value());
+  for (const Preset& p : Presets()) {
+    EXPECT_EQ(PresetName(p.policy), p.name);
+  }
+}
+
+}  // namespace
+}  // namespace tovel::plan
