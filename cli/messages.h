@@ -10,6 +10,7 @@
 #include "cli/platform.h"
 #include "plan/answers.h"
 #include "plan/schedule.h"
+#include "plan/schedule_csv.h"
 
 namespace tovel::cli {
 
@@ -40,15 +41,7 @@ std::string RateProblemText(Language language, plan::RateProblem problem,
                             std::string_view zero_rate_installment);
 std::string InexactRateText(Language language, std::string_view given, std::string_view printed);
 
-// What a schedule's summary says besides its totals: that it ended before
-// COUNT rows (totals.rows < count), that its instalment never exceeds the
-// first interest (the last row repays the whole principal), and for
-// prepayments the interest they save.
-struct ScheduleNotes {
-  int32_t count;
-  bool never_repays;
-  bool prepayments;
-};
+using plan::ScheduleNotes;
 
 // The lines after a table's totals: a schedule that ends before COUNT, an
 // instalment that never exceeds the interest, a level total's balance left,

@@ -100,92 +100,23 @@ class TableWriter : public ScheduleWriter {
   Output& out_;
 };
 
-// Plain CSV: no amount text holds a comma or a quote, so nothing is quoted.
-// The header, the totals row and the notes are English in every language,
-// for programs; every line has the header's number of fields.
-class CsvWriter : public ScheduleWriter {
+// The core's CSV (plan/schedule_csv.h), written to the output.
+class CsvWriter : public ScheduleWriter, private plan::TextSink {
  public:
-  CsvWriter(ScheduleColumns columns, Output& out) : columns_(columns), out_(out) {}
+  CsvWriter(ScheduleColumns columns, Output& out) : out_(out), csv_(columns, *this) {}
 
-  void Begin() override {
-    out_.Write("number,instalment,interest,principal,balance");
-    if (columns_.bonus) {
-      out_.Write(",bonus_instalment,bonus_interest,bonus_principal");
-    }
-    if (columns_.prepayment) {
-      out_.Write(",prepayment");
-    }
-    out_.Write("\r\n");
-  }
-
-  bool Row(const plan::ScheduleRow& row) override {
-    out_.Write(NumberText(row.number));
-    for (double v : {row.installment, row.interest, row.principal, row.balance}) {
-      out_.Write(',');
-      out_.Write(FormatAmount(v));
-    }
-    if (columns_.bonus) {
-      for (double v : {row.bonus_installment, row.bonus_interest, row.bonus_principal}) {
-        out_.Write(',');
-        out_.Write(FormatAmount(v));
-      }
-    }
-    if (columns_.prepayment) {
-      out_.Write(',');
-      out_.Write(FormatAmount(row.prepayment));
-    }
-    out_.Write("\r\n");
-    return out_.ok();
-  }
-
+  void Begin() override { csv_.Begin(); }
+  bool Row(const plan::ScheduleRow& row) override { return csv_.Row(row); }
   void End(const plan::ScheduleTotals& totals, const ScheduleNotes& notes) override {
-    out_.Write("total");
-    for (double v : {totals.repaid, totals.interest, totals.principal}) {
-      out_.Write(',');
-      out_.Write(FormatAmount(v));
-    }
-    out_.Write(',');
-    if (columns_.bonus) {
-      out_.Write(",,,");
-    }
-    if (columns_.prepayment) {
-      out_.Write(',');
-      out_.Write(FormatAmount(totals.prepaid));
-    }
-    out_.Write("\r\n");
-    if (totals.rows < notes.count) {
-      Note("ends-after-row", NumberText(totals.rows));
-    }
-    if (notes.never_repays) {
-      Note("instalment-does-not-exceed-interest", {});
-    }
-    if (totals.last_balance != 0) {
-      Note("balance-left", FormatAmount(totals.last_balance));
-    }
-    if (notes.prepayments) {
-      Note("interest-saved", FormatAmount(totals.interest_saved));
-    }
+    csv_.End(totals, notes);
   }
 
  private:
-  // A line "note,<what>,<value>" filled to the header's number of fields.
-  void Note(std::string_view what, std::string_view value) {
-    out_.Write("note,");
-    out_.Write(what);
-    out_.Write(',');
-    out_.Write(value);
-    out_.Write(",,");
-    if (columns_.bonus) {
-      out_.Write(",,,");
-    }
-    if (columns_.prepayment) {
-      out_.Write(',');
-    }
-    out_.Write("\r\n");
-  }
+  void Write(std::string_view text) override { out_.Write(text); }
+  bool ok() const override { return out_.ok(); }
 
-  ScheduleColumns columns_;
   Output& out_;
+  plan::CsvSchedule csv_;
 };
 
 // One object; one row per line so that line tools can still work on it.

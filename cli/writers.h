@@ -13,6 +13,7 @@
 #include "cli/output.h"
 #include "cli/platform.h"
 #include "plan/schedule.h"
+#include "plan/schedule_csv.h"
 
 namespace tovel::cli {
 
@@ -26,11 +27,7 @@ std::string JsonNumber(double value);
 // {"text":"50.75","value":50.75124378109454}
 std::string JsonAmount(double value);
 
-// The optional columns: the bonus part's own amounts, the prepayments.
-struct ScheduleColumns {
-  bool bonus;
-  bool prepayment;
-};
+using plan::ScheduleColumns;
 
 // Writes a schedule as its rows arrive; Row() returns false once the output
 // has failed, which stops the schedule.

@@ -1,0 +1,98 @@
+#include "plan/schedule_csv.h"
+
+#include <charconv>
+#include <initializer_list>
+
+#include "arith/field_value.h"
+
+namespace tovel::plan {
+namespace {
+
+void AppendNumber(std::string& out, int32_t number) {
+  char buffer[16];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, number).ptr;
+  out.append(buffer, end);
+}
+
+void AppendAmounts(std::string& out, std::initializer_list<double> values) {
+  for (double v : values) {
+    out += ',';
+    out += FormatAmount(v);
+  }
+}
+
+}  // namespace
+
+void CsvSchedule::Begin() {
+  line_ = "number,instalment,interest,principal,balance";
+  if (columns_.bonus) {
+    line_ += ",bonus_instalment,bonus_interest,bonus_principal";
+  }
+  if (columns_.prepayment) {
+    line_ += ",prepayment";
+  }
+  line_ += "\r\n";
+  out_.Write(line_);
+}
+
+bool CsvSchedule::Row(const ScheduleRow& row) {
+  line_.clear();
+  AppendNumber(line_, row.number);
+  AppendAmounts(line_, {row.installment, row.interest, row.principal, row.balance});
+  if (columns_.bonus) {
+    AppendAmounts(line_, {row.bonus_installment, row.bonus_interest, row.bonus_principal});
+  }
+  if (columns_.prepayment) {
+    AppendAmounts(line_, {row.prepayment});
+  }
+  line_ += "\r\n";
+  out_.Write(line_);
+  return out_.ok();
+}
+
+void CsvSchedule::End(const ScheduleTotals& totals, const ScheduleNotes& notes) {
+  line_ = "total";
+  AppendAmounts(line_, {totals.repaid, totals.interest, totals.principal});
+  line_ += ',';
+  if (columns_.bonus) {
+    line_ += ",,,";
+  }
+  if (columns_.prepayment) {
+    AppendAmounts(line_, {totals.prepaid});
+  }
+  line_ += "\r\n";
+  out_.Write(line_);
+  if (totals.rows < notes.count) {
+    std::string rows;
+    AppendNumber(rows, totals.rows);
+    Note("ends-after-row", rows);
+  }
+  if (notes.never_repays) {
+    Note("instalment-does-not-exceed-interest", {});
+  }
+  if (totals.last_balance != 0) {
+    Note("balance-left", FormatAmount(totals.last_balance));
+  }
+  if (notes.prepayments) {
+    Note("interest-saved", FormatAmount(totals.interest_saved));
+  }
+}
+
+// A line "note,<what>,<value>" filled to the header's number of fields.
+void CsvSchedule::Note(std::string_view what, std::string_view value) {
+  line_ = "note,";
+  line_ += what;
+  line_ += ',';
+  line_ += value;
+  line_ += ",,";
+  if (columns_.bonus) {
+    line_ += ",,,";
+  }
+  if (columns_.prepayment) {
+    line_ += ',';
+  }
+  line_ += "\r\n";
+  out_.Write(line_);
+}
+
+}  // namespace tovel::plan

@@ -1,0 +1,62 @@
+// A schedule as CSV, for programs: the command line's --format csv and the
+// page's download are this one text. Every amount is the calculator's text
+// (FormatAmount); lines end in CRLF (RFC 4180).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "plan/schedule.h"
+
+namespace tovel::plan {
+
+// The optional columns: the bonus part's own amounts, the prepayments.
+struct ScheduleColumns {
+  bool bonus;
+  bool prepayment;
+};
+
+// What a schedule's summary says besides its totals: that it ended before
+// COUNT rows (totals.rows < count), that its instalment never exceeds the
+// first interest (the last row repays the whole principal), and for
+// prepayments the interest they save.
+struct ScheduleNotes {
+  int32_t count;
+  bool never_repays;
+  bool prepayments;
+};
+
+// Where the CSV goes, a line at a time.
+class TextSink {
+ public:
+  virtual ~TextSink() = default;
+  virtual void Write(std::string_view text) = 0;
+  // False once the output has failed; the schedule then stops.
+  virtual bool ok() const = 0;
+};
+
+// Plain CSV: no amount text holds a comma or a quote, so nothing is quoted.
+// The header, the totals row and the notes are English whatever the
+// language of the rest, for programs; every line has the header's number of
+// fields. Begin() writes the header, each row its line, End() the totals
+// and the notes "note,<what>,<value>": ends-after-row (a schedule that ends
+// before COUNT), instalment-does-not-exceed-interest, balance-left (a level
+// total's), interest-saved (prepayments).
+class CsvSchedule : public RowSink {
+ public:
+  CsvSchedule(ScheduleColumns columns, TextSink& out) : columns_(columns), out_(out) {}
+
+  void Begin();
+  bool Row(const ScheduleRow& row) override;
+  void End(const ScheduleTotals& totals, const ScheduleNotes& notes);
+
+ private:
+  void Note(std::string_view what, std::string_view value);
+
+  ScheduleColumns columns_;
+  TextSink& out_;
+  std::string line_;  // reused for every line
+};
+
+}  // namespace tovel::plan
