@@ -16,6 +16,7 @@
 #include "commands/calc_commands.h"
 #include "plan/answers.h"
 #include "plan/schedule.h"
+#include "plan/schedule_csv.h"
 
 namespace tovel::cli {
 namespace {
@@ -164,10 +165,7 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
   writer->Begin();
   const std::optional<plan::ScheduleTotals> totals = schedule->Run(*writer);
   if (totals) {
-    const bool never_repays = request.method == plan::Method::kLevel &&
-                              !(schedule->installment() > schedule->first_interest()) &&
-                              loan.principal > 0;
-    writer->End(*totals, {loan.count, never_repays, columns.prepayment});
+    writer->End(*totals, plan::NotesOf(loan, options, *schedule));
   }
   return Finish(out, err, system, kExitOk);
 }

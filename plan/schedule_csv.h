@@ -27,6 +27,9 @@ struct ScheduleNotes {
   bool prepayments;
 };
 
+// The notes of a schedule made of this loan and these options.
+ScheduleNotes NotesOf(const Loan& loan, const PlanOptions& options, const Schedule& schedule);
+
 // Where the CSV goes, a line at a time.
 class TextSink {
  public:

@@ -4,13 +4,21 @@
 // page's fields. The page reaches its fields through two functions it
 // provides to the module (module "tovel"), shaped like GetWindowTextA and
 // SetWindowTextA: field texts cross as bytes, which the page encodes as
-// UTF-8, as the desktop program does.
+// UTF-8, as the desktop program does. The repayment schedule of the loan in
+// the fields is the core's too (plan/), as CSV: the very text tovel-calc
+// schedule --format csv writes for the same texts.
+#include <climits>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "arith/field_value.h"
 #include "commands/calc_commands.h"
+#include "plan/rounding.h"
+#include "plan/schedule.h"
+#include "plan/schedule_csv.h"
 #include "res/embedded_resources.h"
 #include "res/form.h"
 #include "resfile/res_file.h"
@@ -162,6 +170,167 @@ std::string DescribeForm(std::span<const uint8_t> res_bytes) {
   return out;
 }
 
+// A schedule computes at most this many rows in the page; a longer one
+// shows its first rows only, and offers no CSV (tovel-calc writes it whole).
+constexpr int32_t kMaxScheduleRows = 100000;
+
+// The CSV of a schedule, kept whole; the sink stops after kMaxScheduleRows.
+class CsvText : public plan::TextSink, public plan::RowSink {
+ public:
+  explicit CsvText(plan::ScheduleColumns columns) : csv_(columns, *this) {}
+
+  void Write(std::string_view text) override { text_ += text; }
+  bool ok() const override { return true; }
+  bool Row(const plan::ScheduleRow& row) override {
+    if (row.number > kMaxScheduleRows) {
+      return false;
+    }
+    return csv_.Row(row);
+  }
+
+  plan::CsvSchedule& csv() { return csv_; }
+  std::string& text() { return text_; }
+
+ private:
+  std::string text_;
+  plan::CsvSchedule csv_;
+};
+
+std::string FieldText(int id) {
+  char buffer[kFieldTextCapacity];
+  const int length = TovelGetFieldText(id, buffer, sizeof buffer);
+  return std::string(buffer, length > 0 ? static_cast<std::size_t>(length) : 0);
+}
+
+// The field's text without white space at either end, which a field reader
+// skips before a number and the command line's shell strips.
+std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// Why a field's text is not what a schedule takes, or nothing when it is:
+// the whole text one number of the field grammar (amounts and the rate) or
+// one whole number from 1 to 2^31 - 1 (the two counts), as tovel-calc
+// takes its arguments.
+std::optional<std::string_view> FieldProblem(std::string_view text, bool whole) {
+  if (text.empty()) {
+    return "empty";
+  }
+  if (whole) {
+    const std::optional<ScannedInteger> number = ScanInteger(text, ScanMode::kStrict);
+    if (!number) {
+      return "not-whole";
+    }
+    int64_t value = 0;
+    for (const char c : number->digits) {
+      value = value * 10 + (c - '0');
+      if (value > INT32_MAX) {
+        return "too-large";
+      }
+    }
+    if (value == 0 || number->negative) {
+      return "too-small";
+    }
+    return std::nullopt;
+  }
+  if (!ScanDecimal(text, ScanMode::kStrict)) {
+    return "not-number";
+  }
+  return std::nullopt;
+}
+
+std::string_view ProblemName(plan::PlanProblem problem) {
+  switch (problem) {
+    case plan::PlanProblem::kPrincipalNotWhole:
+      return "principal-not-whole";
+    case plan::PlanProblem::kRateNegative:
+      return "rate-negative";
+    case plan::PlanProblem::kRateTooPrecise:
+      return "rate-too-precise";
+    case plan::PlanProblem::kNotFinite:
+      return "not-finite";
+    case plan::PlanProblem::kInterestNotCovered:
+      return "interest-not-covered";
+    case plan::PlanProblem::kTooLarge:
+      return "too-large";
+    default:  // what the page never asks for: stated, bonus, prepayments
+      return "other";
+  }
+}
+
+// The outcome of a schedule request.
+enum ScheduleStatus {
+  kScheduleWhole = 0,  // the text is the whole CSV
+  kScheduleCut = 1,    // the CSV of the first kMaxScheduleRows rows, no totals
+  kScheduleRefused = 2,
+};
+
+// The schedule of the loan in the four fields, under a preset and a method;
+// text_out is the CSV or, refused, "field <id> <why>" or "plan <problem>
+// <minor unit in hundredths> [<instalment text>]".
+int MakeSchedule(int preset, int method, std::string& text_out) {
+  struct Field {
+    int id;
+    bool whole;
+  };
+  constexpr Field kFields[] = {{IDC_PRINCIPAL, false},
+                               {IDC_ANNUAL_RATE, false},
+                               {IDC_PAYMENTS_PER_YEAR, true},
+                               {IDC_PAYMENT_COUNT, true}};
+  std::string texts[4];
+  for (int i = 0; i < 4; ++i) {
+    texts[i] = std::string(Trimmed(FieldText(kFields[i].id)));
+    if (const std::optional<std::string_view> why = FieldProblem(texts[i], kFields[i].whole)) {
+      text_out = "field " + std::to_string(kFields[i].id) + " " + std::string(*why);
+      return kScheduleRefused;
+    }
+  }
+  const std::span<const plan::Preset> presets = plan::Presets();
+  if (preset < 0 || static_cast<std::size_t>(preset) >= presets.size()) {
+    text_out = "plan other";
+    return kScheduleRefused;
+  }
+  // The loan as tovel-calc makes it of its arguments: the values the
+  // field readers make of the texts, and 返済額計算's instalment.
+  const Answer answer = Payment({texts[0], texts[1], texts[2], texts[3]});
+  plan::Loan loan{};
+  loan.principal = answer.inputs.amount;
+  loan.annual_rate = answer.inputs.annual_rate;
+  loan.rate_text = texts[1];
+  loan.per_year = answer.inputs.per_year;
+  loan.count = answer.inputs.count;
+  loan.installment = answer.amount.value;
+  plan::PlanOptions options;
+  options.policy = presets[static_cast<std::size_t>(preset)].policy;
+  options.method = method == 1 ? plan::Method::kEqualPrincipal : plan::Method::kLevel;
+
+  plan::PlanProblem problem{};
+  const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, options, problem);
+  if (!schedule) {
+    text_out = "plan " + std::string(ProblemName(problem)) + " " +
+               std::to_string(options.policy.minor_unit());
+    if (problem == plan::PlanProblem::kNotFinite && !options.policy.integral()) {
+      text_out += " " + answer.amount.text;
+    }
+    return kScheduleRefused;
+  }
+  CsvText csv({false, false});
+  csv.csv().Begin();
+  const std::optional<plan::ScheduleTotals> totals = schedule->Run(csv);
+  if (!totals) {
+    text_out = std::move(csv.text());
+    return kScheduleCut;
+  }
+  csv.csv().End(*totals, plan::NotesOf(loan, options, *schedule));
+  text_out = std::move(csv.text());
+  return kScheduleWhole;
+}
+
 }  // namespace
 }  // namespace tovel::web
 
@@ -184,6 +353,41 @@ __attribute__((export_name("tovel_calc_payment"))) void TovelCalcPayment() {
 __attribute__((export_name("tovel_calc_principal"))) void TovelCalcPrincipal() {
   tovel::web::PageFields fields;
   tovel::CalcPrincipal(fields);
+}
+
+// The names of the rounding presets, as JSON: ["exact", "yen-floor", ...].
+__attribute__((export_name("tovel_schedule_presets"))) const char* TovelSchedulePresets() {
+  static std::string names;
+  names = "[";
+  for (const tovel::plan::Preset& preset : tovel::plan::Presets()) {
+    if (names.size() > 1)
+      names += ',';
+    tovel::web::AppendJsonString(names, preset.name);
+  }
+  names += ']';
+  return names.c_str();
+}
+
+namespace {
+std::string schedule_text;
+}
+
+// The schedule of the loan in the page's fields under preset number
+// `preset` (of tovel_schedule_presets) and method 0 (level) or 1 (equal
+// principal); returns its status (see ScheduleStatus). Its text is at
+// tovel_schedule_text(), tovel_schedule_size() bytes, until the next call.
+__attribute__((export_name("tovel_schedule"))) int TovelSchedule(int preset, int method) {
+  schedule_text.clear();
+  schedule_text.shrink_to_fit();
+  return tovel::web::MakeSchedule(preset, method, schedule_text);
+}
+
+__attribute__((export_name("tovel_schedule_text"))) const char* TovelScheduleText() {
+  return schedule_text.data();
+}
+
+__attribute__((export_name("tovel_schedule_size"))) int TovelScheduleSize() {
+  return static_cast<int>(schedule_text.size());
 }
 
 }  // extern "C"

@@ -24,6 +24,21 @@ const kSsTypeMask = 0x1f;
 const kSsCenter = 0x01;
 const kSsRight = 0x02;
 
+// What each rounding preset of the schedule is, for its choice in the page.
+const kPresetLabels = {
+  'exact': 'exact — 丸めなし (電卓と同じ)',
+  'yen-floor': 'yen-floor — 円未満切り捨て',
+  'yen-floor-level': 'yen-floor-level — 切り捨て、総額は返済額×回数',
+  'cent': 'cent — 0.01 単位に四捨五入',
+};
+// The schedule's table shows every row up to this many; a longer one its
+// first and last rows (the CSV has them all).
+const kTableRows = 120;
+const kTableHead = 96;
+const kTableTail = 24;
+// The module computes at most this many rows (web/module.cpp).
+const kMaxScheduleRows = 100000;
+
 // The calculation shows 計算中… once it has run this long.
 const kBusyNoteDelayMs = 200;
 // The page's margin on each side when the dialog has to fit a narrow window.
@@ -92,8 +107,227 @@ function iconUrl(icons) {
   return canvas.toDataURL('image/png');
 }
 
+// The repayment schedule below the dialog: the rounding and the method, a
+// button that makes the schedule of the loan in the dialog's fields (in the
+// Worker, by the module), the table and the CSV download. The CSV is the
+// module's text as it is; the table shows the same texts.
+class ScheduleView {
+  constructor(calculator, presets) {
+    this.calculator = calculator;
+    this.presets = presets;
+    this.csv = null;
+    this.fileName = '';
+    const section = document.createElement('section');
+    section.className = 'schedule';
+    section.setAttribute('aria-labelledby', 'schedule-title');
+    const title = document.createElement('h2');
+    title.id = 'schedule-title';
+    title.textContent = '返済予定表';
+    const controls = document.createElement('div');
+    controls.className = 'schedule-controls';
+    this.rounding = this.select('schedule-rounding', '丸め',
+                                presets.map((name) => [name, kPresetLabels[name] ?? name]));
+    this.method = this.select('schedule-method', '返済方法',
+                              [['level', '元利均等'], ['equal-principal', '元金均等']]);
+    this.make = document.createElement('button');
+    this.make.type = 'button';
+    this.make.id = 'schedule-make';
+    this.make.textContent = '予定表を作成';
+    this.make.addEventListener('click', () => this.request());
+    this.download = document.createElement('button');
+    this.download.type = 'button';
+    this.download.id = 'schedule-csv';
+    this.download.textContent = 'CSV を保存';
+    this.download.disabled = true;
+    this.download.addEventListener('click', () => this.save());
+    controls.append(this.rounding.label, this.rounding.element, this.method.label,
+                    this.method.element, this.make, this.download);
+    this.message = document.createElement('p');
+    this.message.className = 'schedule-message';
+    this.message.id = 'schedule-message';
+    this.message.setAttribute('role', 'status');
+    this.tableBox = document.createElement('div');
+    this.tableBox.className = 'schedule-table';
+    // A box that scrolls is a stop of its own, so the keyboard can scroll it.
+    this.tableBox.tabIndex = 0;
+    this.tableBox.setAttribute('role', 'region');
+    this.tableBox.setAttribute('aria-label', '返済予定表の表');
+    this.tableBox.hidden = true;
+    this.loan = document.createElement('p');
+    this.loan.hidden = true;
+    section.append(title, controls, this.message, this.loan, this.tableBox);
+    this.section = section;
+  }
+
+  select(id, text, options) {
+    const label = document.createElement('label');
+    label.htmlFor = id;
+    label.textContent = text;
+    const element = document.createElement('select');
+    element.id = id;
+    for (const [value, name] of options) element.append(new Option(name, value));
+    return { label, element };
+  }
+
+  // The first control, where F6 brings the focus.
+  focus() { this.rounding.element.focus(); }
+
+  request() {
+    const preset = this.presets.indexOf(this.rounding.element.value);
+    const method = this.method.element.value === 'equal-principal' ? 1 : 0;
+    this.asked = { preset: this.rounding.element.value, method: this.method.element.value,
+                   texts: this.calculator.fieldValues() };
+    this.calculator.runSchedule(preset, method);
+  }
+
+  // The module's answer: status 0 the whole CSV, 1 the first rows only,
+  // 2 why there is no schedule.
+  show(status, bytes) {
+    const text = decoder.decode(bytes);
+    this.csv = status === 0 ? bytes : null;
+    this.download.disabled = this.csv === null;
+    this.tableBox.replaceChildren();
+    this.tableBox.hidden = status === 2;
+    this.loan.hidden = status === 2;
+    if (status === 2) {
+      this.message.textContent = this.refusal(text);
+      return;
+    }
+    const { preset, method } = this.asked;
+    this.fileName = `tovel-schedule-${preset}${method === 'level' ? '' : '-' + method}.csv`;
+    const lines = text.split('\r\n').slice(0, -1);
+    const rows = lines.filter((line) => /^[0-9]/.test(line)).map((line) => line.split(','));
+    const total = lines.find((line) => line.startsWith('total,'))?.split(',');
+    const notes = lines.filter((line) => line.startsWith('note,')).map((line) => line.split(','));
+    this.tableBox.append(this.table(rows, total));
+    const count = this.asked.texts[3];
+    const said = [];
+    if (status === 1) {
+      said.push(`返済回数が ${kMaxScheduleRows.toLocaleString('ja-JP')} 回を超える予定表は、` +
+                `最初の ${kTableHead} 回だけを表示します (CSV はありません。全体は tovel-calc ` +
+                'schedule で作れます)。');
+    }
+    for (const [, what, value] of notes) {
+      if (what === 'ends-after-row') said.push(`${count} 回のところ、${value} 回目で返済が終わります。`);
+      if (what === 'instalment-does-not-exceed-interest') {
+        said.push('返済額が利息を超えないため元金が減らず、最終回で元金をすべて返済します。');
+      }
+      if (what === 'balance-left') said.push(`最終回の後の残高: ${value}`);
+    }
+    if (status === 0) said.push(`${rows.length} 回分の予定表です。`);
+    this.message.textContent = said.join(' ');
+  }
+
+  // The table: every row, or the first and the last with a row that says
+  // how many are left out between them; the totals below.
+  table(rows, total) {
+    const table = document.createElement('table');
+    const { texts, preset, method } = this.asked;
+    // The loan the table is of, above its box (a caption would scroll
+    // sideways with the table); it names the table.
+    const caption = document.createElement('p');
+    caption.id = 'schedule-loan';
+    caption.className = 'schedule-loan';
+    table.setAttribute('aria-labelledby', 'schedule-loan');
+    caption.textContent = `元金 ${texts[0]}、年利 ${texts[1]} %、年 ${texts[2]} 回、` +
+                          `${texts[3]} 回 (丸め ${preset}、` +
+                          `${method === 'level' ? '元利均等' : '元金均等'})`;
+    this.loan.replaceWith(caption);
+    this.loan = caption;
+    const head = table.createTHead().insertRow();
+    for (const name of ['回', '返済額', '利息', '元金', '残高']) {
+      const cell = document.createElement('th');
+      cell.scope = 'col';
+      cell.textContent = name;
+      head.append(cell);
+    }
+    const body = table.createTBody();
+    const addRow = (cells) => {
+      const row = body.insertRow();
+      const number = document.createElement('th');
+      number.scope = 'row';
+      number.textContent = cells[0];
+      row.append(number);
+      for (const text of cells.slice(1)) row.insertCell().textContent = text;
+    };
+    const shortened = rows.length > kTableRows;
+    for (const cells of shortened ? rows.slice(0, kTableHead) : rows) addRow(cells);
+    if (shortened) {
+      const tail = this.csv ? rows.slice(-kTableTail) : [];
+      const left = rows.length - kTableHead - tail.length;
+      const gap = body.insertRow().insertCell();
+      gap.colSpan = 5;
+      gap.className = 'gap';
+      gap.textContent = this.csv ? `… ${left.toLocaleString('ja-JP')} 回分を省略 ` +
+                                   '(CSV にはすべての回があります) …'
+                                 : '…';
+      for (const cells of tail) addRow(cells);
+    }
+    if (total) {
+      const foot = table.createTFoot().insertRow();
+      const label = document.createElement('th');
+      label.scope = 'row';
+      label.textContent = '合計';
+      foot.append(label);
+      for (const text of total.slice(1, 4)) foot.insertCell().textContent = text;
+      foot.insertCell();
+    }
+    return table;
+  }
+
+  // Why the module made no schedule, in the page's words.
+  refusal(text) {
+    const [kind, what, detail, ...rest] = text.split(' ');
+    const name = this.asked.preset;
+    if (kind === 'field') {
+      const label = this.calculator.fieldLabel(Number(what));
+      const typed = this.asked.texts[[1000, 1001, 1002, 1003].indexOf(Number(what))] ?? '';
+      switch (detail) {
+        case 'empty': return `予定表を作れません: 「${label}」が空です。`;
+        case 'not-number':
+          return `予定表を作れません: 「${label}」の「${typed}」は一つの数ではありません ` +
+                 '(予定表には欄全体が 1.5 や 3000000 のような数である必要があります)。';
+        case 'too-large': return `予定表を作れません: 「${label}」は 2147483647 以下の整数にしてください。`;
+        default: return `予定表を作れません: 「${label}」には 1 以上の整数が必要です。`;
+      }
+    }
+    const cents = detail === '1';
+    const limit = cents ? '90071992547409.92' : '9007199254740992 円 (2^53)';
+    switch (what) {
+      case 'principal-not-whole':
+        return `予定表を作れません: 丸め ${name} には、元金が 0 から ${limit} までの` +
+               `${cents ? ' 0.01 単位の金額' : '円単位の整数'}である必要があります。`;
+      case 'rate-negative': return `予定表を作れません: 丸め ${name} には 0 以上の年利が必要です。`;
+      case 'rate-too-precise':
+        return '予定表を作れません: 年利が大きすぎるか桁数が多すぎるため、' +
+               `丸め ${name} の利息を正確に計算できません。`;
+      case 'not-finite':
+        return '予定表を作れません: この条件の1回あたり返済額は' +
+               `${rest.length ? ` ${rest.join(' ')} で、` : ''}有限の金額ではありません。`;
+      case 'interest-not-covered':
+        return `${name} の予定表を作れません: 丸めた返済額が初回の利息に届かず、残高が増えていきます。`;
+      case 'too-large':
+        return `${name} の予定表を作れません: 金額が ${limit} を超え、正確に扱えません。`;
+      default: return '予定表を作れません。';
+    }
+  }
+
+  // A Blob download of the CSV's bytes: nothing leaves the page, nothing
+  // is stored by it.
+  save() {
+    if (!this.csv) return;
+    const url = URL.createObjectURL(new Blob([this.csv], { type: 'text/csv' }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = this.fileName;
+    link.click();
+    setTimeout(() => URL.revokeObjectURL(url), 0);
+  }
+}
+
 class Calculator {
-  constructor(form, worker) {
+  constructor(form, worker, presets) {
+    this.presets = presets;
     this.form = form;
     this.worker = worker;
     this.busy = false;
@@ -171,7 +405,8 @@ class Calculator {
     root.addEventListener('keydown', (event) => this.onKeyDown(event));
     this.root = root;
     this.client = client;
-    document.getElementById('app').append(root, busyNote);
+    this.schedule = new ScheduleView(this, this.presets);
+    document.getElementById('app').append(root, busyNote, this.schedule.section);
     this.layout();
     const first = this.controls.find(({ element }) => element.tabIndex >= 0 &&
                                                       !element.disabled && !element.hidden);
@@ -295,11 +530,41 @@ class Calculator {
     }
   }
 
+  // From the dialog to the schedule's first control, and back to the
+  // control of the dialog that last had the focus.
+  switchPane() {
+    if (this.busy) return;
+    if (this.root.contains(document.activeElement)) {
+      this.lastFocus = document.activeElement;
+      this.schedule.focus();
+    } else {
+      const stops = this.controls.map(({ element }) => element)
+                        .filter((element) => element.tabIndex >= 0 && !element.disabled);
+      (this.root.contains(this.lastFocus) ? this.lastFocus : stops[0])?.focus();
+    }
+  }
+
   onCommand(id) {
     if (this.busy) return;
     if (id === kIdCalcPayment) this.run('payment');
     else if (id === kIdCalcPrincipal) this.run('principal');
     else if (id === kIdOk || id === kIdCancel) this.end(id);
+  }
+
+  // The four texts a schedule is made of, as typed.
+  fieldValues() {
+    return [1000, 1001, 1002, 1003].map((id) => this.edits.get(id)?.value ?? '');
+  }
+
+  fieldLabel(id) {
+    return this.edits.get(id)?.labels?.[0]?.textContent ?? String(id);
+  }
+
+  runSchedule(preset, method) {
+    if (this.busy) return;
+    const fields = [...this.edits].map(([id, edit]) => [id, encoder.encode(edit.value)]);
+    this.setBusy(true);
+    this.worker.postMessage({ type: 'schedule', preset, method, fields });
   }
 
   // Every edit's text at the press, as UTF-8 bytes.
@@ -326,6 +591,11 @@ class Calculator {
       const root = document.documentElement;
       root.dataset.completed = String(Number(root.dataset.completed ?? 0) + 1);
       this.announce(changed);
+    } else if (data.type === 'schedule') {
+      this.setBusy(false);
+      this.schedule?.show(data.status, data.text);
+      const root = document.documentElement;
+      root.dataset.schedules = String(Number(root.dataset.schedules ?? 0) + 1);
     } else if (data.type === 'failed') {
       this.setBusy(false);
       this.busyNote.textContent = `計算できませんでした (${data.message})`;
@@ -352,6 +622,7 @@ class Calculator {
     clearTimeout(this.busyTimer);
     this.root.classList.toggle('busy', busy);
     this.root.setAttribute('aria-busy', String(busy));
+    this.schedule?.section.setAttribute('aria-busy', String(busy));
     document.documentElement.dataset.state = busy ? 'busy' : 'ready';
     for (const edit of this.edits.values()) {
       if (busy) {
@@ -373,7 +644,10 @@ class Calculator {
   // Keys, clicks, typing, pasting and dropping reach nothing while busy.
   blockWhileBusy() {
     const block = (event) => {
-      if (!this.busy || !this.root?.contains(event.target)) return;
+      if (!this.busy) return;
+      if (!this.root?.contains(event.target) && !this.schedule?.section.contains(event.target)) {
+        return;
+      }
       event.preventDefault();
       event.stopImmediatePropagation();
     };
@@ -390,6 +664,8 @@ class Calculator {
   end() {
     this.root.remove();
     this.busyNote.remove();
+    this.schedule.section.remove();
+    this.schedule = null;
     this.root = null;
     this.edits.clear();
     // Nothing of the run is left in the page, not even the last results
@@ -428,6 +704,9 @@ function startWorker() {
   return worker;
 }
 
+// The calculator, once started (for the page-wide keys).
+let calculatorRef = null;
+
 function showHelp() {
   const help = document.getElementById('help');
   if (help.open) return;
@@ -448,11 +727,19 @@ async function main() {
     }
   });
   addEventListener('help', (event) => event.preventDefault());
+  // F6 moves the focus between the dialog and the schedule below it, as it
+  // moves between the panes of a window.
+  addEventListener('keydown', (event) => {
+    if (event.key !== 'F6' || event.ctrlKey || event.altKey || event.metaKey) return;
+    if (document.getElementById('help').open || !calculatorRef?.schedule) return;
+    event.preventDefault();
+    calculatorRef.switchPane();
+  });
 
   const worker = startWorker();
-  const form = await new Promise((resolve, reject) => {
+  const { form, presets } = await new Promise((resolve, reject) => {
     worker.onmessage = ({ data }) => {
-      if (data.type === 'form') resolve(JSON.parse(data.form));
+      if (data.type === 'form') resolve({ form: JSON.parse(data.form), presets: JSON.parse(data.presets) });
       else reject(new Error(data.message));
     };
     worker.onerror = (event) => reject(new Error(event.message || 'the Worker failed'));
@@ -460,7 +747,8 @@ async function main() {
                        reject);
   });
   if (form.error) throw new Error(form.error);
-  const calculator = new Calculator(form, worker);
+  const calculator = new Calculator(form, worker, presets);
+  calculatorRef = calculator;
   document.getElementById('restart').addEventListener('click', () => calculator.open());
   calculator.open();
   performance.mark('tovel-ready');

@@ -4,7 +4,11 @@
 // Messages in:  {type: 'start', module: ArrayBuffer}
 //               {type: 'run', command: 'payment' | 'principal',
 //                fields: [[id, Uint8Array], ...]}   every edit's text, UTF-8
-// Messages out: {type: 'form', form: string}         the dialog, as JSON
+//               {type: 'schedule', preset: number, method: 0 | 1, fields}
+// Messages out: {type: 'form', form: string,         the dialog, as JSON
+//                presets: string}                   the rounding presets' names
+//               {type: 'schedule', status: number, text: Uint8Array}
+//                                                  the CSV, or why there is none
 //               {type: 'done', writes: [[id, Uint8Array], ...]}  in order
 //               {type: 'failed', message: string}
 'use strict';
@@ -86,7 +90,8 @@ async function start(bytes) {
   exports = instance.exports;
   exports._initialize?.();
   const form = new TextDecoder().decode(bytesAt(exports.tovel_describe_form()));
-  postMessage({ type: 'form', form });
+  const presets = new TextDecoder().decode(bytesAt(exports.tovel_schedule_presets()));
+  postMessage({ type: 'form', form, presets });
 }
 
 function run(command, texts) {
@@ -107,12 +112,24 @@ function run(command, texts) {
   );
 }
 
+// The schedule of the loan in the fields (web/module.cpp, MakeSchedule).
+function schedule(preset, method, texts) {
+  fields = new Map(texts);
+  writes = [];
+  const status = exports.tovel_schedule(preset, method);
+  const pointer = exports.tovel_schedule_text();
+  const text = new Uint8Array(exports.memory.buffer, pointer, exports.tovel_schedule_size()).slice();
+  postMessage({ type: 'schedule', status, text }, [text.buffer]);
+}
+
 onmessage = async ({ data }) => {
   try {
     if (data.type === 'start') {
       await start(data.module);
     } else if (data.type === 'run') {
       run(data.command, data.fields);
+    } else if (data.type === 'schedule') {
+      schedule(data.preset, data.method, data.fields);
     }
   } catch (error) {
     postMessage({ type: 'failed', message: String(error?.message ?? error) });

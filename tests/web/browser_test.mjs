@@ -3,6 +3,7 @@
 // a time (tests/web/CMakeLists.txt). The page comes from file:// unless a
 // test serves it.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -15,7 +16,7 @@ import {
   openCalculator,
   pagePath, pageUrl, pressButton, typeInto, waitCompleted, waitReady,
 } from './browser.mjs';
-import { fieldSets } from './field_sets.mjs';
+import { fieldSets, scheduleLoans } from './field_sets.mjs';
 
 const kIdOk = 1;
 const kCommandButtons = { payment: 1005, principal: 1006 };
@@ -272,6 +273,8 @@ test('ending: a tab opened straight at the page closes', async () => {
 // ---------------------------------------------------------------------------
 // Accessibility, from the browser's accessibility tree.
 
+const kScheduleControls = ['予定表を作成', 'CSV を保存'];
+
 async function axNodes(page) {
   const session = await page.context().newCDPSession(page);
   const { nodes } = await session.send('Accessibility.getFullAXTree');
@@ -297,7 +300,9 @@ test('accessibility: fields are named by their labels, buttons by their texts', 
           ? { role: 'textbox', name: controls[at - 1].text, readonly: (control.style & 0x800) !== 0 }
           : { role: 'button', name: control.text, readonly: false };
     });
-    const got = focusable.filter((node) => node.name !== '閉じる')
+    // The caption's close box and the schedule's controls below the dialog
+    // are no tab stops of the template.
+    const got = focusable.filter((node) => !['閉じる', ...kScheduleControls].includes(node.name))
                          .map(({ role, name, readonly }) => ({ role, name, readonly }));
     assert.deepEqual(got, want);
     assert.ok(nodes.some((node) => node.role === 'dialog' && node.name === 'Tovel'));
@@ -478,5 +483,197 @@ test('long: 2^31-1 repayments keep the page responsive and give the native resul
     assert.ok(ticks >= elapsed / 20 / 4, `the page's timer ticked ${ticks} times in ${elapsed} ms`);
     assert.deepEqual(await fieldTexts(page), want);
     assert.equal(await page.getByText('計算中…').count(), 0, '計算中… goes away');
+  });
+});
+
+// ---------------------------------------------------------------------------
+// The repayment schedule below the dialog: its table and its CSV download
+// against tovel-calc built for the build machine, on random loans.
+
+const kPresets = ['exact', 'yen-floor', 'yen-floor-level', 'cent'];
+// What the page shows of a schedule (page.js): every row up to 120, else
+// the first 96 and the last 24; the module computes at most 100,000 rows.
+const kTableRows = 120;
+const kTableHead = 96;
+const kTableTail = 24;
+const kPageRows = 100000;
+
+// tovel-calc schedule ... --format csv for the texts: its bytes, or null
+// where it refuses. Only the first lines of a schedule too long for the
+// page are read (tovel-calc stops quietly when its reader goes).
+function nativeSchedule({ texts, preset, method }) {
+  const args = ['schedule', ...texts, '--rounding', preset, '--method', method, '--format', 'csv'];
+  const run = spawnSync('sh', ['-c', `"$0" "$@" | head -n ${kPageRows + 10}`, env.TOVEL_CALC,
+                               ...args], { maxBuffer: 1 << 28 });
+  if (run.status !== 0) throw new Error(`tovel-calc ${args.join(' ')}: ${run.stderr}`);
+  if (run.stdout.length === 0) {
+    assert.match(String(run.stderr), /^tovel-calc: /, `tovel-calc ${args.join(' ')}`);
+    return null;
+  }
+  return run.stdout;
+}
+
+// The table the page must show for tovel-calc's CSV: cells by row.
+function expectedTable(csv) {
+  const lines = csv.toString('latin1').split('\r\n').slice(0, -1);
+  const rows = lines.filter((line) => /^[0-9]/.test(line)).map((line) => line.split(','));
+  const total = lines.find((line) => line.startsWith('total,'));
+  if (rows.length > kPageRows) {
+    return { cut: true, body: [...rows.slice(0, kTableHead), ['…']], foot: [] };
+  }
+  const body = rows.length > kTableRows
+    ? [...rows.slice(0, kTableHead), [`… ${(rows.length - kTableHead - kTableTail)
+      .toLocaleString('ja-JP')} 回分を省略 (CSV にはすべての回があります) …`],
+       ...rows.slice(-kTableTail)]
+    : rows;
+  return { cut: false, shortened: rows.length > kTableRows, body, foot: [['合計', ...total.split(',').slice(1, 4), '']] };
+}
+
+async function scheduleCount(page) {
+  return page.evaluate(() => Number(document.documentElement.dataset.schedules ?? 0));
+}
+
+// Makes the schedule with the mouse and waits for it.
+async function makeSchedule(page, preset, method) {
+  await page.locator('#schedule-rounding').selectOption(preset);
+  await page.locator('#schedule-method').selectOption(method);
+  const before = await scheduleCount(page);
+  await page.locator('#schedule-make').click();
+  await page.waitForFunction((n) => Number(document.documentElement.dataset.schedules ?? 0) > n &&
+                                    document.documentElement.dataset.state === 'ready', before);
+}
+
+async function shownTable(page) {
+  return page.evaluate(() => {
+    const cells = (rows) => [...rows].map((row) => [...row.cells].map((cell) => cell.textContent));
+    const box = document.querySelector('.schedule-table');
+    return { hidden: box.hidden,
+             body: cells(box.querySelectorAll('tbody tr')),
+             foot: cells(box.querySelectorAll('tfoot tr')),
+             message: document.getElementById('schedule-message').textContent,
+             download: !document.getElementById('schedule-csv').disabled };
+  });
+}
+
+async function downloadedCsv(page) {
+  const [download] = await Promise.all([page.waitForEvent('download'),
+                                        page.locator('#schedule-csv').click()]);
+  return readFileSync(await download.path());
+}
+
+test('schedule: random loans\' tables and CSV downloads are tovel-calc\'s bytes', async () => {
+  const seed = Number(env.TOVEL_WEB_SEED ?? 20261219);
+  const loans = scheduleLoans(seed, Number(env.TOVEL_WEB_SCHEDULES ?? 240), kPresets);
+  console.log(`random loans: seed ${seed} (TOVEL_WEB_SEED=<seed> replays one)`);
+  const want = loans.map(nativeSchedule);
+  const kPages = 4;
+  const differing = [];
+  const seen = { whole: 0, cut: 0, refused: 0, shortened: 0, early: 0,
+                 ...Object.fromEntries(kPresets.map((name) => [name, 0])) };
+  await Promise.all(Array.from({ length: kPages }, (_, lane) => withCalculator({},
+                                                                              async ({ page }) => {
+    for (let i = lane; i < loans.length; i += kPages) {
+      const loan = loans[i];
+      await setFields(page, Object.fromEntries(loan.spaced.map((t, k) => [1000 + k, t])));
+      await makeSchedule(page, loan.preset, loan.method);
+      const shown = await shownTable(page);
+      seen[loan.preset] += 1;
+      const problems = [];
+      if (want[i] === null) {
+        seen.refused += 1;
+        if (!shown.hidden || shown.download || !/予定表を作れません/.test(shown.message)) {
+          problems.push(`a schedule where tovel-calc refuses: ${shown.message}`);
+        }
+      } else {
+        const table = expectedTable(want[i]);
+        if (JSON.stringify([shown.body, shown.foot]) !== JSON.stringify([table.body, table.foot])) {
+          problems.push('the table differs');
+        }
+        if (table.cut) {
+          seen.cut += 1;
+          if (shown.download) problems.push('a CSV offered for a cut schedule');
+        } else if (!shown.download) {
+          problems.push(`no CSV: ${shown.message}`);
+        } else {
+          seen.whole += 1;
+          if (table.shortened) seen.shortened += 1;
+          if (want[i].includes('note,ends-after-row')) seen.early += 1;
+          const csv = await downloadedCsv(page);
+          if (!csv.equals(want[i])) problems.push(`the CSV differs (${csv.length} bytes against ${want[i].length})`);
+        }
+      }
+      if (problems.length) differing.push({ i, problems });
+    }
+  })));
+  for (const { i, problems } of differing.slice(0, 10)) {
+    console.log(`loan ${i} differs: ${JSON.stringify(loans[i])}: ${problems.join('; ')}`);
+  }
+  console.log(`random loans: ${loans.length} compared (${JSON.stringify(seen)}), ` +
+              `${differing.length} differ`);
+  assert.equal(differing.length, 0);
+  // The generator reaches every class it aims at.
+  for (const [name, n] of Object.entries(seen)) assert.ok(n > 0, `no ${name} schedule drawn`);
+});
+
+test('schedule: reached by F6 and used from the keyboard alone, every control named',
+     async () => {
+  await withCalculator({}, async ({ page, requests }) => {
+    for (const [id, text] of [[1000, '30000000'], [1001, '1.5'], [1002, '12'], [1003, '420']]) {
+      await typeInto(page, id, text);
+    }
+    const names = (await axNodes(page)).map(({ role, name }) => `${role}:${name}`);
+    for (const want of ['combobox:丸め', 'combobox:返済方法', 'button:予定表を作成',
+                        'button:CSV を保存']) {
+      assert.ok(names.includes(want), `${want} in ${names.join(', ')}`);
+    }
+    await page.keyboard.press('F6');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'schedule-rounding');
+    // yen-floor: the second preset, chosen with the arrow key.
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'schedule-method');
+    await page.keyboard.press('Tab');
+    const before = await scheduleCount(page);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((n) => Number(document.documentElement.dataset.schedules) > n,
+                               before);
+    const shown = await shownTable(page);
+    // 3,000万円 at 1.5 % over 420 months, yen-floor: 91,855 a month.
+    assert.deepEqual(shown.body[0].slice(0, 2), ['1', '91855.00']);
+    assert.equal(shown.body.length, kTableHead + 1 + kTableTail);
+    assert.equal(await page.getByRole('region', { name: '返済予定表の表' }).count(), 1);
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'schedule-csv');
+    const [download] = await Promise.all([page.waitForEvent('download'),
+                                          page.keyboard.press('Space')]);
+    assert.equal(download.suggestedFilename(), 'tovel-schedule-yen-floor.csv');
+    assert.ok(readFileSync(await download.path()).equals(nativeSchedule(
+      { texts: ['30000000', '1.5', '12', '420'], preset: 'yen-floor', method: 'level' })));
+    // Escape outside the dialog does not end it; F6 goes back to the field
+    // that had the focus.
+    await page.keyboard.press('Escape');
+    assert.equal(await page.evaluate(() => document.documentElement.dataset.state), 'ready');
+    await page.keyboard.press('F6');
+    assert.equal(await page.evaluate(() => document.activeElement.id), 'control-1003');
+    // Nothing left the page but the download from its own Blob; nothing stored.
+    assert.deepEqual(requests.filter((url) => !url.startsWith('blob:')), [pageUrl()]);
+    assert.deepEqual(await storedState(page), kNothingStored);
+  });
+});
+
+test('schedule: a field the dialog reads leniently is named, with the reason', async () => {
+  await withCalculator({}, async ({ page }) => {
+    for (const [id, text] of [[1000, '3,000,000'], [1001, '1.5'], [1002, '12'], [1003, '360']]) {
+      await typeInto(page, id, text);
+    }
+    await makeSchedule(page, 'yen-floor', 'level');
+    const shown = await shownTable(page);
+    assert.equal(shown.hidden, true);
+    assert.equal(shown.download, false);
+    assert.match(shown.message, /「元金.*」の「3,000,000」は一つの数ではありません/);
+    // An engine's refusal: yen-floor needs whole yen.
+    await typeInto(page, 1000, '1000.5');
+    await makeSchedule(page, 'yen-floor', 'level');
+    assert.match((await shownTable(page)).message, /円単位の整数/);
   });
 });

@@ -151,3 +151,56 @@ export function fieldSets(seed, count) {
   const c = chooser(random(seed));
   return Array.from({ length: count }, () => fieldSet(c));
 }
+
+// Random loans for the schedule, as the page's four fields hold them, with
+// a rounding preset and a method. Aimed at where schedules part: yen-floor
+// schedules that end before their count (small principals over many rows
+// at low rates, where truncated interest repays faster), a table just
+// below, at and above the rows it shows whole, counts at and past the rows
+// the page computes, zero and long-digit rates, principals with cents or
+// beyond 2^53 yen that the yen presets refuse, and spaces around a text,
+// which the page ignores. `spaced` is what the page's field holds; `texts`
+// the command line's arguments.
+export function scheduleLoans(seed, count, presets) {
+  const c = chooser(random(seed));
+  const loan = () => {
+    let principal;
+    let rate;
+    let perYear = c.pick(['12', '12', '12', '1', '2', '4', '52', '365']);
+    let terms;
+    switch (c.int(0, 9)) {
+      case 0:  // ends early
+        principal = `${c.int(1000, 300000)}`;
+        rate = c.pick(['0.1', '0.25', '0.5', '1', '2.0']);
+        perYear = '12';
+        terms = `${c.int(100, 3000)}`;
+        break;
+      case 1:  // the table's edges and the page's limit
+        principal = `${c.int(1, 9)}${c.digits(c.int(4, 8))}`;
+        rate = `${c.int(0, 9)}.${c.digits(c.int(0, 3))}`;
+        terms = c.pick(['119', '120', '121', '122', '100000', '100001', '2147483647']);
+        break;
+      case 2:  // principals the yen presets refuse, or that hold cents
+        principal = c.pick([`${c.int(1, 99999)}.${c.digits(2)}`, '9007199254740992',
+                            '9007199254740993', '1e16', '0', '0.5', '3e7']);
+        rate = c.pick(['1.5', '0', '3']);
+        terms = `${c.int(1, 400)}`;
+        break;
+      case 3:  // rates: zero, tiny, long digit strings, exponents, huge
+        principal = `${c.int(1, 9)}${c.digits(c.int(3, 8))}`;
+        rate = c.pick(['0', '0.0', '0.001', `1.${c.digits(c.int(10, 24))}`, '1.5e0', '15e-1',
+                       '1e-20', '1200', '1e6']);
+        terms = `${c.int(1, 480)}`;
+        break;
+      default:
+        principal = `${c.int(1, 9)}${c.digits(c.int(3, 8))}`;
+        rate = `${c.int(0, 15)}.${c.digits(c.int(0, 3))}`;
+        terms = `${c.int(1, 600)}`;
+    }
+    const texts = [principal, rate, perYear, terms];
+    const spaced = texts.map((t) => (c.chance(0.1) ? ` ${t}  ` : t));
+    return { texts, spaced, preset: c.pick(presets),
+             method: c.chance(0.25) ? 'equal-principal' : 'level' };
+  };
+  return Array.from({ length: count }, loan);
+}
