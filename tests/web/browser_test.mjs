@@ -334,11 +334,11 @@ test('accessibility: results are announced politely, the focus is always drawn',
 
 async function layoutFacts(page) {
   return page.evaluate(() => {
-    const texts = [...document.querySelectorAll('.window *')]
+    const texts = [...document.querySelectorAll('.window *, .schedule *')]
         .filter((element) => element.childNodes.length &&
                              [...element.childNodes].some((n) => n.nodeType === 3 &&
                                                                  n.textContent.trim()))
-        .concat([...document.querySelectorAll('.window input')]);
+        .concat([...document.querySelectorAll('.window input, .schedule select')]);
     const sizes = texts.map((element) => parseFloat(getComputedStyle(element).fontSize));
     const rects = [...document.querySelectorAll('.client > *')].map((element) => {
       const r = element.getBoundingClientRect();
@@ -372,6 +372,15 @@ for (const [name, viewport] of [['desktop', { width: 800, height: 500 }],
         }
         assert.ok(facts.rects[i].right <= viewport.width, `control ${i} inside the viewport`);
       }
+      // A schedule below the dialog scrolls in its own box, not the page.
+      for (const [id, text] of [[1000, '50000000'], [1001, '1.5'], [1002, '12'], [1003, '420']]) {
+        await typeInto(page, id, text);
+      }
+      await makeSchedule(page, 'yen-floor-level', 'level');
+      const withSchedule = await layoutFacts(page);
+      assert.ok(withSchedule.scrollWidth <= withSchedule.width,
+                `no horizontal scrolling with a schedule (${withSchedule.scrollWidth})`);
+      assert.ok(withSchedule.smallest >= 12, `smallest text ${withSchedule.smallest} px`);
     });
   });
 }
