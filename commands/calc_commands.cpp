@@ -36,10 +36,12 @@ class FieldBuffer {
     constexpr int kCapacity = static_cast<int>(kFieldTextCapacity);
     text_[0] = '\0';
     int copied = fields_.GetFieldText(id, text_, kCapacity);
-    if (copied < 0)
+    if (copied < 0) {
       copied = 0;
-    if (copied > kCapacity - 1)
+    }
+    if (copied > kCapacity - 1) {
       copied = kCapacity - 1;
+    }
     text_[copied] = '\0';
     return std::string(text_, std::strlen(text_));
   }

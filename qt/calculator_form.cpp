@@ -10,8 +10,9 @@ namespace tovel::desktop {
 QImage ToImage(const resfile::IconImage& image) {
   QImage out(image.width, image.height, QImage::Format_ARGB32);
   const std::size_t width = static_cast<std::size_t>(image.width);
-  if (image.argb.size() != width * static_cast<std::size_t>(image.height))
+  if (image.argb.size() != width * static_cast<std::size_t>(image.height)) {
     return QImage();
+  }
   for (int row = 0; row < image.height; ++row) {
     std::memcpy(out.scanLine(row), image.argb.data() + width * static_cast<std::size_t>(row),
                 width * sizeof(uint32_t));
@@ -22,16 +23,18 @@ QImage ToImage(const resfile::IconImage& image) {
 bool LoadCalculatorForm(std::span<const uint8_t> res_file, CalculatorForm& out,
                         std::string& error) {
   resfile::ResFile file;
-  if (!resfile::ParseResFile(res_file, file, error))
+  if (!resfile::ParseResFile(res_file, file, error)) {
     return false;
+  }
 
   const resfile::Resource* dialog = file.Find(resfile::kTypeDialog, IDD_CALCULATOR);
   if (!dialog) {
     error = "the resources hold no dialog " + std::to_string(IDD_CALCULATOR);
     return false;
   }
-  if (!resfile::ParseDialogTemplate(dialog->data, out.dialog, error))
+  if (!resfile::ParseDialogTemplate(dialog->data, out.dialog, error)) {
     return false;
+  }
 
   const resfile::Resource* group = file.Find(resfile::kTypeGroupIcon, IDR_MAINFRAME);
   if (!group) {
@@ -39,8 +42,9 @@ bool LoadCalculatorForm(std::span<const uint8_t> res_file, CalculatorForm& out,
     return false;
   }
   resfile::IconGroup icons;
-  if (!resfile::ParseIconGroup(group->data, icons, error))
+  if (!resfile::ParseIconGroup(group->data, icons, error)) {
     return false;
+  }
   out.icon = QIcon();
   for (const resfile::IconGroupEntry& entry : icons.entries) {
     const resfile::Resource* image = file.Find(resfile::kTypeIcon, entry.icon_id);
@@ -49,8 +53,9 @@ bool LoadCalculatorForm(std::span<const uint8_t> res_file, CalculatorForm& out,
       return false;
     }
     resfile::IconImage decoded;
-    if (!resfile::ParseIconImage(image->data, decoded, error))
+    if (!resfile::ParseIconImage(image->data, decoded, error)) {
       return false;
+    }
     const QImage picture = ToImage(decoded);
     if (picture.isNull()) {
       error = "icon image " + std::to_string(entry.icon_id) + " has no pixels";

@@ -24,15 +24,19 @@ QString ToQString(const std::u16string& text) {
 // The control's class as one of the standard atoms; class names are matched
 // as the window manager does, ignoring case. 0 for any other class.
 uint16_t ClassAtom(const resfile::NameOrId& window_class) {
-  if (window_class.id)
+  if (window_class.id) {
     return *window_class.id;
+  }
   const QString name = ToQString(window_class.name);
-  if (name.compare(u"Button", Qt::CaseInsensitive) == 0)
+  if (name.compare(u"Button", Qt::CaseInsensitive) == 0) {
     return resfile::kAtomButton;
-  if (name.compare(u"Edit", Qt::CaseInsensitive) == 0)
+  }
+  if (name.compare(u"Edit", Qt::CaseInsensitive) == 0) {
     return resfile::kAtomEdit;
-  if (name.compare(u"Static", Qt::CaseInsensitive) == 0)
+  }
+  if (name.compare(u"Static", Qt::CaseInsensitive) == 0) {
     return resfile::kAtomStatic;
+  }
   return 0;
 }
 
@@ -44,8 +48,9 @@ QWidget* CreateEdit(uint32_t control_style, const QString& text, QWidget* parent
   } else if (control_style & style::kEsCenter) {
     edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
   }
-  if (control_style & style::kEsPassword)
+  if (control_style & style::kEsPassword) {
     edit->setEchoMode(QLineEdit::Password);
+  }
   if (control_style & style::kEsReadOnly) {
     // Read-only text can still be selected and copied; like a read-only
     // Windows edit it is drawn on the window's background colour.
@@ -71,10 +76,12 @@ QWidget* CreateStatic(uint32_t control_style, const QString& text, QWidget* pare
   label->setTextFormat(Qt::PlainText);
   const uint32_t type = control_style & style::kSsTypeMask;
   Qt::Alignment horizontal = Qt::AlignLeft;
-  if (type == style::kSsCenter)
+  if (type == style::kSsCenter) {
     horizontal = Qt::AlignHCenter;
-  if (type == style::kSsRight)
+  }
+  if (type == style::kSsRight) {
     horizontal = Qt::AlignRight;
+  }
   label->setAlignment(horizontal | Qt::AlignTop);
   // Left, centred and right static texts wrap at word boundaries.
   label->setWordWrap(type != style::kSsLeftNoWordWrap);
@@ -110,15 +117,18 @@ QSize DialogBuilder::client_size() const {
 
 std::vector<BuiltControl> DialogBuilder::Build(QDialog& target) const {
   Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-  if ((dialog_.style & style::kWsCaption) == style::kWsCaption)
+  if ((dialog_.style & style::kWsCaption) == style::kWsCaption) {
     flags |= Qt::WindowTitleHint;
+  }
   if (dialog_.style & style::kWsSysMenu) {
     flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
   }
-  if (dialog_.style & style::kWsMinimizeBox)
+  if (dialog_.style & style::kWsMinimizeBox) {
     flags |= Qt::WindowMinimizeButtonHint;
-  if (dialog_.style & style::kWsMaximizeBox)
+  }
+  if (dialog_.style & style::kWsMaximizeBox) {
     flags |= Qt::WindowMaximizeButtonHint;
+  }
   target.setWindowFlags(flags);
   target.setWindowTitle(ToQString(dialog_.caption));
   target.setFont(font_);
@@ -139,8 +149,9 @@ std::vector<BuiltControl> DialogBuilder::Build(QDialog& target) const {
       if (auto* label = qobject_cast<QLabel*>(built.back().widget)) {
         // A buddy makes "&" a mnemonic prefix, as it is in Windows statics;
         // SS_NOPREFIX keeps it a plain "&", here by doubling it.
-        if (previous->style & style::kSsNoPrefix)
+        if (previous->style & style::kSsNoPrefix) {
           label->setText(label->text().replace(u'&', QStringLiteral("&&")));
+        }
         label->setBuddy(edit);
       }
     }
@@ -151,14 +162,16 @@ std::vector<BuiltControl> DialogBuilder::Build(QDialog& target) const {
     widget->setProperty(kGroupStartProperty, (control.style & style::kWsGroup) != 0);
     widget->setObjectName(QStringLiteral("control%1").arg(control.id));
     widget->setEnabled((control.style & style::kWsDisabled) == 0);
-    if ((control.style & style::kWsVisible) == 0)
+    if ((control.style & style::kWsVisible) == 0) {
       widget->setVisible(false);
+    }
     if (widget->focusPolicy() != Qt::NoFocus) {
       const bool tab_stop = (control.style & style::kWsTabStop) != 0;
       widget->setFocusPolicy(tab_stop ? Qt::StrongFocus : Qt::ClickFocus);
       if (tab_stop) {
-        if (previous_tab_stop)
+        if (previous_tab_stop) {
           QWidget::setTabOrder(previous_tab_stop, widget);
+        }
         previous_tab_stop = widget;
       }
     }

@@ -7,8 +7,9 @@
 namespace tovel::desktop {
 
 int MulDiv(int number, int numerator, int denominator) {
-  if (denominator == 0)
+  if (denominator == 0) {
     return -1;
+  }
   const int64_t product = int64_t{number} * numerator;
   const bool negative = (product < 0) != (denominator < 0);
   const uint64_t magnitude = static_cast<uint64_t>(product < 0 ? -product : product);

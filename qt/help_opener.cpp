@@ -45,12 +45,14 @@ DesktopHelpOpener::~DesktopHelpOpener() {
   // tells the executable it runs now against the one it was started as; when
   // that is unknown it is left running, as a viewer would be. (Destroying a
   // QProcess that is still running would kill it.)
-  if (!running_ || running_->state() == QProcess::NotRunning)
+  if (!running_ || running_->state() == QProcess::NotRunning) {
     return;
+  }
   QProcess* process = running_;
   process->disconnect();  // nothing is reported from here on
-  if (process->waitForFinished(kOpenerGraceMs))
+  if (process->waitForFinished(kOpenerGraceMs)) {
     return;
+  }
   const QString image = ExecutableImage(process->processId());
   if (running_image_.isEmpty() || image != running_image_) {
     KeepRunning(process);
@@ -63,8 +65,9 @@ DesktopHelpOpener::~DesktopHelpOpener() {
 
 void DesktopHelpOpener::Open(const QString& path, uint32_t /*context*/,
                              std::function<void()> failed) {
-  if (running_ && running_->state() != QProcess::NotRunning)
+  if (running_ && running_->state() != QProcess::NotRunning) {
     return;
+  }
   auto* process = new QProcess(this);
   process->setProgram(program_);
   process->setArguments({path});
@@ -78,17 +81,20 @@ void DesktopHelpOpener::Open(const QString& path, uint32_t /*context*/,
   connect(
       process, &QProcess::errorOccurred, this,
       [process, report](QProcess::ProcessError error) {
-        if (error != QProcess::FailedToStart)
+        if (error != QProcess::FailedToStart) {
           return;
-        if (*report)
+        }
+        if (*report) {
           (*report)();
+        }
         process->deleteLater();
       },
       Qt::QueuedConnection);
   connect(process, &QProcess::finished, this,
           [process, report](int exit_code, QProcess::ExitStatus status) {
-            if ((status != QProcess::NormalExit || exit_code != 0) && *report)
+            if ((status != QProcess::NormalExit || exit_code != 0) && *report) {
               (*report)();
+            }
             process->deleteLater();
           });
   process->start();

@@ -22,8 +22,9 @@
 namespace tovel::desktop {
 
 int LoanCalcDialog::GetFieldText(int id, char* buffer, int capacity) {
-  if (capacity <= 0)
+  if (capacity <= 0) {
     return 0;
+  }
   QLineEdit* edit = edits_.value(id);
   const QByteArray text = edit ? edit->text().toUtf8() : QByteArray();
   const int length = static_cast<int>(std::min<qsizetype>(text.size(), capacity - 1));
@@ -34,8 +35,9 @@ int LoanCalcDialog::GetFieldText(int id, char* buffer, int capacity) {
 
 void LoanCalcDialog::SetFieldText(int id, const char* text) {
   QLineEdit* edit = edits_.value(id);
-  if (!edit)
+  if (!edit) {
     return;
+  }
   edit->setText(QString::fromUtf8(text));
   // setText leaves the cursor after the last character, so a text wider than
   // the field would show its end; a Win32 edit whose text is set puts the
@@ -63,8 +65,9 @@ LoanCalcDialog::LoanCalcDialog(const resfile::DialogTemplate& dialog, int dots_p
       first_tab_stop = control.widget;
     }
     auto* button = qobject_cast<QPushButton*>(control.widget);
-    if (!button)
+    if (!button) {
       continue;
+    }
     switch (control.id) {
       case IDC_CALC_PAYMENT:
         connect(button, &QPushButton::clicked, this, &LoanCalcDialog::OnCalcPayment);
@@ -82,8 +85,9 @@ LoanCalcDialog::LoanCalcDialog(const resfile::DialogTemplate& dialog, int dots_p
         break;
     }
   }
-  if (first_tab_stop)
+  if (first_tab_stop) {
     first_tab_stop->setFocus(Qt::OtherFocusReason);
+  }
 
   auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help_key->setContext(Qt::WindowShortcut);
@@ -125,17 +129,20 @@ void LoanCalcDialog::setVisible(bool visible) {
 
 void LoanCalcDialog::CenterOnPrimaryScreen() {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen)
+  if (!screen) {
     return;
+  }
   // The native window is created hidden, so that the frame it will get can
   // be asked for before it is shown.
   create();
   QWindow* window = windowHandle();
-  if (!window)
+  if (!window) {
     return;
+  }
   const std::optional<QMargins> frame = ExpectedFrameMargins(*window);
-  if (!frame)
+  if (!frame) {
     return;  // the compositor places the window
+  }
   // The client area is placed (move() would place the frame, which Qt does
   // not know yet on X11).
   setGeometry(QRect(CentredClientPosition(screen->availableGeometry(), size(), *frame), size()));
@@ -150,13 +157,15 @@ void LoanCalcDialog::OnCalcPrincipal() {
 }
 
 void LoanCalcDialog::OnHelp() {
-  if (!help_.opener)
+  if (!help_.opener) {
     return;
+  }
   QPointer<LoanCalcDialog> self(this);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   help_.opener->Open(help_.help_file, form::kHelpContext, [self] {
-    if (!self)
+    if (!self) {
       return;
+    }
     // Captioned with the program's name as its window shows it, "Tovel".
     auto* box = new QMessageBox(QMessageBox::Warning, self->windowTitle(),
                                 QString::fromUtf8(form::kHelpFailedText), QMessageBox::Ok, self);

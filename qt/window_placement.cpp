@@ -42,8 +42,9 @@ bool WindowManagerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_
           connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
           nullptr),
       &std::free);
-  if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32)
+  if (!reply || reply->type != XCB_ATOM_ATOM || reply->format != 32) {
     return false;
+  }
   const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
   const int count = xcb_get_property_value_length(reply.get()) / 4;
   return std::find(atoms, atoms + count, atom) != atoms + count;
@@ -67,8 +68,9 @@ bool WindowManagerSupports(xcb_connection_t* connection, xcb_window_t root, xcb_
 std::optional<QMargins> X11FrameExtents(xcb_connection_t* connection, xcb_window_t window) {
   const ReplyPtr<xcb_query_tree_reply_t> tree(
       xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr), &std::free);
-  if (!tree)
+  if (!tree) {
     return std::nullopt;
+  }
   const xcb_window_t root = tree->root;
   const xcb_atom_t request = InternAtom(connection, "_NET_REQUEST_FRAME_EXTENTS");
   const xcb_atom_t extents = InternAtom(connection, "_NET_FRAME_EXTENTS");
@@ -102,8 +104,9 @@ std::optional<QMargins> X11FrameExtents(xcb_connection_t* connection, xcb_window
       return QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
                       static_cast<int>(value[1]), static_cast<int>(value[3]));
     }
-    if (std::chrono::steady_clock::now() >= deadline)
+    if (std::chrono::steady_clock::now() >= deadline) {
       return std::nullopt;
+    }
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
 }
@@ -121,19 +124,23 @@ QPoint CentredClientPosition(const QRect& area, const QSize& client, const QMarg
 
 std::optional<QMargins> ExpectedFrameMargins(QWindow& window) {
   const QString platform = QGuiApplication::platformName();
-  if (platform.startsWith(QLatin1String("wayland")))
+  if (platform.startsWith(QLatin1String("wayland"))) {
     return std::nullopt;
-  if (platform != QLatin1String("xcb"))
+  }
+  if (platform != QLatin1String("xcb")) {
     return window.frameMargins();
+  }
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !x11->connection())
+  if (!x11 || !x11->connection()) {
     return QMargins();
+  }
   // No window manager, or one that does not tell: no frame is known, and the
   // client area is centred instead.
   const std::optional<QMargins> extents =
       X11FrameExtents(x11->connection(), static_cast<xcb_window_t>(window.winId()));
-  if (!extents)
+  if (!extents) {
     return QMargins();
+  }
   // The extents are device pixels; Qt's geometry is in device-independent
   // pixels.
   const qreal ratio = window.devicePixelRatio();

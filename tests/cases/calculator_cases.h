@@ -156,8 +156,9 @@ consteval const CommandCase& Case(const char* name) {
       ++a;
       ++b;
     }
-    if (*a == *b)
+    if (*a == *b) {
       return c;
+    }
   }
   // Reaching a call that is not a constant expression stops the compilation
   // (and builds without exceptions, such as WASI's, take it too).

@@ -78,26 +78,31 @@ std::string PlainDecimal(const std::string& text) {
   std::string plain;
   std::size_t i = 0;
   if (text[i] == '+' || text[i] == '-') {
-    if (text[i] == '-')
+    if (text[i] == '-') {
       plain += '-';
+    }
     ++i;
   }
-  if (text[i] == '.')
+  if (text[i] == '.') {
     plain += '0';
+  }
   for (; i < text.size(); ++i) {
     const char c = text[i];
     if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
-      if (plain.back() == '.')
+      if (plain.back() == '.') {
         plain.pop_back();
+      }
       plain += 'e';
-      if (text[i + 1] == '+')
+      if (text[i + 1] == '+') {
         ++i;
+      }
       continue;
     }
     plain += c;
   }
-  if (plain.back() == '.')
+  if (plain.back() == '.') {
     plain.pop_back();
+  }
   return plain;
 }
 
@@ -105,8 +110,9 @@ std::string PlainDecimal(const std::string& text) {
 // infinities and NaNs ("1.#J" for infinities and the default NaN, "1.#R"
 // for other quiet NaNs, "1.#T" for signalling ones, "-" by the sign bit).
 std::string OracleAmountText(double value) {
-  if (std::isfinite(value))
+  if (std::isfinite(value)) {
     return ReferenceAmountText(value);
+  }
   const uint64_t bits = std::bit_cast<uint64_t>(value);
   const char* marker = std::isinf(value) || bits == 0xFFF8000000000000 ? "1.#J"
                        : (bits & (uint64_t{1} << 51)) != 0             ? "1.#R"
@@ -120,8 +126,9 @@ Answer DialogAnswer(bool payment, const Inputs& in) {
   static std::tuple<bool, std::string, std::string, std::string, std::string> last_key;
   static Answer last;
   const auto key = std::make_tuple(payment, in.amount, in.rate, in.per_year, in.count);
-  if (key == last_key && !last.amount_text.empty())
+  if (key == last_key && !last.amount_text.empty()) {
     return last;
+  }
   const double amount = ReferenceDecimal(PlainDecimal(in.amount));
   const double rate = ReferenceDecimal(PlainDecimal(in.rate));
   const auto count_of = [](const std::string& text) {
@@ -201,14 +208,16 @@ void ExpectJsonAnswer(bool payment, const Inputs& in) {
 // texts the fields hold at that press. Where the command line accepts the
 // texts, its answer is also the one the table states.
 TEST(AnswersTest, SharedCommandCases) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "the reference needs an x87 unit";
+  }
   for (const cases::CommandCase& c : cases::kCommandCases) {
     SCOPED_TRACE(c.name);
     const cases::Fields* before = &c.before;
     for (const cases::Step* step : {&c.first, &c.then}) {
-      if (step->command == cases::Command::kNone)
+      if (step->command == cases::Command::kNone) {
         break;
+      }
       const bool payment = step->command == cases::Command::kPayment;
       const Inputs in{payment ? before->principal : before->installment, before->rate,
                       before->per_year, before->count};
@@ -225,8 +234,9 @@ TEST(AnswersTest, SharedCommandCases) {
 }
 
 TEST(AnswersTest, CommandLineCases) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "the reference needs an x87 unit";
+  }
   for (const auto& c : local::kCommandCases) {
     SCOPED_TRACE(c.name);
     const Inputs payment{c.principal, c.rate, c.per_year, c.count};
@@ -386,8 +396,9 @@ constexpr int kShards = 4;
 class RandomAnswersTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(RandomAnswersTest, AgreeWithTheReference) {
-  if (!x87::HaveX87())
+  if (!x87::HaveX87()) {
     GTEST_SKIP() << "the reference needs an x87 unit";
+  }
   const int shard = GetParam();
   InputGenerator generator(Seed() + static_cast<uint64_t>(shard));
   for (int k = 0; k < kRandomCases / kShards; ++k) {

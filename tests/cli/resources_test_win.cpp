@@ -34,11 +34,13 @@ class VersionBlock {
   explicit VersionBlock(const std::wstring& path) {
     DWORD handle = 0;
     const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-    if (size == 0)
+    if (size == 0) {
       return;
+    }
     data_.resize(size);
-    if (!GetFileVersionInfoW(path.c_str(), 0, size, data_.data()))
+    if (!GetFileVersionInfoW(path.c_str(), 0, size, data_.data())) {
       data_.clear();
+    }
   }
 
   bool found() const { return !data_.empty(); }

@@ -71,11 +71,13 @@ class RecordingFields : public FieldAccess {
 // that a write to any control would show.
 std::map<int, std::string> Form(const cases::Fields& fields) {
   std::map<int, std::string> form;
-  for (const cases::FieldId& field : cases::kFieldIds)
+  for (const cases::FieldId& field : cases::kFieldIds) {
     form[field.id] = fields.*field.text;
+  }
   for (const cases::Control& control : cases::kControls) {
-    if (control.kind == cases::Kind::kButton)
+    if (control.kind == cases::Kind::kButton) {
       form[control.id] = control.text;
+    }
   }
   return form;
 }
@@ -93,8 +95,9 @@ TEST(CalcCommandsTest, CommandCases) {
     SCOPED_TRACE(c.name);
     RecordingFields fields(Form(c.before));
     for (const cases::Step& step : {c.first, c.then}) {
-      if (step.command == cases::Command::kNone)
+      if (step.command == cases::Command::kNone) {
         continue;
+      }
       Press(step.command, fields);
       for (const cases::FieldId& field : cases::kFieldIds) {
         EXPECT_EQ(fields.text(field.id), step.want.*field.text) << "field " << field.id;
@@ -152,8 +155,9 @@ TEST(CalcCommandsTest, TextLevelCommandsGiveTheDialogsTexts) {
   for (const cases::CommandCase& c : cases::kCommandCases) {
     SCOPED_TRACE(c.name);
     const cases::Step& step = c.first;
-    if (step.command == cases::Command::kNone)
+    if (step.command == cases::Command::kNone) {
       continue;
+    }
     const bool payment = step.command == cases::Command::kPayment;
     const FieldTexts texts{payment ? c.before.principal : c.before.installment, c.before.rate,
                            c.before.per_year, c.before.count};

@@ -52,8 +52,9 @@ TEST(MemoryFieldsTest, CommandsRunOverTheStore) {
   for (const cases::CommandCase& c : cases::kCommandCases) {
     SCOPED_TRACE(c.name);
     MemoryFields fields;
-    for (const cases::FieldId& field : cases::kFieldIds)
+    for (const cases::FieldId& field : cases::kFieldIds) {
       fields.SetText(field.id, c.before.*field.text);
+    }
     for (const cases::Step& step : {c.first, c.then}) {
       if (step.command == cases::Command::kPayment) {
         CalcPayment(fields);
@@ -62,8 +63,9 @@ TEST(MemoryFieldsTest, CommandsRunOverTheStore) {
       } else {
         continue;
       }
-      for (const cases::FieldId& field : cases::kFieldIds)
+      for (const cases::FieldId& field : cases::kFieldIds) {
         EXPECT_EQ(fields.Text(field.id), step.want.*field.text) << "field " << field.id;
+      }
     }
   }
 }

@@ -47,8 +47,8 @@
 
 #include "arith/field_value.h"
 #include "commands/calc_commands.h"
-#include "memory_fields.h"
 #include "driver_support.h"
+#include "memory_fields.h"
 
 namespace e2e {
 

@@ -56,8 +56,9 @@ TEST(ScanNumberTest, Decimals) {
     const std::optional<ScannedDecimal> strict = ScanDecimal(row.text, ScanMode::kStrict);
     EXPECT_EQ(strict.has_value(), row.strict);
     ASSERT_EQ(lenient.has_value(), row.lenient_end != kNone);
-    if (!lenient)
+    if (!lenient) {
       continue;
+    }
     EXPECT_EQ(lenient->end, row.lenient_end);
     EXPECT_EQ(lenient->negative, row.negative);
     EXPECT_EQ(lenient->integer_digits, row.integer);

@@ -19,8 +19,9 @@ namespace {
 bool ReadLine(std::FILE* in, std::string& line) {
   line.clear();
   int c = 0;
-  while ((c = std::getc(in)) != EOF && c != '\n')
+  while ((c = std::getc(in)) != EOF && c != '\n') {
     line.push_back(static_cast<char>(c));
+  }
   return c != EOF || !line.empty();
 }
 

@@ -45,8 +45,9 @@ class FakeHelpOpener final : public HelpOpener {
     ++calls_;
     last_path_ = path;
     last_context_ = context;
-    if (fail_)
+    if (fail_) {
       QTimer::singleShot(0, std::move(failed));
+    }
   }
 
   void set_fail(bool fail) { fail_ = fail; }
@@ -169,8 +170,9 @@ void CalculatorDialogTest::Type(int id, const QString& text) {
 void CalculatorDialogTest::Fill(const cases::Fields& fields) {
   for (const cases::FieldId& field : cases::kFieldIds) {
     const QString text = QString::fromUtf8(fields.*field.text);
-    if (text.isEmpty())
+    if (text.isEmpty()) {
       continue;
+    }
     if (Edit(field.id)->isReadOnly()) {
       Edit(field.id)->setText(text);  // no user can type there
     } else {
@@ -184,8 +186,9 @@ void CalculatorDialogTest::ControlsFollowTemplate() {
   const QList<QWidget*> children = dialog_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   QList<QWidget*> controls;
   for (QWidget* child : children) {
-    if (child->property(tovel::desktop::kControlIdProperty).isValid())
+    if (child->property(tovel::desktop::kControlIdProperty).isValid()) {
       controls << child;
+    }
   }
   QCOMPARE(controls.size(), qsizetype{std::size(cases::kControls)});
   for (std::size_t i = 0; i < std::size(cases::kControls); ++i) {
@@ -322,8 +325,9 @@ void CalculatorDialogTest::ShownCentredWithFocusInPrincipal() {
 
 void CalculatorDialogTest::JapaneseFontWhenTemplateFaceMissing() {
   const QString face = QString::fromStdU16String(form_.dialog.typeface);
-  if (QFontDatabase::hasFamily(face))
+  if (QFontDatabase::hasFamily(face)) {
     QSKIP("the template's own font is installed");
+  }
   if (!QFontDatabase::hasFamily(QStringLiteral("IPAPGothic"))) {
     QSKIP("no IPAPGothic (fonts-ipafont-gothic) to fall back on");
   }
@@ -335,10 +339,12 @@ void CalculatorDialogTest::TextsHaveGlyphs() {
   // Without a Japanese font the labels would be drawn as empty boxes.
   for (QWidget* widget : dialog_->findChildren<QWidget*>()) {
     QString text;
-    if (auto* label = qobject_cast<QLabel*>(widget))
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
       text = label->text();
-    if (auto* push = qobject_cast<QPushButton*>(widget))
+    }
+    if (auto* push = qobject_cast<QPushButton*>(widget)) {
       text = push->text();
+    }
     const QFontMetrics metrics(widget->font());
     for (const QChar ch : text) {
       QVERIFY2(metrics.inFont(ch),
@@ -351,8 +357,9 @@ void CalculatorDialogTest::TextsHaveGlyphs() {
 void CalculatorDialogTest::Calculation_data() {
   QTest::addColumn<int>("index");  // in cases::kCommandCases
   QTest::addColumn<Press>("press");
-  for (const cases::CommandCase& c : cases::kCommandCases)
+  for (const cases::CommandCase& c : cases::kCommandCases) {
     QTest::newRow(c.name) << IndexOf(c) << Press::kClick;
+  }
   // A focused button takes Enter and Space for itself.
   const int payment = IndexOf(cases::Case("payment_two_monthly_repayments"));
   const int principal = IndexOf(cases::Case("principal_from_instalment"));
@@ -368,8 +375,9 @@ void CalculatorDialogTest::Calculation() {
   Fill(c.before);
 
   for (const cases::Step& step : {c.first, c.then}) {
-    if (step.command == cases::Command::kNone)
+    if (step.command == cases::Command::kNone) {
       continue;
+    }
     QPushButton* target =
         Button(step.command == cases::Command::kPayment ? IDC_CALC_PAYMENT : IDC_CALC_PRINCIPAL);
     switch (press) {
@@ -453,8 +461,9 @@ void CalculatorDialogTest::EndingKeys() {
   QFETCH(int, key);
   QFETCH(int, result);
   Fill(cases::Case("payment_two_monthly_repayments").before);
-  while (FocusId() != focus)
+  while (FocusId() != focus) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
 
   QSignalSpy finished(dialog_.get(), &QDialog::finished);
   QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key));
@@ -529,8 +538,9 @@ void CalculatorDialogTest::Help() {
   QFETCH(int, focus);
   QFETCH(int, modifiers);
   QFETCH(bool, asked);
-  while (FocusId() != focus)
+  while (FocusId() != focus) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1,
                   static_cast<Qt::KeyboardModifiers>(modifiers));
   QCOMPARE(opener_.calls(), asked ? 1 : 0);

@@ -182,8 +182,9 @@ void DialogBuilderTest::EditsLabelledByPrecedingStatic() {
   QVERIFY(QTest::qWaitForWindowExposed(&dialog));
   auto widget = [&built](int32_t id) -> QWidget* {
     for (const auto& control : built) {
-      if (control.id == id)
+      if (control.id == id) {
         return control.widget;
+      }
     }
     return nullptr;
   };

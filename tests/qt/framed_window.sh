@@ -39,11 +39,13 @@ wait_for() {
 
 failed=0
 for size in 1280x800 1024x768; do
-  # The server picks a free display itself and writes its number to fd 3.
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display" 2>/dev/null &
+  # The server picks a free display itself and writes its number to fd 3,
+  # into a file of this size's own: the previous server's number must not be
+  # taken for it before it has written its own.
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display-$size" 2>/dev/null &
   server=$!
-  wait_for test -s "$scratch/display" || { echo "FAIL: Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(cat "$scratch/display")"
+  wait_for test -s "$scratch/display-$size" || { echo "FAIL: Xvfb did not start"; exit 1; }
+  export DISPLAY=":$(cat "$scratch/display-$size")"
   openbox >/dev/null 2>&1 &
   wm=$!
   wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||

@@ -31,8 +31,9 @@ namespace {
 QString WriteOpener(const QTemporaryDir& dir, const QByteArray& body) {
   const QString path = dir.filePath(QStringLiteral("opener"));
   QFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
+  if (!file.open(QIODevice::WriteOnly)) {
     return QString();
+  }
   file.write("#!/bin/sh\ncd \"$(dirname \"$0\")\"\n" + body);
   file.close();
   file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
@@ -173,12 +174,14 @@ void HelpOpenerTest::OpenersAtTheEnd() {
   const bool opener_alive = Alive(opener_pid);
   const bool viewer_alive = Alive(viewer_pid);
   for (qint64 pid : {opener_pid, viewer_pid}) {
-    if (Alive(pid))
+    if (Alive(pid)) {
       kill(static_cast<pid_t>(pid), SIGKILL);
+    }
   }
   QCOMPARE(opener_alive, opener_left);
-  if (!opener_left)
+  if (!opener_left) {
     QVERIFY2(viewer_alive, "the viewer that the opener started was closed with it");
+  }
 }
 
 TOVEL_QTEST_MAIN_EMPTY_HOME(HelpOpenerTest)

@@ -19,16 +19,18 @@ inline QStringList EntriesBelow(const QString& dir) {
   QStringList entries;
   QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                   QDirIterator::Subdirectories);
-  while (it.hasNext())
+  while (it.hasNext()) {
     entries << QDir(dir).relativeFilePath(it.next());
+  }
   return entries;
 }
 
 template <typename TestObject>
 int RunWithEmptyHome(int argc, char** argv) {
   QTemporaryDir root;
-  if (!root.isValid())
+  if (!root.isValid()) {
     return 2;
+  }
   const QString home = root.filePath(QStringLiteral("home"));
   const QString runtime = root.filePath(QStringLiteral("runtime"));
   QDir().mkpath(home);

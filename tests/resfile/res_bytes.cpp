@@ -11,8 +11,9 @@ const std::vector<uint8_t>& CompiledRes() {
     // C stdio: the C++ library of WASI builds has no file streams.
     std::vector<uint8_t> data;
     if (std::FILE* in = std::fopen(TOVEL_RES_PATH, "rb")) {
-      for (int c = std::getc(in); c != EOF; c = std::getc(in))
+      for (int c = std::getc(in); c != EOF; c = std::getc(in)) {
         data.push_back(static_cast<uint8_t>(c));
+      }
       std::fclose(in);
     }
     return data;
