@@ -76,8 +76,9 @@ std::string ClassName(const resfile::NameOrId& window_class) {
   }
   std::string name = resfile::ToUtf8(window_class.name);
   for (char& c : name) {
-    if (c >= 'A' && c <= 'Z')
+    if (c >= 'A' && c <= 'Z') {
       c = static_cast<char>(c - 'A' + 'a');
+    }
   }
   return name;
 }
@@ -89,8 +90,9 @@ void AppendIconImage(std::string& out, const resfile::IconImage& image) {
   AppendField(out, "width", image.width);
   AppendField(out, "height", image.height);
   out += "\"argb\":\"";
-  for (const uint32_t pixel : image.argb)
+  for (const uint32_t pixel : image.argb) {
     AppendHex(out, pixel, 8);
+  }
   out += "\"}";
 }
 
@@ -102,14 +104,16 @@ std::string DescribeIcons(const resfile::ResFile& file) {
   std::string error;
   const resfile::Resource* group_resource = file.Find(resfile::kTypeGroupIcon, IDR_MAINFRAME);
   resfile::IconGroup group;
-  if (!group_resource || !resfile::ParseIconGroup(group_resource->data, group, error))
+  if (!group_resource || !resfile::ParseIconGroup(group_resource->data, group, error)) {
     return icons;
+  }
   for (const resfile::IconGroupEntry& entry : group.entries) {
     const resfile::Resource* image_resource = file.Find(resfile::kTypeIcon, entry.icon_id);
     resfile::IconImage image;
     if (image_resource && resfile::ParseIconImage(image_resource->data, image, error)) {
-      if (!icons.empty())
+      if (!icons.empty()) {
         icons += ',';
+      }
       AppendIconImage(icons, image);
     }
   }
@@ -152,8 +156,9 @@ std::string DescribeForm(std::span<const uint8_t> res_bytes) {
   AppendField(out, "cy", dialog.cy);
   out += "\"controls\":[";
   for (const resfile::DialogControl& control : dialog.controls) {
-    if (out.back() == '}')
+    if (out.back() == '}') {
       out += ',';
+    }
     out += '{';
     AppendField(out, "id", control.id);
     AppendField(out, "class", ClassName(control.window_class));
@@ -360,8 +365,9 @@ __attribute__((export_name("tovel_schedule_presets"))) const char* TovelSchedule
   static std::string names;
   names = "[";
   for (const tovel::plan::Preset& preset : tovel::plan::Presets()) {
-    if (names.size() > 1)
+    if (names.size() > 1) {
       names += ',';
+    }
     tovel::web::AppendJsonString(names, preset.name);
   }
   names += ']';
