@@ -22,7 +22,10 @@
 #   - a line of Wine's own on stderr that reports a crash or a failed
 #     start-up: "wine: Unhandled ... starting debugger", "wine: could not
 #     load ...", "wine: failed to map ...", "preloader: ... failed to reserve
-#     range", "wine client error".
+#     range", "wine client error", or "ShellExecuteEx failed: Internal
+#     error" (Wine's launcher could not create the program's process: the
+#     ERROR_INTERNAL_ERROR of a busy Wine; a missing file says "File not
+#     found" there instead and is not repeated).
 # A program run here that starts programs of its own and finds Wine failing
 # to create such a process (CreateProcessW failing with ERROR_INTERNAL_ERROR,
 # as Wine now and then does when busy, before the child has run) ends at once
@@ -81,7 +84,7 @@ wine_crashed() {
   local first_line
   first_line=$(head -n 1 "$out")
   [ "$status" -ne 0 ] && [[ -z "$first_line" || "$first_line" == "Unhandled exception: "* ]] &&
-    grep -qE '^wine: (Unhandled .*starting debugger|could not load |failed to map )|^preloader: .*failed to reserve range|wine client error' "$err"
+    grep -qE '^wine: (Unhandled .*starting debugger|could not load |failed to map )|^preloader: .*failed to reserve range|wine client error|ShellExecuteEx failed: Internal error' "$err"
 }
 
 start_failed() {

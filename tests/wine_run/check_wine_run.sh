@@ -32,5 +32,7 @@ status-75         75  1
 marker-status-1   1   1
 loader-crash      0   2
 crash-after-work  1   1
+launcher-busy     0   2
+launcher-no-file  1   1
 CASES
 [ "$failures" -eq 0 ]

@@ -9,6 +9,10 @@
 //   marker-status-1   the marker line with an ordinary failure status
 //   loader-crash      nothing on stdout, a line of Wine's loader, status 1
 //   crash-after-work  a first line on stdout, then the same loader line
+//   launcher-busy     nothing on stdout, the line of Wine's launcher that
+//                     could not create the process (Internal error), status 1
+//   launcher-no-file  nothing on stdout, the same launcher's line for a
+//                     missing program (File not found), status 1
 // Later runs write "ran again" and end with status 0.
 #include <cstdio>
 #include <cstring>
@@ -43,6 +47,14 @@ int main(int argc, char** argv) {
   const char* loader_line = "wine: could not load kernel32.dll, status c0000135\n";
   if (std::strcmp(way, "loader-crash") == 0) {
     std::fputs(loader_line, stderr);
+    return 1;
+  }
+  if (std::strcmp(way, "launcher-busy") == 0) {
+    std::fputs("ShellExecuteEx failed: Internal error.\n", stderr);
+    return 1;
+  }
+  if (std::strcmp(way, "launcher-no-file") == 0) {
+    std::fputs("ShellExecuteEx failed: File not found.\n", stderr);
     return 1;
   }
   std::puts("started");
