@@ -11,8 +11,9 @@ namespace tovel::web {
 // value as `digits` lowercase hexadecimal digits, most significant first.
 inline void AppendHex(std::string& out, uint32_t value, int digits) {
   constexpr char kHexDigits[] = "0123456789abcdef";
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) {
     out += kHexDigits[(value >> shift) & 0xF];
+  }
 }
 
 // text as a JSON string literal: UTF-8 passes through; quotes, backslashes

@@ -37,8 +37,9 @@ const char* CommandName(Command command) {
 void AppendFields(std::string& out, const Fields& fields) {
   out += '{';
   for (const FieldId& field : kFieldIds) {
-    if (out.back() != '{')
+    if (out.back() != '{') {
       out += ',';
+    }
     out += '"' + std::to_string(field.id) + "\":";
     AppendJsonString(out, fields.*field.text);
   }
@@ -50,8 +51,9 @@ void AppendFields(std::string& out, const Fields& fields) {
 int main() {
   std::string out = "{\"controls\":[";
   for (const Control& control : kControls) {
-    if (out.back() != '[')
+    if (out.back() != '[') {
       out += ',';
+    }
     out += "{\"id\":" + std::to_string(control.id) + ",\"kind\":\"" + KindName(control.kind) +
            "\",\"text\":";
     AppendJsonString(out, control.text);
@@ -61,24 +63,28 @@ int main() {
   }
   out += "],\"tabOrder\":[";
   for (const int32_t id : kTabOrder) {
-    if (out.back() != '[')
+    if (out.back() != '[') {
       out += ',';
+    }
     out += std::to_string(id);
   }
   out += "],\"commandCases\":[";
   for (const CommandCase& c : kCommandCases) {
-    if (out.back() != '[')
+    if (out.back() != '[') {
       out += ',';
+    }
     out += "{\"name\":";
     AppendJsonString(out, c.name);
     out += ",\"before\":";
     AppendFields(out, c.before);
     out += ",\"steps\":[";
     for (const Step* step : {&c.first, &c.then}) {
-      if (step->command == Command::kNone)
+      if (step->command == Command::kNone) {
         continue;
-      if (out.back() != '[')
+      }
+      if (out.back() != '[') {
         out += ',';
+      }
       out += "{\"command\":\"" + std::string(CommandName(step->command)) + "\",\"want\":";
       AppendFields(out, step->want);
       out += '}';

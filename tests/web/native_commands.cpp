@@ -22,8 +22,9 @@ std::vector<std::string_view> Split(std::string_view line) {
   for (std::size_t start = 0;;) {
     const std::size_t tab = line.find('\t', start);
     parts.push_back(line.substr(start, tab - start));
-    if (tab == std::string_view::npos)
+    if (tab == std::string_view::npos) {
       return parts;
+    }
     start = tab + 1;
   }
 }
@@ -46,8 +47,9 @@ int main() {
       return 2;
     }
     tovel::MemoryFields fields;
-    for (std::size_t i = 0; i < std::size(kFieldIds); ++i)
+    for (std::size_t i = 0; i < std::size(kFieldIds); ++i) {
       fields.SetText(kFieldIds[i], parts[i + 1]);
+    }
     if (parts[0] == "payment") {
       tovel::CalcPayment(fields);
     } else if (parts[0] == "principal") {
@@ -59,8 +61,9 @@ int main() {
     }
     std::string out;
     for (const int id : kFieldIds) {
-      if (id != kFieldIds[0])
+      if (id != kFieldIds[0]) {
         out += '\t';
+      }
       out += fields.Text(id);
     }
     out += '\n';
