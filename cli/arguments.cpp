@@ -148,20 +148,20 @@ std::optional<Request::Prepay> ReadPrepay(std::string_view text) {
 bool ApplyOption(const std::string& name, const std::string* value, Request& request,
                  UsageError& error) {
   const Command command = request.command;
-  const OptionSpec* spec = FindOption(name);
-  if (spec == nullptr) {
+  const OptionSpec* known = FindOption(name);
+  if (known == nullptr) {
     error = Error(UsageError::kUnknownOption, command, name, name);
     return false;
   }
-  if (!spec->takes_value && value != nullptr) {
+  if (!known->takes_value && value != nullptr) {
     error = Error(UsageError::kBadOptionValue, command, *value, name);
     return false;
   }
-  if (!AppliesTo(*spec, command)) {
+  if (!AppliesTo(*known, command)) {
     error = Error(UsageError::kOptionNotForCommand, command, name, name);
     return false;
   }
-  if (spec->takes_value && value == nullptr) {
+  if (known->takes_value && value == nullptr) {
     error = Error(UsageError::kOptionNeedsValue, command, {}, name);
     return false;
   }
@@ -507,8 +507,8 @@ Parsed ParseCommandLine(const std::vector<std::string>& args) {
     Given given{arg.substr(0, equals), std::nullopt};
     if (equals != std::string::npos) {
       given.value = arg.substr(equals + 1);
-    } else if (const OptionSpec* spec = FindOption(given.name);
-               spec != nullptr && spec->takes_value && k + 1 < args.size()) {
+    } else if (const OptionSpec* known = FindOption(given.name);
+               known != nullptr && known->takes_value && k + 1 < args.size()) {
       given.value = args[++k];
     }
     options.push_back(std::move(given));
