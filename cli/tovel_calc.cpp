@@ -70,17 +70,10 @@ void Answers(const Request& request, Output& out) {
   out.Write("}}\n");
 }
 
-// The loan of a schedule, count or rate request, as the calculator's field
+// The loan of a schedule or count request, as the calculator's field
 // readers make it of the texts, with the calculator's instalment.
-plan::Loan LoanOf(const Request& request, const Answer& answer) {
-  plan::Loan loan{};
-  loan.principal = answer.inputs.amount;
-  loan.annual_rate = answer.inputs.annual_rate;
-  loan.rate_text = request.rate;
-  loan.per_year = answer.inputs.per_year;
-  loan.count = answer.inputs.count;
-  loan.installment = answer.amount.value;
-  return loan;
+plan::Loan LoanOf(const Request& request) {
+  return plan::LoanOf({request.amount, request.rate, request.per_year, request.count});
 }
 
 TableWidths Widths(const plan::Loan& loan, double largest, const TableHeadings& headings,
@@ -117,8 +110,7 @@ int Refuse(Output& err, const std::string& text) {
 
 int Schedule(const Request& request, const System& system, Output& out, Output& err) {
   const Language language = system.language;
-  const Answer answer = Calculate(request);
-  const plan::Loan loan = LoanOf(request, answer);
+  const plan::Loan loan = LoanOf(request);
   plan::PlanOptions options;
   options.policy = request.policy;
   options.method = request.method;
@@ -174,8 +166,7 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
 // --format also the totals.
 int Count(const Request& request, const System& system, Output& out, Output& err) {
   const Language language = system.language;
-  const Answer answer = Calculate(request);
-  const plan::Loan loan = LoanOf(request, answer);
+  const plan::Loan loan = LoanOf(request);
   const double installment = ParseDecimalField(request.installment);
   plan::CountProblem problem{};
   plan::PlanProblem plan_problem{};

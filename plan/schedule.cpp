@@ -9,6 +9,12 @@
 #include "plan/exact_sum.h"
 
 namespace tovel::plan {
+
+Loan LoanOf(const FieldTexts& texts) {
+  const Answer payment = Payment(texts);
+  return {payment.inputs.amount,   payment.inputs.annual_rate, texts.annual_rate,
+          payment.inputs.per_year, payment.inputs.count,       payment.amount.value};
+}
 namespace {
 
 // Every NaN as the calculator's default NaN, so that rows read the same on

@@ -56,6 +56,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/calc_commands.h"
 #include "plan/rounding.h"
 
 namespace tovel::plan {
@@ -105,6 +106,11 @@ struct Loan {
   int32_t count;     // >= 1
   double installment;
 };
+
+// The loan of four field texts: the values 返済額計算 (Payment) reads from
+// them and its instalment, with the rate's text as given (the view points
+// into texts.annual_rate).
+Loan LoanOf(const FieldTexts& texts);
 
 struct Bonus {
   // Either a share of the principal in percent (0 < share <= 100), or a

@@ -302,14 +302,7 @@ int MakeSchedule(int preset, int method, std::string& text_out) {
   }
   // The loan as tovel-calc makes it of its arguments: the values the
   // field readers make of the texts, and 返済額計算's instalment.
-  const Answer answer = Payment({texts[0], texts[1], texts[2], texts[3]});
-  plan::Loan loan{};
-  loan.principal = answer.inputs.amount;
-  loan.annual_rate = answer.inputs.annual_rate;
-  loan.rate_text = texts[1];
-  loan.per_year = answer.inputs.per_year;
-  loan.count = answer.inputs.count;
-  loan.installment = answer.amount.value;
+  const plan::Loan loan = plan::LoanOf({texts[0], texts[1], texts[2], texts[3]});
   plan::PlanOptions options;
   options.policy = presets[static_cast<std::size_t>(preset)].policy;
   options.method = method == 1 ? plan::Method::kEqualPrincipal : plan::Method::kLevel;
@@ -320,7 +313,7 @@ int MakeSchedule(int preset, int method, std::string& text_out) {
     text_out = "plan " + std::string(ProblemName(problem)) + " " +
                std::to_string(options.policy.minor_unit());
     if (problem == plan::PlanProblem::kNotFinite && !options.policy.integral()) {
-      text_out += " " + answer.amount.text;
+      text_out += " " + FormatAmount(loan.installment);
     }
     return kScheduleRefused;
   }
