@@ -17,7 +17,8 @@ packages=(
   fonts-ipafont-gothic locales dpkg-dev file
   appstream desktop-file-utils lintian groff-base
   clang-19 lld-19 llvm-19 libc++-19-dev-wasm32 libc++abi-19-dev-wasm32
-  libclang-rt-19-dev-wasm32 wasi-libc chromium
+  libclang-rt-19-dev-wasm32 wasi-libc wabt chromium firefox-esr webkit2gtk-driver
+  nlohmann-json3-dev
 )
 
 as_root() {
@@ -35,8 +36,10 @@ if [ ${#missing[@]} -gt 0 ]; then
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     as_root dpkg --add-architecture i386
   fi
-  as_root apt-get update -qq
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq \
+  # Another install on the machine (a second build, the system's own) holds
+  # dpkg's lock for a while: wait for it rather than fail.
+  as_root apt-get -o DPkg::Lock::Timeout=600 update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
     "${missing[@]}" </dev/null
 fi
 
