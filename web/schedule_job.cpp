@@ -1,0 +1,286 @@
+#include "web/schedule_job.h"
+
+#include <algorithm>
+#include <charconv>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "plan/rounding.h"
+#include "plan/schedule_csv.h"
+#include "web/field_check.h"
+#include "web/json_text.h"
+
+namespace tovel::web {
+namespace {
+
+std::string_view PlanProblemCode(plan::PlanProblem problem) {
+  switch (problem) {
+    case plan::PlanProblem::kPrincipalNotWhole:
+      return "principal-not-whole";
+    case plan::PlanProblem::kRateNegative:
+      return "rate-negative";
+    case plan::PlanProblem::kRateTooPrecise:
+      return "rate-too-precise";
+    case plan::PlanProblem::kNotFinite:
+      return "not-finite";
+    case plan::PlanProblem::kInterestNotCovered:
+      return "interest-not-covered";
+    case plan::PlanProblem::kTooLarge:
+      return "too-large";
+    case plan::PlanProblem::kInstallmentNotValid:
+      return "instalment-not-valid";
+    case plan::PlanProblem::kBonusNeedsMonthly:
+      return "bonus-needs-monthly";
+    case plan::PlanProblem::kBonusTooLarge:
+      return "bonus-too-large";
+    case plan::PlanProblem::kBonusWithPrepayment:
+      return "bonus-with-prepayment";
+    case plan::PlanProblem::kNeedsRoundedInterest:
+      return "needs-rounded-interest";
+  }
+  return "plan";
+}
+
+using RowTexts = std::vector<std::string>;
+
+// The CSV, kept whole.
+class CsvText : public plan::TextSink {
+ public:
+  void Write(std::string_view text) override { text_ += text; }
+  bool ok() const override { return true; }
+  std::string& text() { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Takes the rows: each into the CSV, and the texts of those the table may
+// show (the first table_all, and the last table_tail) for the answer. Stops
+// the schedule after kMaxScheduleRows rows.
+class PageRows : public plan::RowSink {
+ public:
+  PageRows(const PlanRequest& request, plan::CsvSchedule& csv)
+      : request_(request),
+        keep_first_(std::max(request.table_all, request.table_head)),
+        csv_(csv) {}
+
+  bool Row(const plan::ScheduleRow& row) override {
+    if (row.number > kMaxScheduleRows) {
+      return false;
+    }
+    rows_ = row.number;
+    if (static_cast<int32_t>(first_.size()) < keep_first_) {
+      first_.push_back(Texts(row));
+    }
+    if (request_.table_tail > 0) {
+      if (static_cast<int32_t>(last_.size()) == request_.table_tail) {
+        last_.pop_front();
+      }
+      last_.push_back(Texts(row));
+    }
+    return csv_.Row(row);
+  }
+
+  int32_t rows() const { return rows_; }
+
+  // The rows the table shows: all of a schedule of up to table_all rows,
+  // else the first table_head, and the last table_tail unless it was cut.
+  void Write(JsonWriter& json, bool cut) const {
+    const bool all = !cut && rows_ <= request_.table_all;
+    const std::size_t head =
+        all ? first_.size()
+            : std::min(first_.size(), static_cast<std::size_t>(request_.table_head));
+    json.Member("rows", rows_);
+    json.Key("head").BeginArray();
+    for (std::size_t i = 0; i < head; ++i) {
+      WriteRow(json, first_[i]);
+    }
+    json.EndArray();
+    json.Key("tail").BeginArray();
+    if (!all && !cut) {
+      for (const RowTexts& row : last_) {
+        WriteRow(json, row);
+      }
+    }
+    json.EndArray();
+  }
+
+ private:
+  // The row's cells as the CSV writes them.
+  static RowTexts Texts(const plan::ScheduleRow& row) {
+    return {std::to_string(row.number), FormatAmount(row.installment), FormatAmount(row.interest),
+            FormatAmount(row.principal), FormatAmount(row.balance)};
+  }
+  static void WriteRow(JsonWriter& json, const RowTexts& row) {
+    json.BeginArray();
+    for (const std::string& cell : row) {
+      json.String(cell);
+    }
+    json.EndArray();
+  }
+
+  const PlanRequest& request_;
+  int32_t keep_first_;
+  plan::CsvSchedule& csv_;
+  int32_t rows_ = 0;
+  std::vector<RowTexts> first_;
+  std::deque<RowTexts> last_;
+};
+
+// The notes of a whole schedule, as CsvSchedule::End writes them.
+void WriteNotes(JsonWriter& json, const plan::ScheduleTotals& totals,
+                const plan::ScheduleNotes& notes) {
+  json.Key("notes").BeginArray();
+  if (totals.rows < notes.count) {
+    json.BeginObject().Member("code", "ends-after-row").Key("values").BeginObject();
+    json.Member("rows", totals.rows).Member("count", notes.count).EndObject().EndObject();
+  }
+  if (notes.never_repays) {
+    json.BeginObject().Member("code", "instalment-does-not-exceed-interest").EndObject();
+  }
+  if (totals.last_balance != 0) {
+    json.BeginObject().Member("code", "balance-left").Key("values").BeginObject();
+    json.Member("amount", FormatAmount(totals.last_balance)).EndObject().EndObject();
+  }
+  if (notes.prepayments) {
+    json.BeginObject().Member("code", "interest-saved").Key("values").BeginObject();
+    json.Member("amount", FormatAmount(totals.interest_saved)).EndObject().EndObject();
+  }
+  json.EndArray();
+}
+
+ScheduleAnswer Refused(std::string_view kind, std::string_view code,
+                       const std::function<void(JsonWriter&)>& values) {
+  JsonWriter json;
+  json.BeginObject().Member("outcome", "refused").Key("refusal").BeginObject();
+  json.Member("kind", kind).Member("code", code);
+  json.Key("values").BeginObject();
+  values(json);
+  json.EndObject().EndObject().EndObject();
+  return {std::move(json.text()), {}};
+}
+
+std::optional<int32_t> TableSize(std::string_view text) {
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
+      value > kMaxScheduleRows) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view value) {
+  for (std::size_t i = 0; i < std::size(kScheduleFields); ++i) {
+    if (name == kScheduleFields[i].part) {
+      request.texts[i] = std::string(value);
+      return true;
+    }
+  }
+  if (name == "rounding") {
+    request.rounding = std::string(value);
+    return true;
+  }
+  if (name == "method") {
+    request.method = std::string(value);
+    return true;
+  }
+  int32_t* const sizes[] = {&request.table_all, &request.table_head, &request.table_tail};
+  constexpr std::string_view kSizeNames[] = {"table-all", "table-head", "table-tail"};
+  for (std::size_t i = 0; i < std::size(kSizeNames); ++i) {
+    if (name == kSizeNames[i]) {
+      const std::optional<int32_t> size = TableSize(value);
+      if (size) {
+        *sizes[i] = *size;
+      }
+      return size.has_value();
+    }
+  }
+  return false;
+}
+
+ScheduleAnswer MakeSchedule(const PlanRequest& request) {
+  // Each text as tovel-calc would take it as an argument, in its order (the
+  // amount and the rate, then the two counts); the first refused decides.
+  std::string_view texts[std::size(kScheduleFields)];
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    texts[i] = Trimmed(request.texts[i]);
+    const std::optional<FieldProblem> problem =
+        kScheduleFields[i].decimal ? CheckDecimalText(texts[i]) : CheckCountText(texts[i]);
+    if (problem) {
+      const std::string_view text = texts[i];
+      const int field = kScheduleFields[i].id;
+      return Refused("field", ProblemCode(*problem), [&](JsonWriter& json) {
+        json.Member("field", field);
+        if (*problem == FieldProblem::kTooLong) {
+          json.Member("bytes", static_cast<int64_t>(text.size()))
+              .Member("limit", static_cast<int64_t>(kMaxPlanTextBytes));
+        } else {
+          json.Member("text", text);
+        }
+      });
+    }
+  }
+  const std::optional<plan::RoundingPolicy> policy = plan::FindPreset(request.rounding);
+  if (!policy) {
+    return Refused("request", "unknown-rounding",
+                   [&](JsonWriter& json) { json.Member("rounding", request.rounding); });
+  }
+  const ScheduleMethod* method = nullptr;
+  for (const ScheduleMethod& m : kScheduleMethods) {
+    if (m.name == request.method) {
+      method = &m;
+    }
+  }
+  if (!method) {
+    return Refused("request", "unknown-method",
+                   [&](JsonWriter& json) { json.Member("method", request.method); });
+  }
+
+  // The loan as tovel-calc makes it of its arguments: the values the field
+  // readers make of the texts, and 返済額計算's instalment.
+  const plan::Loan loan = plan::LoanOf({texts[0], texts[1], texts[2], texts[3]});
+  plan::PlanOptions options;
+  options.policy = *policy;
+  options.method = method->method;
+  plan::PlanProblem problem{};
+  const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, options, problem);
+  if (!schedule) {
+    return Refused("plan", PlanProblemCode(problem), [&](JsonWriter& json) {
+      json.Member("rounding", request.rounding).Member("minor", options.policy.minor_unit());
+      if (problem == plan::PlanProblem::kNotFinite && !options.policy.integral()) {
+        json.Member("installment", FormatAmount(loan.installment));
+      }
+    });
+  }
+
+  CsvText csv_text;
+  plan::CsvSchedule csv({false, false}, csv_text);
+  csv.Begin();
+  PageRows rows(request, csv);
+  const std::optional<plan::ScheduleTotals> totals = schedule->Run(rows);
+  JsonWriter json;
+  json.BeginObject().Member("outcome", totals ? "whole" : "cut");
+  rows.Write(json, !totals);
+  if (!totals) {
+    json.EndObject();
+    return {std::move(json.text()), {}};
+  }
+  const plan::ScheduleNotes notes = plan::NotesOf(loan, options, *schedule);
+  csv.End(*totals, notes);
+  json.Key("totals")
+      .BeginObject()
+      .Member("repaid", FormatAmount(totals->repaid))
+      .Member("interest", FormatAmount(totals->interest))
+      .Member("principal", FormatAmount(totals->principal))
+      .EndObject();
+  WriteNotes(json, *totals, notes);
+  json.EndObject();
+  return {std::move(json.text()), std::move(csv_text.text())};
+}
+
+}  // namespace tovel::web
