@@ -18,7 +18,8 @@ export function attachDialogKeys(view, { isBusy, onCancel }) {
     if (event.isComposing || event.keyCode === 229) {
       return;
     }
-    if (event.key === 'Tab') {
+    // WebKitGTK names Shift+Tab's key (ISO_Left_Tab) "Unidentified".
+    if (event.key === 'Tab' || (event.key === 'Unidentified' && event.code === 'Tab')) {
       // From the last stop back to the first and the other way, as in a
       // dialog; between them the browser's order is the template's.
       const stops = view.tabStops();

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <deque>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
@@ -43,8 +44,6 @@ std::string_view PlanProblemCode(plan::PlanProblem problem) {
   return "plan";
 }
 
-using RowTexts = std::vector<std::string>;
-
 // The CSV, kept whole.
 class CsvText : public plan::TextSink {
  public:
@@ -56,9 +55,9 @@ class CsvText : public plan::TextSink {
   std::string text_;
 };
 
-// Takes the rows: each into the CSV, and the texts of those the table may
-// show (the first table_all, and the last table_tail) for the answer. Stops
-// the schedule after kMaxScheduleRows rows.
+// Takes the rows: each into the CSV, and those the table may show (the
+// first table_all or table_head, and the last table_tail) for the answer.
+// Stops the schedule after kMaxScheduleRows rows.
 class PageRows : public plan::RowSink {
  public:
   PageRows(const PlanRequest& request, plan::CsvSchedule& csv)
@@ -72,13 +71,13 @@ class PageRows : public plan::RowSink {
     }
     rows_ = row.number;
     if (static_cast<int32_t>(first_.size()) < keep_first_) {
-      first_.push_back(Texts(row));
+      first_.push_back(row);
     }
     if (request_.table_tail > 0) {
       if (static_cast<int32_t>(last_.size()) == request_.table_tail) {
         last_.pop_front();
       }
-      last_.push_back(Texts(row));
+      last_.push_back(row);
     }
     return csv_.Row(row);
   }
@@ -100,7 +99,7 @@ class PageRows : public plan::RowSink {
     json.EndArray();
     json.Key("tail").BeginArray();
     if (!all && !cut) {
-      for (const RowTexts& row : last_) {
+      for (const plan::ScheduleRow& row : last_) {
         WriteRow(json, row);
       }
     }
@@ -109,14 +108,10 @@ class PageRows : public plan::RowSink {
 
  private:
   // The row's cells as the CSV writes them.
-  static RowTexts Texts(const plan::ScheduleRow& row) {
-    return {std::to_string(row.number), FormatAmount(row.installment), FormatAmount(row.interest),
-            FormatAmount(row.principal), FormatAmount(row.balance)};
-  }
-  static void WriteRow(JsonWriter& json, const RowTexts& row) {
-    json.BeginArray();
-    for (const std::string& cell : row) {
-      json.String(cell);
+  static void WriteRow(JsonWriter& json, const plan::ScheduleRow& row) {
+    json.BeginArray().String(std::to_string(row.number));
+    for (const double amount : {row.installment, row.interest, row.principal, row.balance}) {
+      json.String(FormatAmount(amount));
     }
     json.EndArray();
   }
@@ -125,8 +120,8 @@ class PageRows : public plan::RowSink {
   int32_t keep_first_;
   plan::CsvSchedule& csv_;
   int32_t rows_ = 0;
-  std::vector<RowTexts> first_;
-  std::deque<RowTexts> last_;
+  std::vector<plan::ScheduleRow> first_;
+  std::deque<plan::ScheduleRow> last_;
 };
 
 // The notes of a whole schedule, as CsvSchedule::End writes them.

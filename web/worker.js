@@ -60,7 +60,7 @@ function decodeBase64(text) {
 // unpacked where the engine can.
 async function compile(base64) {
   const packed = decodeBase64(base64);
-  const unpacked = () => new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+  const unpacked = () => new Response(packed).body.pipeThrough(new DecompressionStream('gzip'));
   mark('tovel-worker-unpacking');
   if (WebAssembly.compileStreaming) {
     const response = new Response(unpacked(), { headers: { 'content-type': 'application/wasm' } });
