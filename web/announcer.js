@@ -1,21 +1,31 @@
 // What screen readers are told without the focus moving: results, through
-// a polite live region. Each announcement is a new element that replaces
-// the last, so that the same words twice in a row are a new addition to the
-// region, which screen readers speak again (the same text set twice is no
-// change to the browser, or looks to a screen reader like an echo of the
-// last event, and is dropped).
+// a polite live region. A result is spoken again when it repeats: the
+// region is emptied first and filled a moment later (a browser reports
+// only what changed, and text set twice is no change), and the same words
+// twice in a row differ by a trailing no-break space, which is not spoken
+// (a screen reader takes the same words again for an echo of the last
+// event, and drops them).
+const kRefillDelayMs = 100;
+
 export class Announcer {
   constructor(region) {
     this.region = region;
+    this.timer = 0;
+    this.last = '';
   }
 
   say(text) {
-    const line = document.createElement('span');
-    line.textContent = text;
-    this.region.replaceChildren(line);
+    clearTimeout(this.timer);
+    const words = text === this.last.trimEnd() && !this.last.endsWith('\u00a0')
+      ? `${text}\u00a0` : text;
+    this.last = words;
+    this.region.textContent = '';
+    this.timer = setTimeout(() => { this.region.textContent = words; }, kRefillDelayMs);
   }
 
   clear() {
-    this.region.replaceChildren();
+    clearTimeout(this.timer);
+    this.last = '';
+    this.region.textContent = '';
   }
 }

@@ -59,6 +59,7 @@ class Calculator {
   // tab stop.
   open() {
     document.getElementById('ended').hidden = true;
+    this.announcer.clear();
     const form = this.form;
     document.title = form.caption;
     const dialog = new DialogView(form, { font: this.font, units: this.units, icon: this.icon }, {
@@ -172,8 +173,12 @@ class Calculator {
     if (window.closed) {
       return;
     }
-    document.getElementById('ended').hidden = false;
+    const ended = document.getElementById('ended');
+    ended.hidden = false;
     document.getElementById('restart').focus();
+    // Said as well as shown: a screen reader may speak only the button the
+    // focus lands on (Chromium's gives it no word of the screen around it).
+    this.announcer.say(document.getElementById('ended-text').textContent);
   }
 }
 

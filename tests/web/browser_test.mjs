@@ -365,27 +365,33 @@ test('accessibility: fields are named by their labels, buttons by their texts', 
   });
 });
 
+// What a screen reader says is checked with Orca (screen_reader.sh); here,
+// in every engine, what the live region is given.
 test('accessibility: results are announced politely, again when they repeat', async () => {
   await withCalculator({}, async (tab) => {
     await typeLoan(tab, kLoan100);
     await tab.evaluate(() => {
       window.announced = [];
-      new MutationObserver((records) => {
-        for (const record of records) {
-          for (const node of record.addedNodes) {
-            window.announced.push(node.textContent);
-          }
-        }
-      }).observe(document.getElementById('announce'), { childList: true, subtree: true });
+      new MutationObserver(() => {
+        window.announced.push(document.getElementById('announce').textContent);
+      }).observe(document.getElementById('announce'), { childList: true, subtree: true,
+                                                        characterData: true });
     });
-    await pressButton(tab, 1005);
-    await pressButton(tab, 1005);
+    const result = '1回あたり返済額 50.75、総返済額 101.50';
+    for (let press = 1; press <= 3; press++) {
+      await pressButton(tab, 1005);
+      await tab.waitFor((n) => window.announced.filter(Boolean).length >= n, press);
+    }
     assert.equal(await tab.evaluate(() => document.getElementById('announce')
                                              .getAttribute('aria-live')), 'polite');
-    // The same words twice, each time as something new in the region.
-    assert.deepEqual(await tab.evaluate(() => window.announced),
-                     ['1回あたり返済額 50.75、総返済額 101.50',
-                      '1回あたり返済額 50.75、総返済額 101.50']);
+    // Each press empties the region and then says the result; two in a row
+    // never say the very same text, which a screen reader would drop.
+    const said = (await tab.evaluate(() => window.announced)).filter(Boolean);
+    assert.deepEqual(said.map((text) => text.trimEnd()), [result, result, result]);
+    assert.notEqual(said[0], said[1]);
+    assert.notEqual(said[1], said[2]);
+    const emptied = await tab.evaluate(() => window.announced.filter((text) => !text).length);
+    assert.ok(emptied >= 2, `the region was emptied ${emptied} times`);
   });
 });
 

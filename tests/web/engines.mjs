@@ -9,7 +9,8 @@
 //             headless mode), through selenium-webdriver and WebKitWebDriver
 //
 // launchEngine(name) gives an Engine; engine.newTab({width, height, mobile})
-// a Tab on about:blank whose page area is width x height CSS pixels. A Tab
+// a Tab on about:blank whose page area is width x height CSS pixels (mobile:
+// a phone's viewport and touch, where the engine's driver can give them). A Tab
 // loads pages, runs functions in them, and sends real input: mouse clicks
 // at an element and keys through the engine's input pipeline. Functions
 // given to evaluate() and waitFor() run in the page and take one
@@ -91,9 +92,11 @@ class Chromium {
                                                 args: chromiumSandboxArgs() }));
   }
 
-  async newTab({ width = 800, height = 500, mobile = false } = {}) {
+  // scale: device pixels per CSS pixel (for pictures).
+  async newTab({ width = 800, height = 500, mobile = false, scale = 1 } = {}) {
     const context = await this.browser.newContext({
-      viewport: { width, height }, ...(mobile ? { isMobile: true, hasTouch: true } : {}),
+      viewport: { width, height }, deviceScaleFactor: scale,
+      ...(mobile ? { isMobile: true, hasTouch: true } : {}),
     });
     return new ChromiumTab(context, await context.newPage());
   }
@@ -103,12 +106,15 @@ class Chromium {
 
 // Chromium started on url, as a user opens a file: the page is the first and
 // only entry of its tab's history. Returns that tab (a playwright page over
-// the DevTools protocol) and a function that ends it all.
-export async function launchChromiumOnPage(url, profile) {
+// the DevTools protocol) and a function that ends it all. headed: in a
+// window on the X display of DISPLAY instead, with the arguments given;
+// shows: the URL the tab is returned at, when the page at url goes on.
+export async function launchChromiumOnPage(url, profile,
+                                           { headed = false, args = [], shows = url } = {}) {
   const { chromium } = npm('playwright-core');
-  const process_ = spawn(chromiumPath(), ['--headless', ...chromiumSandboxArgs(),
-                                          '--remote-debugging-port=0',
-                                          `--user-data-dir=${profile}`, url],
+  const process_ = spawn(chromiumPath(), [...(headed ? [] : ['--headless']), ...chromiumSandboxArgs(),
+                                          '--remote-debugging-port=0', '--no-first-run',
+                                          `--user-data-dir=${profile}`, ...args, url],
                          { stdio: ['ignore', 'ignore', 'pipe'] });
   const exited = new Promise((resolve) => process_.on('exit', resolve));
   const endpoint = await new Promise((resolve, reject) => {
@@ -132,8 +138,9 @@ export async function launchChromiumOnPage(url, profile) {
     await exited;
   };
   const context = browser.contexts()[0];
-  const page = context.pages().find((p) => p.url() === url) ??
-               await context.waitForEvent('page', { predicate: (p) => p.url() === url });
+  const page = context.pages().find((p) => p.url() === url || p.url() === shows) ??
+               await context.waitForEvent('page', { predicate: (p) => p.url() === url ||
+                                                                      p.url() === shows });
   return { page, end };
 }
 
@@ -451,12 +458,16 @@ class WebKitTab {
 
   // WebDriver's computed role and label of each element that can have the
   // role (asking every element of the page would take a round trip each).
+  // An element the driver computes nothing for (one not rendered, such as
+  // a closed dialog's) is in no accessibility tree.
   async idByRole(role, name) {
     const kCandidates = { textbox: 'input', button: 'button, select', combobox: 'select' };
     const found = [];
     for (const element of await this.driver.findElements(this.selenium.By.css(
       kCandidates[role] ?? `[role="${role}"]`))) {
-      if ((await element.getAriaRole()) === role && (await element.getAccessibleName()) === name) {
+      const [computedRole, computedName] = await Promise.all(
+        [element.getAriaRole(), element.getAccessibleName()]).catch(() => [null, null]);
+      if (computedRole === role && computedName === name) {
         found.push(await element.getAttribute('id'));
       }
     }
