@@ -146,8 +146,7 @@ void WriteSchedule(JsonWriter& json) {
     json.BeginObject().Member("id", field.id).Member("part", field.part).EndObject();
   }
   json.EndArray();
-  json.Member("maxRows", kMaxScheduleRows)
-      .Member("maxTextBytes", static_cast<int64_t>(kMaxPlanTextBytes));
+  json.Member("maxRows", kMaxScheduleRows);
   json.Key("presets").BeginArray();
   for (const plan::Preset& preset : plan::Presets()) {
     json.BeginObject()

@@ -38,7 +38,7 @@ inline constexpr int32_t kEditTextLimit = 32767;
 //               "ssRight"},
 //    "schedule": {"fields": [{"id", "part"}, ...],  the loan's four fields
 //                 in order, with the name of their part of a request
-//                 "maxRows", "maxTextBytes",
+//                 "maxRows",
 //                 "presets": [{"name", "description"}, ...],
 //                 "methods": ["level", "equal-principal"]}}
 // Nothing, and error set to a sentence saying why, when the resources hold
