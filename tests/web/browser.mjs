@@ -38,13 +38,29 @@ export async function openCalculator(engine, { url = pageUrl(), ...size } = {}) 
   return tab;
 }
 
-// Errors thrown in the page from now on, for errors() to return.
+// Errors thrown in the page from now on, for pageErrors() to return; and,
+// for tests that press inside the page, tovelPressed(counter, press): runs
+// press() and resolves once the page's counter ("completed", "schedules")
+// has gone up and the page is ready again.
 async function watchErrors(tab) {
   await tab.evaluate(() => {
     window.tovelErrors = [];
     addEventListener('error', (event) => window.tovelErrors.push(String(event.message)));
     addEventListener('unhandledrejection', (event) => window.tovelErrors.push(
       String(event.reason?.message ?? event.reason)));
+    const root = document.documentElement;
+    window.tovelPressed = (counter, press) => new Promise((resolve) => {
+      const before = Number(root.dataset[counter] ?? 0);
+      press();
+      const check = () => {
+        if (Number(root.dataset[counter] ?? 0) > before && root.dataset.state === 'ready') {
+          resolve();
+        } else {
+          setTimeout(check, 0);
+        }
+      };
+      check();
+    });
   });
 }
 

@@ -95,7 +95,6 @@ const kBatch = 50;
 
 // In the page: each set's six texts after its press.
 async function pressAll({ sets, ids }) {
-  const root = document.documentElement;
   const texts = [];
   for (const { button, fields } of sets) {
     for (const id of ids) {
@@ -103,17 +102,8 @@ async function pressAll({ sets, ids }) {
       edit.value = fields[id] ?? '';
       edit.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
     }
-    const before = Number(root.dataset.completed ?? 0);
-    document.getElementById(`control-${button}`).click();
-    await new Promise((resolve) => {
-      const check = () => {
-        if (Number(root.dataset.completed ?? 0) > before && root.dataset.state === 'ready') {
-          resolve();
-        } else {
-          setTimeout(check, 0);
-        }
-      };
-      check();
+    await window.tovelPressed('completed', () => {
+      document.getElementById(`control-${button}`).click();
     });
     texts.push(Object.fromEntries(ids.map((id) => [id,
                                                    document.getElementById(`control-${id}`).value])));
@@ -718,7 +708,6 @@ async function downloaded(tab, click) {
 // save itself held back: the CSV is read from the Blob the page makes for
 // it, and only its digest crosses to the test.
 async function scheduleAll({ loans }) {
-  const root = document.documentElement;
   const create = URL.createObjectURL;
   const anchorClick = HTMLAnchorElement.prototype.click;
   let blob = null;
@@ -750,17 +739,8 @@ async function scheduleAll({ loans }) {
         select.value = value;
         select.dispatchEvent(new Event('change', { bubbles: true }));
       }
-      const before = Number(root.dataset.schedules ?? 0);
-      document.getElementById('schedule-make').click();
-      await new Promise((resolve) => {
-        const check = () => {
-          if (Number(root.dataset.schedules ?? 0) > before && root.dataset.state === 'ready') {
-            resolve();
-          } else {
-            setTimeout(check, 0);
-          }
-        };
-        check();
+      await window.tovelPressed('schedules', () => {
+        document.getElementById('schedule-make').click();
       });
       const box = document.querySelector('.schedule-table');
       const download = document.getElementById('schedule-csv');

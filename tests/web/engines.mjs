@@ -50,9 +50,12 @@ const chromiumPath = () => env.TOVEL_CHROMIUM || '/usr/bin/chromium';
 // Chromium's sandbox cannot start as root.
 const chromiumSandboxArgs = () => (getuid?.() === 0 ? ['--no-sandbox'] : []);
 
-class ChromiumTab {
-  constructor(context, page) {
-    this.engine = 'chromium';
+// A tab of a driver whose pages have goto(), reload(), url() and
+// evaluate(fn, arg) of their own (playwright's and puppeteer's), in a
+// context of its own.
+class DriverTab {
+  constructor(engine, context, page) {
+    this.engine = engine;
     this.context = context;
     this.page = page;
   }
@@ -61,6 +64,15 @@ class ChromiumTab {
   reload() { return this.page.reload(); }
   url() { return this.page.url(); }
   evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
+  screenshot(path) { return this.page.screenshot({ path }); }
+  close() { return this.context.close(); }
+}
+
+class ChromiumTab extends DriverTab {
+  constructor(context, page) {
+    super('chromium', context, page);
+  }
+
   async waitFor(fn, arg, timeout = 30000) {
     await this.page.waitForFunction(fn, arg, { timeout, polling: 'raf' });
   }
@@ -69,8 +81,6 @@ class ChromiumTab {
   press(key) { return this.page.keyboard.press(key); }
   insertText(text) { return this.page.keyboard.insertText(text); }
   async selectOption(selector, value) { await this.page.locator(selector).selectOption(value); }
-  screenshot(path) { return this.page.screenshot({ path }); }
-  close() { return this.context.close(); }
 
   // The id of the element the accessibility tree names `name` with this
   // role, or null.
@@ -205,17 +215,11 @@ function keepSeed(profile) {
 
 const kPuppeteerKeys = { Space: ' ', Control: 'Control', Shift: 'Shift' };
 
-class FirefoxTab {
+class FirefoxTab extends DriverTab {
   constructor(context, page) {
-    this.engine = 'firefox';
-    this.context = context;
-    this.page = page;
+    super('firefox', context, page);
   }
 
-  goto(url) { return this.page.goto(url); }
-  reload() { return this.page.reload(); }
-  url() { return this.page.url(); }
-  evaluate(fn, arg) { return this.page.evaluate(fn, arg); }
   // Polled on a timer: a tab that is not the window's selected one gets no
   // animation frames.
   async waitFor(fn, arg, timeout = 30000) {
@@ -239,8 +243,6 @@ class FirefoxTab {
     return this.page.evaluate((t) => document.execCommand('insertText', false, t), text);
   }
   async selectOption(selector, value) { await this.page.select(selector, value); }
-  screenshot(path) { return this.page.screenshot({ path }); }
-  close() { return this.context.close(); }
 
   async idByRole(role, name) {
     const quoted = JSON.stringify(name);
