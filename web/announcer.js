@@ -1,31 +1,38 @@
 // What screen readers are told without the focus moving: results, through
-// a polite live region. A result is spoken again when it repeats: the
-// region is emptied first and filled a moment later (a browser reports
-// only what changed, and text set twice is no change), and the same words
-// twice in a row differ by a trailing no-break space, which is not spoken
-// (a screen reader takes the same words again for an echo of the last
-// event, and drops them).
-const kRefillDelayMs = 100;
-
+// two polite live regions taken in turn. A result is spoken again when it
+// repeats: each is put into the region that is empty (a browser reports
+// only what changed, and text set again is no change; Chromium reports a
+// text that replaces the same text as nothing new), while the other region
+// is emptied; and the second region's words end in a no-break space, which
+// is not spoken, so that the same words twice in a row differ (Orca takes
+// the same inserted text again for an echo of the last event and drops it).
+// Each text is an element of its own, put in at once: WebKitGTK's page
+// process aborted a few loads later when the region got its text otherwise
+// (as a bare text node, or from a timer after being emptied).
 export class Announcer {
-  constructor(region) {
-    this.region = region;
-    this.timer = 0;
-    this.last = '';
+  // area: an element holding the live regions (elements with aria-live).
+  constructor(area) {
+    this.regions = [...area.querySelectorAll('[aria-live]')];
+    this.next = 0;
   }
 
   say(text) {
-    clearTimeout(this.timer);
-    const words = text === this.last.trimEnd() && !this.last.endsWith('\u00a0')
-      ? `${text}\u00a0` : text;
-    this.last = words;
-    this.region.textContent = '';
-    this.timer = setTimeout(() => { this.region.textContent = words; }, kRefillDelayMs);
+    const region = this.regions[this.next];
+    const line = document.createElement('span');
+    line.textContent = this.next === 0 ? text : `${text}\u00a0`;
+    for (const other of this.regions) {
+      if (other !== region) {
+        other.replaceChildren();
+      }
+    }
+    region.replaceChildren(line);
+    this.next = (this.next + 1) % this.regions.length;
   }
 
   clear() {
-    clearTimeout(this.timer);
-    this.last = '';
-    this.region.textContent = '';
+    for (const region of this.regions) {
+      region.replaceChildren();
+    }
+    this.next = 0;
   }
 }

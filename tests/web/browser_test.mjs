@@ -356,32 +356,41 @@ test('accessibility: fields are named by their labels, buttons by their texts', 
 });
 
 // What a screen reader says is checked with Orca (screen_reader.sh); here,
-// in every engine, what the live region is given.
+// in every engine, what the live regions are given.
 test('accessibility: results are announced politely, again when they repeat', async () => {
   await withCalculator({}, async (tab) => {
     await typeLoan(tab, kLoan100);
+    // Each time a region gets words: which region, what it held before,
+    // and the words.
     await tab.evaluate(() => {
       window.announced = [];
+      const regions = [...document.querySelectorAll('#announce [aria-live]')];
+      const held = regions.map((region) => region.textContent);
       new MutationObserver(() => {
-        window.announced.push(document.getElementById('announce').textContent);
+        for (const [i, region] of regions.entries()) {
+          if (region.textContent && region.textContent !== held[i]) {
+            window.announced.push({ region: i, before: held[i], words: region.textContent });
+          }
+          held[i] = region.textContent;
+        }
       }).observe(document.getElementById('announce'), { childList: true, subtree: true,
                                                         characterData: true });
     });
     const result = '1回あたり返済額 50.75、総返済額 101.50';
     for (let press = 1; press <= 3; press++) {
       await pressButton(tab, 1005);
-      await tab.waitFor((n) => window.announced.filter(Boolean).length >= n, press);
+      await tab.waitFor((n) => window.announced.length >= n, press);
     }
-    assert.equal(await tab.evaluate(() => document.getElementById('announce')
-                                             .getAttribute('aria-live')), 'polite');
-    // Each press empties the region and then says the result; two in a row
-    // never say the very same text, which a screen reader would drop.
-    const said = (await tab.evaluate(() => window.announced)).filter(Boolean);
-    assert.deepEqual(said.map((text) => text.trimEnd()), [result, result, result]);
-    assert.notEqual(said[0], said[1]);
-    assert.notEqual(said[1], said[2]);
-    const emptied = await tab.evaluate(() => window.announced.filter((text) => !text).length);
-    assert.ok(emptied >= 2, `the region was emptied ${emptied} times`);
+    assert.deepEqual(await tab.evaluate(() => [...document.querySelectorAll(
+      '#announce [aria-live]')].map((region) => region.getAttribute('aria-live'))),
+                     ['polite', 'polite']);
+    // Each press puts the result into a region that was empty; two in a
+    // row never say the very same text, which a screen reader would drop.
+    const said = await tab.evaluate(() => window.announced);
+    assert.deepEqual(said.map(({ words }) => words.trimEnd()), [result, result, result]);
+    assert.deepEqual(said.map(({ before }) => before), ['', '', '']);
+    assert.notEqual(said[0].words, said[1].words);
+    assert.notEqual(said[1].words, said[2].words);
   });
 });
 
