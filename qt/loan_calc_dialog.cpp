@@ -1,5 +1,6 @@
 #include "qt/loan_calc_dialog.h"
 
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -160,19 +161,35 @@ void LoanCalcDialog::OnHelp() {
   if (!help_.opener) {
     return;
   }
-  QPointer<LoanCalcDialog> self(this);
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  help_.opener->Open(help_.help_file, form::kHelpContext, [self] {
-    if (!self) {
-      return;
+  // Each file is looked for at every press: a help file put beside the
+  // program while it runs is opened by the next F1.
+  QStringList files;
+  for (const QString& file : {help_.help_file, help_.installed_help}) {
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+      files << file;
     }
+  }
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  OpenHelp(std::move(files));
+  QGuiApplication::restoreOverrideCursor();
+}
+
+void LoanCalcDialog::OpenHelp(QStringList files) {
+  if (files.isEmpty()) {
     // Captioned with the program's name as its window shows it, "Tovel".
-    auto* box = new QMessageBox(QMessageBox::Warning, self->windowTitle(),
-                                QString::fromUtf8(form::kHelpFailedText), QMessageBox::Ok, self);
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                QString::fromUtf8(form::kHelpFailedText), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    return;
+  }
+  const QString file = files.takeFirst();
+  QPointer<LoanCalcDialog> self(this);
+  help_.opener->Open(file, form::kHelpContext, [self, rest = std::move(files)] {
+    if (self) {
+      self->OpenHelp(rest);
+    }
   });
-  QGuiApplication::restoreOverrideCursor();
 }
 
 }  // namespace tovel::desktop

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 #include "commands/calc_commands.h"
 #include "resfile/res_file.h"
@@ -27,9 +28,13 @@ class LoanCalcDialog final : public QDialog, private FieldAccess {
   Q_OBJECT
 
  public:
+  // What F1 opens: the help file named after the program when it exists,
+  // otherwise, or when it could not be opened, the installed help. Only when
+  // neither can be opened does a message say that help failed.
   struct HelpTarget {
     HelpOpener* opener = nullptr;
-    QString help_file;  // the path handed to the opener
+    QString help_file;       // tovel.HLP beside the program
+    QString installed_help;  // the help installed with the program
   };
 
   // Builds the window from dialog (controls in template order, focus on the
@@ -56,6 +61,9 @@ class LoanCalcDialog final : public QDialog, private FieldAccess {
   void SetFieldText(int id, const char* text) override;
 
   void CenterOnPrimaryScreen();
+  // Hands the first of files to the opener, and the rest in turn when it
+  // reports failure; shows the failure message once none is left.
+  void OpenHelp(QStringList files);
 
   QHash<int, QWidget*> controls_;
   QHash<int, QLineEdit*> edits_;

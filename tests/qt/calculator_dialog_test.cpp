@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -37,28 +38,29 @@ namespace style = tovel::form::style;
 
 namespace {
 
-// Records what it is asked and, when told to, reports failure afterwards, as
-// the desktop opener does once its process has ended.
+// Records what it is asked and, for every path or for the paths it is told
+// to fail, reports failure afterwards, as the desktop opener does once its
+// process has ended.
 class FakeHelpOpener final : public HelpOpener {
  public:
   void Open(const QString& path, uint32_t context, std::function<void()> failed) override {
-    ++calls_;
-    last_path_ = path;
+    opened_ << path;
     last_context_ = context;
-    if (fail_) {
+    if (fail_ || failing_.contains(path)) {
       QTimer::singleShot(0, std::move(failed));
     }
   }
 
   void set_fail(bool fail) { fail_ = fail; }
-  int calls() const { return calls_; }
-  const QString& last_path() const { return last_path_; }
+  void set_failing(const QStringList& paths) { failing_ = paths; }
+  int calls() const { return static_cast<int>(opened_.size()); }
+  const QStringList& opened() const { return opened_; }
   uint32_t last_context() const { return last_context_; }
 
  private:
   bool fail_ = false;
-  int calls_ = 0;
-  QString last_path_;
+  QStringList failing_;
+  QStringList opened_;
   uint32_t last_context_ = 0;
 };
 
@@ -105,6 +107,8 @@ class CalculatorDialogTest : public QObject {
   void Help_data();
   void Help();
   void HelpFailureShowsMessage();
+  void HelpFallsBack_data();
+  void HelpFallsBack();
 
  private:
   QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(dialog_->control(id)); }
@@ -115,9 +119,14 @@ class CalculatorDialogTest : public QObject {
   // Types each non-empty text into its field; the read-only total is set.
   void Fill(const cases::Fields& fields);
   void Show();
+  // The help files of the row's names ("help_file", "installed_help").
+  QStringList HelpPaths(const QStringList& names) const;
 
   CalculatorForm form_;
   FakeHelpOpener opener_;
+  QTemporaryDir help_dir_;
+  QString help_file_;       // tovel.HLP beside the program
+  QString installed_help_;  // the help installed with it
   std::unique_ptr<LoanCalcDialog> dialog_;
 };
 
@@ -128,10 +137,18 @@ void CalculatorDialogTest::initTestCase() {
 }
 
 void CalculatorDialogTest::init() {
+  // Both help files exist unless a test removes one.
+  QVERIFY(help_dir_.isValid());
+  help_file_ = help_dir_.filePath(QStringLiteral("tovel.HLP"));
+  installed_help_ = help_dir_.filePath(QStringLiteral("index.html"));
+  for (const QString& path : {help_file_, installed_help_}) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
   opener_ = FakeHelpOpener();
   dialog_ = std::make_unique<LoanCalcDialog>(
       form_.dialog, 96, form_.icon,
-      LoanCalcDialog::HelpTarget{&opener_, QStringLiteral("/opt/tovel/bin/tovel.HLP")});
+      LoanCalcDialog::HelpTarget{&opener_, help_file_, installed_help_});
   Show();
 }
 
@@ -545,7 +562,7 @@ void CalculatorDialogTest::Help() {
                   static_cast<Qt::KeyboardModifiers>(modifiers));
   QCOMPARE(opener_.calls(), asked ? 1 : 0);
   if (asked) {
-    QCOMPARE(opener_.last_path(), QStringLiteral("/opt/tovel/bin/tovel.HLP"));
+    QCOMPARE(opener_.opened(), QStringList{help_file_});
     QCOMPARE(opener_.last_context(), uint32_t{0x20066});
   }
   // Help that starts shows no message, and F1 never ends the dialog.
@@ -557,6 +574,7 @@ void CalculatorDialogTest::Help() {
 void CalculatorDialogTest::HelpFailureShowsMessage() {
   opener_.set_fail(true);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+  QTRY_COMPARE(opener_.opened(), (QStringList{help_file_, installed_help_}));
   QTRY_COMPARE(dialog_->findChildren<QMessageBox*>().size(), 1);
   QMessageBox* box = dialog_->findChild<QMessageBox*>();
   QTRY_VERIFY(box->isVisible());
@@ -571,6 +589,62 @@ void CalculatorDialogTest::HelpFailureShowsMessage() {
   QTest::keyClick(box, Qt::Key_Return);
   QTRY_VERIFY(dialog_->findChildren<QMessageBox*>().isEmpty());
   QVERIFY(dialog_->isVisible());
+}
+
+QStringList CalculatorDialogTest::HelpPaths(const QStringList& names) const {
+  QStringList paths;
+  for (const QString& name : names) {
+    paths << (name == QStringLiteral("help_file") ? help_file_ : installed_help_);
+  }
+  return paths;
+}
+
+void CalculatorDialogTest::HelpFallsBack_data() {
+  QTest::addColumn<QStringList>("present");  // the files that exist at the press
+  QTest::addColumn<QStringList>("failing");  // those the opener fails to open
+  QTest::addColumn<QStringList>("opened");   // what the opener is asked for, in order
+  QTest::addColumn<bool>("message");
+  const QString hlp = QStringLiteral("help_file");
+  const QString installed = QStringLiteral("installed_help");
+  QTest::newRow("help_file_beside_program")
+      << QStringList{hlp, installed} << QStringList{} << QStringList{hlp} << false;
+  QTest::newRow("installed_help_without_help_file")
+      << QStringList{installed} << QStringList{} << QStringList{installed} << false;
+  QTest::newRow("installed_help_when_help_file_fails")
+      << QStringList{hlp, installed} << QStringList{hlp} << QStringList{hlp, installed} << false;
+  QTest::newRow("message_when_neither_opens")
+      << QStringList{hlp, installed} << QStringList{hlp, installed} << QStringList{hlp, installed}
+      << true;
+  QTest::newRow("message_when_help_file_fails_and_no_installed_help")
+      << QStringList{hlp} << QStringList{hlp} << QStringList{hlp} << true;
+  QTest::newRow("message_when_nothing_to_open")
+      << QStringList{} << QStringList{} << QStringList{} << true;
+}
+
+void CalculatorDialogTest::HelpFallsBack() {
+  QFETCH(QStringList, present);
+  QFETCH(QStringList, failing);
+  QFETCH(QStringList, opened);
+  QFETCH(bool, message);
+  // The files are looked for at the press, not when the dialog was made.
+  for (const QString& path :
+       HelpPaths({QStringLiteral("help_file"), QStringLiteral("installed_help")})) {
+    if (!HelpPaths(present).contains(path)) {
+      QVERIFY(QFile::remove(path));
+    }
+  }
+  opener_.set_failing(HelpPaths(failing));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+  QTRY_COMPARE(opener_.opened(), HelpPaths(opened));
+  if (message) {
+    QTRY_COMPARE(dialog_->findChildren<QMessageBox*>().size(), 1);
+    QCOMPARE(dialog_->findChild<QMessageBox*>()->text(),
+             QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。"));
+  } else {
+    QTest::qWait(20);
+    QVERIFY(dialog_->findChildren<QMessageBox*>().isEmpty());
+  }
+  QCOMPARE(opener_.opened(), HelpPaths(opened));  // nothing more was tried
 }
 
 TOVEL_QTEST_MAIN_EMPTY_HOME(CalculatorDialogTest)
