@@ -2,12 +2,14 @@
 // calculation buttons bound to their commands, F1 bound to the help engine.
 // Enter in a field presses the default button "終了" and ends the dialog;
 // Enter or Space on a focused button presses that button; Escape and the
-// window's close button end the dialog too.
+// window's close button end the dialog too. After each calculation a screen
+// reader speaks the results, each with its field's name.
 #pragma once
 
 #include <QDialog>
 #include <QHash>
 #include <QIcon>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -19,6 +21,7 @@ class QLineEdit;
 namespace tovel::desktop {
 
 class HelpOpener;
+class SpokenNotice;
 
 // The window is also the commands' access to the fields: the line edits,
 // keyed by control id. Text crosses as UTF-8, which stands here for the
@@ -61,12 +64,17 @@ class LoanCalcDialog final : public QDialog, private FieldAccess {
   void SetFieldText(int id, const char* text) override;
 
   void CenterOnPrimaryScreen();
+  // Runs command over the fields, then has a screen reader speak what it
+  // wrote: each field's accessible name (its label) and its new text.
+  void Calculate(void (*command)(FieldAccess&));
   // Hands the first of files to the opener, and the rest in turn when it
   // reports failure; shows the failure message once none is left.
   void OpenHelp(QStringList files);
 
   QHash<int, QWidget*> controls_;
   QHash<int, QLineEdit*> edits_;
+  QList<int> written_;  // the fields the running command wrote, in order
+  SpokenNotice* notice_ = nullptr;
   HelpTarget help_;
   bool centred_ = false;
 };

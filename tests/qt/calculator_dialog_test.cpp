@@ -26,6 +26,7 @@
 #include "qt/dialog_builder.h"
 #include "qt/help_opener.h"
 #include "qt/loan_calc_dialog.h"
+#include "qt/spoken_notice.h"
 #include "res/embedded_resources.h"
 #include "res/form.h"
 
@@ -66,6 +67,30 @@ class FakeHelpOpener final : public HelpOpener {
 
 enum class Press { kClick, kEnterKey, kSpaceKey };
 
+// What assistive technology is told a notice says each time it appears: its
+// accessible name then. (The accessibility events themselves need a
+// platform with an accessibility bridge, which the offscreen one has not;
+// Qt sends the one that a screen reader speaks on every show.)
+class SpokenNotices final : public QObject {
+ public:
+  explicit SpokenNotices(QWidget* notice) { notice->installEventFilter(this); }
+  const QStringList& names() const { return names_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      QAccessibleInterface* object = QAccessible::queryAccessibleInterface(watched);
+      names_ << (object && object->role() == QAccessible::Notification
+                     ? object->text(QAccessible::Name)
+                     : QStringLiteral("(not a notification)"));
+    }
+    return false;
+  }
+
+ private:
+  QStringList names_;
+};
+
 int IndexOf(const cases::CommandCase& c) {
   return static_cast<int>(&c - cases::kCommandCases);
 }
@@ -94,6 +119,9 @@ class CalculatorDialogTest : public QObject {
 
   void Calculation_data();
   void Calculation();
+
+  void ResultsSpoken_data();
+  void ResultsSpoken();
 
   void LongResultShowsItsBeginning_data();
   void LongResultShowsItsBeginning();
@@ -416,6 +444,61 @@ void CalculatorDialogTest::Calculation() {
       QCOMPARE(Edit(field.id)->text(), QString::fromUtf8(step.want.*field.text));
     }
   }
+}
+
+void CalculatorDialogTest::ResultsSpoken_data() {
+  QTest::addColumn<int>("button");
+  QTest::addColumn<Press>("press");
+  QTest::addColumn<QList<int>>("written");  // the fields spoken, in this order
+  const QList<int> payment{IDC_PAYMENT_AMOUNT, IDC_TOTAL_REPAYMENT};
+  const QList<int> principal{IDC_PRINCIPAL, IDC_TOTAL_REPAYMENT};
+  QTest::newRow("payment_space") << int(IDC_CALC_PAYMENT) << Press::kSpaceKey << payment;
+  QTest::newRow("payment_click") << int(IDC_CALC_PAYMENT) << Press::kClick << payment;
+  QTest::newRow("principal_enter") << int(IDC_CALC_PRINCIPAL) << Press::kEnterKey << principal;
+}
+
+void CalculatorDialogTest::ResultsSpoken() {
+  // The focus stays on the button, where a screen reader hears nothing of
+  // the fields' new texts; a notification that appears it speaks. Each
+  // press has it say both results by the names the fields are known by.
+  QFETCH(int, button);
+  QFETCH(Press, press);
+  QFETCH(QList<int>, written);
+  const QHash<int, QString> names{{IDC_PRINCIPAL, QStringLiteral("元金[円]")},
+                                  {IDC_PAYMENT_AMOUNT, QStringLiteral("1回あたり返済額")},
+                                  {IDC_TOTAL_REPAYMENT, QStringLiteral("総返済額")}};
+  Type(IDC_PRINCIPAL, QStringLiteral("1000000"));
+  Type(IDC_ANNUAL_RATE, QStringLiteral("1.5"));
+  Type(IDC_PAYMENTS_PER_YEAR, QStringLiteral("12"));
+  Type(IDC_PAYMENT_COUNT, QStringLiteral("360"));
+  Type(IDC_PAYMENT_AMOUNT, QStringLiteral("3451.20"));
+  auto* notice = dialog_->findChild<tovel::desktop::SpokenNotice*>();
+  QVERIFY(notice);
+  QVERIFY(!notice->isVisible());  // nothing to say before a calculation
+
+  SpokenNotices spoken(notice);
+  QPushButton* target = Button(button);
+  QStringList want;
+  for (int round = 0; round < 2; ++round) {  // the same results are said again
+    if (press == Press::kClick) {
+      QTest::mouseClick(target, Qt::LeftButton);
+    } else {
+      target->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(target, press == Press::kEnterKey ? Qt::Key_Return : Qt::Key_Space);
+    }
+    QStringList results;
+    for (int id : written) {
+      results << names.value(id) + u' ' + Edit(id)->text();
+    }
+    want << results.join(QStringLiteral("、"));
+    QCOMPARE(spoken.names(), want);
+  }
+  QCOMPARE(QApplication::focusWidget(), target);
+
+  // The notice is drawn nowhere: the window looks the same without it.
+  const QImage with_notice = dialog_->grab().toImage();
+  notice->hide();
+  QCOMPARE(dialog_->grab().toImage(), with_notice);
 }
 
 void CalculatorDialogTest::LongResultShowsItsBeginning_data() {
