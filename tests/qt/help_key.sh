@@ -16,39 +16,16 @@ for tool in Xvfb openbox xdotool xprop; do
     exit 77
   fi
 done
-if [ -e "${program%.*}.HLP" ]; then
-  echo "SKIPPED: ${program%.*}.HLP exists, and F1 would open it first"
+name=$(basename "$program")
+help_file="$(dirname "$program")/${name%.*}.HLP"
+if [ -e "$help_file" ]; then
+  echo "SKIPPED: $help_file exists, and F1 would open it first"
   exit 77
 fi
-scratch=$(mktemp -d)
-server="" wm="" pid=""
-cleanup() {
-  kill $pid $wm $server 2>/dev/null
-  wait 2>/dev/null
-}
-trap 'cleanup; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/runtime" "$scratch/bin"
-chmod 700 "$scratch/runtime"
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
-
-# Waits up to 30 s for a command to succeed (a loaded machine is slow to
-# start a server or map a window).
-wait_for() {
-  for _ in $(seq 300); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$scratch/display" 2>/dev/null &
-server=$!
-wait_for test -s "$scratch/display" || { echo "FAIL: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(cat "$scratch/display")"
-openbox >/dev/null 2>&1 &
-wm=$!
-wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-  { echo "FAIL: openbox did not start"; exit 1; }
+# shellcheck source=openbox_session.sh
+. "$(dirname "$0")/openbox_session.sh"
+mkdir -p "$scratch/bin"
+start_openbox 1024x768
 
 # press_f1 STATUS: starts the program with a stand-in opener that writes its
 # arguments, one a line, to $scratch/opened and exits with STATUS; presses F1
