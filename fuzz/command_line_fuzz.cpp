@@ -7,9 +7,9 @@
 // 141, nothing on standard error); never a crash or a hang.
 //
 // Any count up to 2^31 - 1 is run. The budget keeps each run short without
-// hiding a count: standard output takes the first kOutputBudget bytes and
-// then reports its reader gone, as `| head -c` does, so a schedule stops
-// after its first rows however many it has; what cannot stop early (the
+// hiding a count: once kOutputBudget bytes have arrived, standard output
+// reports its reader gone at the next write, as `| head -c` does, so a
+// schedule stops after its first rows however many it has; what cannot stop early (the
 // repayment loop behind an answer, which runs up to COUNT passes; the rows
 // that count and rate work through) is estimated from the texts, and a line
 // estimated at more than kWorkBudget steps is only read, not run.
