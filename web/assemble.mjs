@@ -1,7 +1,9 @@
 // Writes tovel.html: web/page.html with its style, the build's description
 // of the form, the template's icon as a PNG, the page's script and the
-// Worker's inlined, and the WebAssembly module inlined gzip-compressed as
-// base64 (the Worker unpacks it with DecompressionStream).
+// Worker's inlined, the WebAssembly module inlined gzip-compressed as
+// base64 (the Worker unpacks it with DecompressionStream), and the help's
+// text (what the <main> of the help document holds, the desktop program's
+// installed help) in the page's help dialog.
 //
 // The page's script and the Worker's are each written as ES modules (one
 // role a file, web/main.js and web/worker.js the entries) and joined here
@@ -12,15 +14,15 @@
 // are taken; anything else, an import that names no export of its file,
 // or a circle of imports, stops the build.
 //
-// Usage: node assemble.mjs WEB_DIR MODULE.wasm FORM.json OUTPUT.html
+// Usage: node assemble.mjs WEB_DIR MODULE.wasm FORM.json HELP.html OUTPUT.html
 import { readFileSync, renameSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { argv, exit } from 'node:process';
 import { deflateSync, gzipSync } from 'node:zlib';
 
-const [webDir, modulePath, formPath, outputPath] = argv.slice(2);
+const [webDir, modulePath, formPath, helpPath, outputPath] = argv.slice(2);
 if (!outputPath) {
-  console.error('usage: node assemble.mjs WEB_DIR MODULE.wasm FORM.json OUTPUT.html');
+  console.error('usage: node assemble.mjs WEB_DIR MODULE.wasm FORM.json HELP.html OUTPUT.html');
   exit(2);
 }
 
@@ -108,6 +110,16 @@ function inline(name, text, closing) {
   return text.trimEnd();
 }
 
+// The help document's <main>, without the element itself: the page's
+// dialog has a heading and a close button of its own.
+function helpText(path) {
+  const parts = readFileSync(path, 'utf8').split(/<\/?main>/);
+  if (parts.length !== 3) {
+    stop(`${path} must hold one <main> element`);
+  }
+  return inline(path, parts[1].replace(/^\n+/, ''), '</dialog');
+}
+
 // CRC-32 of PNG chunks (ISO 3309, as zlib's).
 const crcTable = Array.from({ length: 256 }, (_, n) => {
   let c = n;
@@ -174,6 +186,7 @@ const parts = {
   'page.js': inline('the page\'s script', bundle('main.js'), '</script'),
   'worker.js': inline('the Worker\'s script', bundle('worker.js'), '</script'),
   'module': gzipSync(readFileSync(modulePath), { level: 9 }).toString('base64'),
+  'help': helpText(helpPath),
 };
 let page = read('page.html');
 for (const [name, text] of Object.entries(parts)) {
