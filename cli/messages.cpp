@@ -5,6 +5,7 @@
 #include <string>
 
 #include "arith/field_value.h"
+#include "cli/utf8.h"
 
 #ifndef TOVEL_VERSION
 #error "TOVEL_VERSION must be defined by the build"
@@ -367,47 +368,6 @@ std::string UsageMessage(Language language, const UsageError& e) {
   return Fill(text, "text", Quoted(e.text));  // last: the user's text may hold "{...}"
 }
 
-// Whether bytes at text[i..] start a well-formed UTF-8 sequence of n bytes.
-bool IsUtf8Sequence(std::string_view text, std::size_t i, std::size_t n) {
-  if (i + n > text.size()) {
-    return false;
-  }
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) {
-      return false;
-    }
-  }
-  const unsigned char lead = byte(0);
-  const unsigned char second = n > 1 ? byte(1) : 0;
-  switch (n) {
-    case 2:
-      return lead >= 0xC2;
-    case 3:  // no overlong forms, no surrogates
-      return !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0);
-    case 4:  // no overlong forms, nothing above U+10FFFF
-      return lead <= 0xF4 && !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
-    default:
-      return true;
-  }
-}
-
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) {
-    return 1;
-  }
-  if (lead >= 0xC0 && lead < 0xE0) {
-    return 2;
-  }
-  if (lead >= 0xE0 && lead < 0xF0) {
-    return 3;
-  }
-  if (lead >= 0xF0 && lead < 0xF8) {
-    return 4;
-  }
-  return 0;  // a continuation byte or worse
-}
-
 // Texts echoed in messages are cut after this many bytes.
 constexpr std::size_t kQuotedLimit = 80;
 
@@ -628,27 +588,14 @@ const TableHeadings& Headings(Language language) {
   return Japanese(language) ? kJapanese : kEnglish;
 }
 
-std::size_t DisplayWidth(std::string_view utf8) {
-  std::size_t width = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t n = std::max<std::size_t>(Utf8Length(lead), 1);
-    // Three- and four-byte characters from U+1100 on are wide in the texts
-    // this program writes (kana, kanji, full-width forms).
-    width += n >= 3 ? 2 : 1;
-    i += n;
-  }
-  return width;
-}
-
 std::string Quoted(std::string_view text) {
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   std::size_t i = 0;
   while (i < text.size() && out.size() < kQuotedLimit) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const std::size_t n = Utf8Length(c);
-    if (c >= 0x20 && c != 0x7F && n > 0 && IsUtf8Sequence(text, i, n)) {
+    const std::size_t n = Utf8SequenceLength(c);
+    if (c >= 0x20 && c != 0x7F && IsUtf8Sequence(text, i, n)) {
       out.append(text.substr(i, n));
       i += n;
     } else {

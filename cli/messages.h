@@ -65,9 +65,6 @@ struct TableHeadings {
 };
 const TableHeadings& Headings(Language language);
 
-// Columns a text takes on a terminal: two for East Asian wide characters.
-std::size_t DisplayWidth(std::string_view utf8);
-
 // The user's text, quoted for a message: control bytes and bytes that are
 // not UTF-8 as \xNN, long texts cut (with "...").
 std::string Quoted(std::string_view text);

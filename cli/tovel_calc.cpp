@@ -12,6 +12,7 @@
 #include "cli/arguments.h"
 #include "cli/messages.h"
 #include "cli/output.h"
+#include "cli/utf8.h"
 #include "cli/writers.h"
 #include "commands/calc_commands.h"
 #include "plan/answers.h"

@@ -7,6 +7,7 @@
 
 #include "arith/field_value.h"
 #include "cli/messages.h"
+#include "cli/utf8.h"
 
 namespace tovel::cli {
 namespace {
