@@ -6,6 +6,7 @@
 
 #include "arith/field_value.h"
 #include "cli/utf8.h"
+#include "texts/plan_texts.h"
 
 #ifndef TOVEL_VERSION
 #error "TOVEL_VERSION must be defined by the build"
@@ -371,6 +372,10 @@ std::string UsageMessage(Language language, const UsageError& e) {
 // Texts echoed in messages are cut after this many bytes.
 constexpr std::size_t kQuotedLimit = 80;
 
+std::string Line(std::string_view text) {
+  return "tovel-calc: " + std::string(text) + "\n";
+}
+
 }  // namespace
 
 std::string HelpText(Language language) {
@@ -390,186 +395,58 @@ std::string UsageErrorText(Language language, const UsageError& error) {
                              : "Try 'tovel-calc --help' for more information.\n");
 }
 
-std::string NotFiniteText(Language language, std::string_view installment_text) {
-  return Fill(Japanese(language)
-                  ? "tovel-calc: 返済予定表を作れません: この条件の1回あたり返済額は {text} で、"
-                    "有限の金額ではありません\n"
-                  : "tovel-calc: no schedule: the instalment for these arguments is {text}, "
-                    "not a finite amount\n",
-              "text", installment_text);
-}
-
 std::string PlanProblemText(Language language, plan::PlanProblem problem,
                             const PlanContext& context) {
+  const texts::PlanText text =
+      texts::PlanProblemText(problem, {context.policy, context.rounding, context.stated});
   const bool ja = Japanese(language);
-  const bool cents = context.minor == 1;
-  std::string text;
-  switch (problem) {
-    case plan::PlanProblem::kPrincipalNotWhole:
-      text = cents ? (ja ? "元金 (PRINCIPAL): --rounding {name} には 0 から 90071992547409.92 "
-                           "までの 0.01 単位の金額が必要です"
-                         : "PRINCIPAL: --rounding {name} needs a whole number of hundredths "
-                           "from 0 to 90071992547409.92")
-                   : (ja ? "元金 (PRINCIPAL): --rounding {name} には 0 から 9007199254740992 "
-                           "(2^53) までの円単位の整数が必要です"
-                         : "PRINCIPAL: --rounding {name} needs a whole number of yen from 0 to "
-                           "9007199254740992 (2^53)");
-      break;
-    case plan::PlanProblem::kRateNegative:
-      text = ja ? "年利 (RATE): --rounding {name} には 0 以上の年利が必要です"
-                : "RATE: --rounding {name} needs a rate of 0 or more";
-      break;
-    case plan::PlanProblem::kRateTooPrecise:
-      text = cents ? (ja ? "年利 (RATE): 大きすぎるか桁数が多すぎるため、--rounding {name} の"
-                           "利息を正確に計算できません"
-                         : "RATE: too large or too many digits to compute --rounding {name} "
-                           "interest exactly")
-                   : (ja ? "年利 (RATE): 大きすぎるか桁数が多すぎるため、--rounding {name} の"
-                           "利息を円単位で正確に計算できません"
-                         : "RATE: too large or too many digits to compute --rounding {name} "
-                           "interest exactly in yen");
-      break;
-    case plan::PlanProblem::kNotFinite:
-      text = ja ? "返済予定表を作れません: この条件の1回あたり返済額は有限の金額ではありません"
-                : "no schedule: the instalment for these arguments is not a finite amount";
-      break;
-    case plan::PlanProblem::kInterestNotCovered:
-      if (context.stated) {
-        text = ja ? "{name} の返済予定表を作れません: 指定した返済額が初回の利息に届かず、"
-                    "残高が増えていきます"
-                  : "no {name} schedule: the instalment given does not cover the first "
-                    "period's interest, so the balance would grow";
-      } else if (context.rounding == "yen-floor") {
-        text = ja ? "yen-floor の返済予定表を作れません: 円未満を切り捨てた返済額が初回の"
-                    "利息に届かず、残高が増えていきます"
-                  : "no yen-floor schedule: the instalment truncated to the yen does not "
-                    "cover the first period's interest, so the balance would grow";
-      } else {
-        text = ja ? "{name} の返済予定表を作れません: 丸めた返済額が初回の利息に届かず、"
-                    "残高が増えていきます"
-                  : "no {name} schedule: the rounded instalment does not cover the first "
-                    "period's interest, so the balance would grow";
-      }
-      break;
-    case plan::PlanProblem::kTooLarge:
-      text = cents ? (ja ? "{name} の返済予定表を作れません: 金額が 90071992547409.92 を"
-                           "超え、正確に扱えません"
-                         : "no {name} schedule: its amounts would exceed 90071992547409.92, "
-                           "the most that is kept exactly in hundredths")
-                   : (ja ? "{name} の返済予定表を作れません: 金額が 9007199254740992 円 "
-                           "(2^53) を超え、正確に扱えません"
-                         : "no {name} schedule: its amounts would exceed 9007199254740992 yen "
-                           "(2^53), the most that is kept exactly");
-      break;
-    case plan::PlanProblem::kInstallmentNotValid:
-      text = ja ? "オプション --instalment: 0 以上の有限の金額が必要です"
-                : "option --instalment: needs a finite amount of 0 or more";
-      break;
-    case plan::PlanProblem::kBonusNeedsMonthly:
-      text = ja ? "ボーナス返済には毎月の返済 (PER-YEAR 12) が必要です"
-                : "bonus repayments need monthly repayments (PER-YEAR 12)";
-      break;
-    case plan::PlanProblem::kBonusTooLarge:
-      text = ja ? "ボーナス返済分が元金を超えます" : "the bonus part would exceed the principal";
-      break;
-    case plan::PlanProblem::kBonusWithPrepayment:
-      text = ja ? "ボーナス返済と繰上返済は一緒に使えません"
-                : "bonus repayments and prepayments cannot be used together";
-      break;
-    case plan::PlanProblem::kNeedsRoundedInterest:
-      text = ja ? "ボーナス返済と繰上返済には利息を丸める方式 (--rounding yen-floor など) が"
-                  "必要です"
-                : "bonus repayments and prepayments need a rounding of the interest, such as "
-                  "--rounding yen-floor";
-      break;
-  }
-  return "tovel-calc: " + Fill(text, "name", context.rounding) + "\n";
+  return Line(texts::Fill(text, language,
+                          {{"principal", ArgName(language, Command::kPayment, Arg::kAmount)},
+                           {"rate", ArgName(language, Command::kPayment, Arg::kRate)},
+                           {"instalment", ja ? "オプション --instalment" : "option --instalment"},
+                           {"rounding", "--rounding"},
+                           {"policy", context.rounding},
+                           {"amount", context.installment}}));
 }
 
 std::string CountProblemText(Language language, plan::CountProblem problem,
                              std::string_view first_interest) {
-  const bool ja = Japanese(language);
-  std::string text;
-  switch (problem) {
-    case plan::CountProblem::kNeverRepaid:
-      text = ja ? "返済回数がありません: 返済額が初回の利息 {interest} を超えず、元金が減りません"
-                : "no count: the instalment does not exceed the first period's interest "
-                  "({interest}), so it never repays the principal";
-      break;
-    case plan::CountProblem::kTooMany:
-      text = ja ? "返済回数がありません: 2147483646 回を超えます"
-                : "no count: it would take more than 2147483646 repayments";
-      break;
-    case plan::CountProblem::kNone:
-    case plan::CountProblem::kPlan:
-      break;
-  }
-  return "tovel-calc: " + Fill(text, "interest", first_interest) + "\n";
+  const std::optional<texts::PlanText> text = texts::CountProblemText(problem);
+  return text ? Line(texts::Fill(*text, language, {{"interest", first_interest}})) : std::string();
 }
 
 std::string RateProblemText(Language language, plan::RateProblem problem,
-                            std::string_view zero_rate_installment) {
-  const bool ja = Japanese(language);
-  std::string text;
-  switch (problem) {
-    case plan::RateProblem::kBelowZeroRate:
-      text = ja ? "金利がありません: 返済額が金利 0 のときの返済額 {zero} (元金 / 回数) より"
-                  "小さく、0 以上の金利では返済額になりません"
-                : "no rate: the instalment is below {zero}, the instalment at rate 0 "
-                  "(PRINCIPAL / COUNT), so no rate of 0 or more gives it";
-      break;
-    case plan::RateProblem::kTooHigh:
-      text = ja ? "金利がありません: 有限の金利ではこの返済額になりません"
-                : "no rate: no finite rate gives an instalment this large";
-      break;
-    case plan::RateProblem::kNotFinite:
-      text = ja ? "金利がありません: 元金と返済額は有限の金額でなければなりません"
-                : "no rate: the principal and the instalment must be finite amounts";
-      break;
-    case plan::RateProblem::kTooLarge:
-      text = ja ? "金利がありません: 1e15 を超える返済額の金利は求めません"
-                : "no rate: instalments above 1e15 are not answered";
-      break;
-    case plan::RateProblem::kNone:
-      break;
-  }
-  return "tovel-calc: " + Fill(text, "zero", zero_rate_installment) + "\n";
+                            std::string_view zero_rate_installment, std::string_view given) {
+  const std::optional<texts::PlanText> text = texts::RateProblemText(problem);
+  return text ? Line(texts::Fill(*text, language,
+                                 {{"zero", zero_rate_installment}, {"given", given}}))
+              : std::string();
 }
 
 std::string InexactRateText(Language language, std::string_view given, std::string_view printed) {
-  return Fill(Fill(Japanese(language)
-                       ? "tovel-calc: 返済額がちょうど {given} になる金利はありません: この金利"
-                         "では {printed} です (これより上で最も近い返済額)\n"
-                       : "tovel-calc: no rate gives exactly {given}; at this rate the "
-                         "instalment is {printed}, the nearest above it\n",
-                   "given", given),
-              "printed", printed);
+  return Line(texts::Fill(texts::PlanText::kRateInexact, language,
+                          {{"given", given}, {"printed", printed}}));
 }
 
 std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& totals,
-                             const ScheduleNotes& notes) {
-  const bool ja = Japanese(language);
+                             const plan::ScheduleNotes& notes) {
+  using texts::PlanText;
   std::string text;
+  const auto note = [&](PlanText which, std::initializer_list<texts::Value> values) {
+    text += texts::Fill(which, language, values) + "\n";
+  };
   if (totals.rows < notes.count) {
-    text += Fill(Fill(ja ? "{count} 回のところ、{rows} 回目で返済が終わります。\n"
-                         : "The schedule ends with row {rows} of {count}.\n",
-                      "rows", std::to_string(totals.rows)),
-                 "count", std::to_string(notes.count));
+    note(PlanText::kNoteEndsEarly,
+         {{"rows", std::to_string(totals.rows)}, {"count", std::to_string(notes.count)}});
   }
   if (notes.never_repays) {
-    text += ja ? "返済額が利息を超えないため元金が減らず、最終回で元金をすべて返済します。\n"
-               : "The instalment does not exceed the interest: the principal is repaid only "
-                 "by the last row.\n";
+    note(PlanText::kNoteNeverRepays, {});
   }
   if (totals.last_balance != 0) {
-    text +=
-        Fill(ja ? "最終回の後の残高: {amount}\n" : "Balance left after the last row: {amount}\n",
-             "amount", FormatAmount(totals.last_balance));
+    note(PlanText::kNoteBalanceLeft, {{"amount", FormatAmount(totals.last_balance)}});
   }
   if (notes.prepayments) {
-    text +=
-        Fill(ja ? "繰上返済で減った利息: {amount}\n" : "Interest saved by prepayments: {amount}\n",
-             "amount", FormatAmount(totals.interest_saved));
+    note(PlanText::kNoteInterestSaved, {{"amount", FormatAmount(totals.interest_saved)}});
   }
   return text;
 }
@@ -581,10 +458,19 @@ std::string WriteErrorText(Language language, std::string_view reason) {
 }
 
 const TableHeadings& Headings(Language language) {
-  static const TableHeadings kEnglish{"No.",     "Instalment", "Interest", "Principal",
-                                      "Balance", "Total",      "Bonus",    "Prepaid"};
-  static const TableHeadings kJapanese{"回",   "返済額", "利息",     "元金",
-                                       "残高", "合計",   "ボーナス", "繰上返済"};
+  using texts::PlanText;
+  const auto make = [](Language l) {
+    return TableHeadings{texts::Template(PlanText::kHeadingNumber, l),
+                         texts::Template(PlanText::kHeadingInstallment, l),
+                         texts::Template(PlanText::kHeadingInterest, l),
+                         texts::Template(PlanText::kHeadingPrincipal, l),
+                         texts::Template(PlanText::kHeadingBalance, l),
+                         texts::Template(PlanText::kHeadingTotal, l),
+                         texts::Template(PlanText::kHeadingBonus, l),
+                         texts::Template(PlanText::kHeadingPrepaid, l)};
+  };
+  static const TableHeadings kEnglish = make(Language::kEnglish);
+  static const TableHeadings kJapanese = make(Language::kJapanese);
   return Japanese(language) ? kJapanese : kEnglish;
 }
 

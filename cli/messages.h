@@ -9,8 +9,10 @@
 #include "cli/arguments.h"
 #include "cli/platform.h"
 #include "plan/answers.h"
+#include "plan/rounding.h"
 #include "plan/schedule.h"
 #include "plan/schedule_csv.h"
+#include "texts/language.h"
 
 namespace tovel::cli {
 
@@ -20,25 +22,25 @@ std::string VersionText();
 // The lines for a refused command line: "tovel-calc: ..." and a hint to --help.
 std::string UsageErrorText(Language language, const UsageError& error);
 
-// A schedule that cannot be made for valid arguments: under an unrounded
-// interest when the instalment is not finite (its text given), or any other
-// problem of the plan under the rounding named `rounding` (worked in
-// `minor` hundredths).
-std::string NotFiniteText(Language language, std::string_view installment_text);
+// A schedule that cannot be made for valid arguments, under the rounding
+// policy named `rounding`; `installment` is the calculator's instalment as
+// written (said where it is not finite), `stated` whether one was given.
 struct PlanContext {
+  const plan::RoundingPolicy& policy;
   std::string_view rounding;
-  int64_t minor;
-  bool stated;  // the instalment was given
+  bool stated;
+  std::string_view installment;
 };
 std::string PlanProblemText(Language language, plan::PlanProblem problem,
                             const PlanContext& context);
 
 // count and rate answers that do not exist; the note of a rate that does
-// not give the instalment exactly.
+// not give the instalment exactly. first_interest, zero_rate_installment
+// and given (the instalment asked for) as written.
 std::string CountProblemText(Language language, plan::CountProblem problem,
                              std::string_view first_interest);
 std::string RateProblemText(Language language, plan::RateProblem problem,
-                            std::string_view zero_rate_installment);
+                            std::string_view zero_rate_installment, std::string_view given);
 std::string InexactRateText(Language language, std::string_view given, std::string_view printed);
 
 using plan::ScheduleNotes;

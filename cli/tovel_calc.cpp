@@ -137,12 +137,10 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
   plan::PlanProblem problem{};
   const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, options, problem);
   if (!schedule) {
-    if (problem == plan::PlanProblem::kNotFinite && !request.policy.integral()) {
-      return Refuse(err, NotFiniteText(language, FormatAmount(loan.installment)));
-    }
     return Refuse(err, PlanProblemText(language, problem,
-                                       {request.rounding, request.policy.minor_unit(),
-                                        options.stated_installment.has_value()}));
+                                       {request.policy, request.rounding,
+                                        options.stated_installment.has_value(),
+                                        FormatAmount(loan.installment)}));
   }
 
   const ScheduleColumns columns{options.bonus.has_value(), !options.prepayments.empty()};
@@ -176,7 +174,7 @@ int Count(const Request& request, const System& system, Output& out, Output& err
   if (!count) {
     if (problem == plan::CountProblem::kPlan) {
       return Refuse(err, PlanProblemText(language, plan_problem,
-                                         {request.rounding, request.policy.minor_unit(), true}));
+                                         {request.policy, request.rounding, true, {}}));
     }
     const double first =
         loan.principal * (loan.annual_rate / (static_cast<double>(loan.per_year) * 100.0));
@@ -213,7 +211,8 @@ int Rate(const Request& request, const System& system, Output& out, Output& err)
       plan::FindRate(principal, installment, per_year, count, request.policy, problem);
   if (!rate) {
     const double zero = ComputeInstallment(principal, 0.0, per_year, count).amount;
-    return Refuse(err, RateProblemText(language, problem, FormatAmount(zero)));
+    return Refuse(
+        err, RateProblemText(language, problem, FormatAmount(zero), FormatAmount(installment)));
   }
   const std::string printed = FormatAmount(rate->installment);
   switch (request.format) {

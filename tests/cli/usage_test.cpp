@@ -164,6 +164,20 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
        "no yen-floor schedule: its amounts would exceed 9007199254740992 yen (2^53), the most "
        "that is kept exactly",
        false},
+      // No rate, each for its own reason: 1e20 / 360 is above the
+      // instalment though beyond 1e15; rates near 11.627 % step from
+      // 999999999999997.25 to past 1e15.
+      {{"rate", "1e20", "100000", "12", "360"},
+       "no rate: the instalment is below 277777777777777790.00, the instalment at rate 0 "
+       "(PRINCIPAL / COUNT), so no rate of 0 or more gives it",
+       false},
+      {{"rate", "-5", "100", "12", "12"},
+       "no rate: the principal and the instalment must be 0 or more",
+       false},
+      {{"rate", "1e17", "999999999999999", "12", "360"},
+       "no rate: no rate gives exactly 999999999999999.00, and the nearest instalment above it is "
+       "above 1e15, where rates are not answered",
+       false},
   };
   ExpectRefused(cases, Lang::kEnglish, kHint);
 }
@@ -198,6 +212,9 @@ TEST(UsageTest, JapaneseMessages) {
        true},
       {{"count", "20000000", "3", "12", "50000"},
        "返済回数がありません: 返済額が初回の利息 50000.00 を超えず、元金が減りません",
+       false},
+      {{"rate", "-5", "100", "12", "12"},
+       "金利がありません: 元金と返済額は 0 以上でなければなりません",
        false},
   };
   ExpectRefused(cases, Lang::kJapanese, hint);
