@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "arith/field_value.h"
+#include "cli/options.h"
 #include "cli/utf8.h"
 #include "texts/plan_texts.h"
 
@@ -15,88 +17,38 @@
 namespace tovel::cli {
 namespace {
 
+using texts::Fill;
+
 bool Japanese(Language language) {
   return language == Language::kJapanese;
 }
 
-// Replaces every "{key}" in text by value.
-std::string Fill(std::string text, std::string_view key, std::string_view value) {
-  const std::string mark = "{" + std::string(key) + "}";
-  for (std::size_t at = text.find(mark); at != std::string::npos;
-       at = text.find(mark, at + value.size())) {
-    text.replace(at, mark.size(), value);
-  }
-  return text;
-}
+// The help's columns: option and argument descriptions start at column 27,
+// and no line is wider than 79.
+constexpr std::size_t kDescriptionColumn = 27;
+constexpr std::size_t kHelpWidth = 79;
 
 constexpr std::string_view kHelpEnglish =
-    R"(Usage: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]
-       tovel-calc principal INSTALMENT RATE PER-YEAR COUNT [--json]
-       tovel-calc schedule PRINCIPAL RATE PER-YEAR COUNT [options]
-       tovel-calc count PRINCIPAL RATE PER-YEAR INSTALMENT [--rounding R]
-       tovel-calc rate PRINCIPAL INSTALMENT PER-YEAR COUNT [--rounding R]
-       tovel-calc --help | --version
+    R"({synopsis}
 
 The answers of the Tovel loan calculator, the repayment schedule, and how
 many repayments or what rate an instalment means.
 
-  payment    prints the instalment and the total repaid, one per line,
-             exactly as the calculator's "返済額計算" writes them
-  principal  prints the principal that INSTALMENT repays and the total
-             repaid, as "元金計算" writes them
-  schedule   prints one row per instalment (number, instalment, interest,
-             principal part, balance after it), then the totals
-  count      prints how many repayments INSTALMENT takes and the last one
-  rate       prints the shortest annual rate at which payment prints
-             INSTALMENT, and the instalment printed at that rate
-
+{commands}
 Arguments:
-  PRINCIPAL   amount borrowed, yen
-  INSTALMENT  amount of each repayment, yen
-  RATE        annual interest rate, percent (12 means 12 %)
-  PER-YEAR    repayments per year
-  COUNT       total number of repayments
-Amounts and RATE are numbers such as 30000000, 1.5, -0.25 or 3e8: an
+{arguments}Amounts and RATE are numbers such as 30000000, 1.5, -0.25 or 3e8: an
 optional sign, digits with at most one decimal point, an optional exponent
 (e, E, d or D), and nothing else: no grouping commas, spaces or units.
 PER-YEAR and COUNT are whole numbers from 0 to 2147483647 (from 1 for
 schedule, count and rate). Negative counts are refused: the calculator's
-fields take them, but they describe no loan. An accepted argument means
-exactly what it means typed into the calculator's field.
+fields take them, but they describe no loan. An argument is at most 1023
+bytes long, as much as a field holds, and an accepted argument means exactly
+what it means typed into the calculator's field.
 
 Options:
-  --json                   payment, principal: print JSON with the texts
-                           and the full-precision values
-  --rounding R             schedule, count, rate: how amounts are rounded,
-                           a preset or instalment=MODE[:UNIT],
-                           interest=MODE[:UNIT][,last=clears|level]
-                           (MODE none|floor|nearest|ceiling, UNIT 0.01|1|100)
-      exact                the calculator's doubles, the last instalment
-                           clearing the balance (the default)
-      yen-floor            instalment and each interest truncated to the
-                           yen, as Japanese lenders' schedules do
-      yen-floor-level      the same, the total quoted as instalment x COUNT
-      cent                 instalment and each interest to the nearest cent
-  --format table|csv|json  schedule, count, rate: the form of the output
-                           (default table; --json is --format json)
-  --instalment AMOUNT      schedule: start from this instalment
-  --method level|equal-principal
-                           schedule: level instalments (default), or equal
-                           principal parts with interest on the balance
-  --bonus-share PERCENT    schedule: that share of the principal repaid in
-                           bonus repayments, twice a year
-  --bonus-instalment AMOUNT
-                           schedule: the bonus repayment, from which the
-                           share is derived
-  --bonus-months M1,M2     schedule: the bonus months (default: every sixth
-                           repayment), with --first-month M the month of
-                           the first repayment
-  --prepay ROW:AMOUNT[:shorten|:reduce]
-                           schedule: a lump sum with repayment ROW, keeping
-                           the instalment (shorten, the default) or the
-                           term (reduce); may be repeated
-  -h, --help               print this help
-  --version                print the version
+{options}
+Options may stand before or after the command. Each but --prepay is given
+at most once, or again with the same value (--json is --format json).
 
 Amounts are written as the calculator writes them: two decimals, no grouping.
 {language}
@@ -109,69 +61,25 @@ The manual page tovel-calc(1) gives the arithmetic of every rounding.
 )";
 
 constexpr std::string_view kHelpJapanese =
-    R"(使い方: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]
-        tovel-calc principal INSTALMENT RATE PER-YEAR COUNT [--json]
-        tovel-calc schedule PRINCIPAL RATE PER-YEAR COUNT [オプション]
-        tovel-calc count PRINCIPAL RATE PER-YEAR INSTALMENT [--rounding R]
-        tovel-calc rate PRINCIPAL INSTALMENT PER-YEAR COUNT [--rounding R]
-        tovel-calc --help | --version
+    R"({synopsis}
 
 ローン電卓 Tovel の計算結果、返済予定表、そして返済額から返済回数や
 金利を求めた結果を出力します。
 
-  payment    1回あたり返済額と総返済額を、電卓の「返済額計算」が書くとおりに
-             1行ずつ出力します
-  principal  INSTALMENT で返済できる元金と総返済額を、「元金計算」が書く
-             とおりに出力します
-  schedule   返済1回ごとに1行 (回、返済額、利息、元金充当額、返済後の残高)
-             と、最後に合計を出力します
-  count      INSTALMENT で返済し終えるまでの回数と最終回の返済額を出力します
-  rate       payment が INSTALMENT を出力する最も短い年利と、その年利での
-             返済額を出力します
-
+{commands}
 引数:
-  PRINCIPAL   元金 (円)
-  INSTALMENT  1回あたり返済額 (円)
-  RATE        年利 (%。12 は 12 %)
-  PER-YEAR    年間返済回数
-  COUNT       総返済回数
-金額と RATE は 30000000、1.5、-0.25、3e8 のような数値です: 符号 (任意)、
+{arguments}金額と RATE は 30000000、1.5、-0.25、3e8 のような数値です: 符号 (任意)、
 小数点を1つまで含む数字、指数 (任意。e、E、d、D) だけで書き、桁区切りの
 カンマ、空白、単位は使えません。PER-YEAR と COUNT は 0 から 2147483647
-までの整数です (schedule、count、rate では 1 から)。負の回数は受け付けません: 電卓の
-欄では読めますが、ローンを表さないためです。受け付けた引数は、電卓の欄に
-入力したときとまったく同じ値になります。
+までの整数です (schedule、count、rate では 1 から)。
+負の回数は受け付けません: 電卓の欄では読めますが、ローンを表さないため
+です。引数は電卓の欄に入る 1023 バイトまでで、受け付けた引数は、電卓の
+欄に入力したときとまったく同じ値になります。
 
 オプション:
-  --json                   payment、principal: 文字列と全精度の値を JSON で
-                           出力します
-  --rounding R             schedule、count、rate: 金額の丸め方。プリセット名か
-                           instalment=MODE[:UNIT],
-                           interest=MODE[:UNIT][,last=clears|level]
-                           (MODE は none|floor|nearest|ceiling、
-                           UNIT は 0.01|1|100)
-      exact                電卓の倍精度の計算。最終回で残高を清算 (既定)
-      yen-floor            返済額と毎回の利息の円未満を切り捨て (国内の
-                           金融機関の返済予定表の方式)
-      yen-floor-level      同じく切り捨て、総返済額は返済額 x 回数
-      cent                 返済額と毎回の利息を 0.01 単位で四捨五入
-  --format table|csv|json  schedule、count、rate: 出力形式 (既定は table。
-                           --json は --format json と同じ)
-  --instalment AMOUNT      schedule: この返済額から始めます
-  --method level|equal-principal
-                           schedule: 元利均等返済 (既定) か元金均等返済
-  --bonus-share PERCENT    schedule: 元金のこの割合を年2回のボーナス返済で
-                           返済します
-  --bonus-instalment AMOUNT
-                           schedule: ボーナス返済額。割合はここから求めます
-  --bonus-months M1,M2     schedule: ボーナス返済の月 (既定は6回ごと)。
-                           --first-month M で初回返済の月を指定します
-  --prepay ROW:AMOUNT[:shorten|:reduce]
-                           schedule: ROW 回目の返済と一緒に繰上返済します。
-                           返済額を変えずに期間を短縮 (shorten、既定) か、
-                           期間を変えずに返済額を軽減 (reduce)。複数指定可
-  -h, --help               このヘルプを表示します
-  --version                バージョンを表示します
+{options}
+オプションはコマンドの前にも後にも置けます。--prepay 以外は1回だけ
+(同じ値なら2回目も可。--json は --format json と同じです)。
 
 金額は電卓と同じく、小数2桁、桁区切りなしで書きます。
 {language}
@@ -211,162 +119,367 @@ constexpr std::string_view kClosedJapanese =
     "(SIGPIPE による。このシグナルが無視されているときはステータス 141 で)。";
 #endif
 
-// Names of the positional arguments as help and messages show them.
-std::string ArgName(Language language, Command command, Arg arg) {
-  const bool ja = Japanese(language);
-  switch (arg) {
-    case Arg::kAmount:
-      if (command == Command::kPrincipal) {
-        return ja ? "1回あたり返済額 (INSTALMENT)" : "INSTALMENT";
-      }
-      return ja ? "元金 (PRINCIPAL)" : "PRINCIPAL";
-    case Arg::kRate:
-      return ja ? "年利 (RATE)" : "RATE";
-    case Arg::kPerYear:
-      return ja ? "年間返済回数 (PER-YEAR)" : "PER-YEAR";
-    case Arg::kCount:
-      return ja ? "総返済回数 (COUNT)" : "COUNT";
-    case Arg::kInstallment:
-      return ja ? "1回あたり返済額 (INSTALMENT)" : "INSTALMENT";
+std::string Join(const std::vector<std::string_view>& items, std::string_view separator) {
+  std::string text;
+  for (const std::string_view item : items) {
+    if (!text.empty()) {
+      text += separator;
+    }
+    text += item;
   }
-  return {};
+  return text;
+}
+
+// Separate words in a list: "a, b" in English, "a、b" in Japanese.
+std::string_view Comma(Language language) {
+  return Japanese(language) ? "、" : ", ";
+}
+
+// The names of the commands, as a message lists them: "a, b or c" in
+// English, "a、b、c" in Japanese.
+std::string CommandList(Language language) {
+  std::vector<std::string_view> names;
+  for (const CommandSpec& c : Commands()) {
+    names.push_back(c.name);
+  }
+  if (Japanese(language)) {
+    return Join(names, Comma(language));
+  }
+  const std::string_view last = names.back();
+  names.pop_back();
+  return Join(names, Comma(language)) + " or " + std::string(last);
+}
+
+// Lines after the first, indented to `column`.
+std::string Indented(std::string_view lines, std::size_t column) {
+  std::string text;
+  for (const char c : lines) {
+    text += c;
+    if (c == '\n') {
+      text.append(column, ' ');
+    }
+  }
+  return text;
+}
+
+// "  name" padded to the column, then the description's lines.
+std::string Entry(std::string_view name, std::size_t indent, std::string_view description,
+                  std::size_t column = kDescriptionColumn) {
+  std::string text(indent, ' ');
+  text += name;
+  const std::size_t used = indent + DisplayWidth(name);
+  if (used + 2 > column) {
+    text += '\n';
+    text.append(column, ' ');
+  } else {
+    text.append(column - used, ' ');
+  }
+  return text + Indented(description, column) + "\n";
+}
+
+// One line per command, the options that apply listed where there are few
+// of them, a line that would be too wide continued under the command.
+std::string Synopsis(Language language) {
+  const std::string_view usage = Japanese(language) ? "使い方: " : "Usage: ";
+  const std::size_t indent = DisplayWidth(usage);
+  const std::size_t continued = indent + std::string_view("tovel-calc ").size();
+  std::string text;
+  const auto line = [&](const std::vector<std::string>& words) {
+    text += text.empty() ? std::string(usage) : std::string(indent, ' ');
+    std::size_t width = indent;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      const std::size_t w = DisplayWidth(words[k]);
+      if (k > 0 && width + 1 + w > kHelpWidth) {
+        text += "\n" + std::string(continued, ' ');
+        width = continued;
+      } else if (k > 0) {
+        text += ' ';
+        ++width;
+      }
+      text += words[k];
+      width += w;
+    }
+    text += '\n';
+  };
+  for (const CommandSpec& c : Commands()) {
+    std::vector<std::string> words = {"tovel-calc", std::string(c.name)};
+    for (const CommandSpec::Positional& p : c.args) {
+      words.emplace_back(SpecOf(p.arg).name);
+    }
+    std::vector<std::string> options;
+    for (const OptionSpec& o : Options()) {
+      // --json is listed only where --format is not.
+      const bool shown_otherwise =
+          o.same_as != OptionId::kNone && Contains(SpecOf(o.same_as).commands, c.command);
+      if (Contains(o.commands, c.command) && !shown_otherwise) {
+        options.push_back("[" + std::string(o.name) +
+                          (o.value_name.empty() ? "" : " " + std::string(o.value_name)) + "]");
+      }
+    }
+    if (options.size() > 3) {
+      options = {Japanese(language) ? "[オプション]" : "[options]"};
+    }
+    words.insert(words.end(), options.begin(), options.end());
+    line(words);
+  }
+  line({"tovel-calc", "--help", "|", "--version"});
+  text.pop_back();
+  return text;
+}
+
+std::string CommandsHelp(Language language) {
+  std::string text;
+  for (const CommandSpec& c : Commands()) {
+    text += Entry(c.name, 2, c.help.In(language), 13);
+  }
+  return text;
+}
+
+std::string ArgumentsHelp(Language language) {
+  std::string text;
+  for (const Arg arg :
+       {Arg::kPrincipal, Arg::kInstallment, Arg::kRate, Arg::kPerYear, Arg::kCount}) {
+    text += Entry(SpecOf(arg).name, 2, SpecOf(arg).help.In(language), 14);
+  }
+  return text;
+}
+
+// The commands an option applies to, as its help's first words; nothing
+// for one that applies to all, or to none.
+std::string AppliesTo(Language language, CommandSet commands) {
+  std::vector<std::string_view> names;
+  for (const CommandSpec& c : Commands()) {
+    if (Contains(commands, c.command)) {
+      names.push_back(c.name);
+    }
+  }
+  if (names.empty() || names.size() == Commands().size()) {
+    return {};
+  }
+  return Join(names, Comma(language)) + ": ";
+}
+
+std::string OptionsHelp(Language language) {
+  std::string text;
+  for (const OptionSpec& o : Options()) {
+    std::string usage = o.short_name.empty() ? std::string() : std::string(o.short_name) + ", ";
+    usage += o.name;
+    if (!o.value_name.empty()) {
+      usage += " " + std::string(o.value_name);
+    }
+    text += Entry(usage, 2, AppliesTo(language, o.commands) + std::string(o.help.In(language)));
+    if (o.id == OptionId::kRounding) {
+      for (const plan::Preset& p : plan::Presets()) {
+        const std::optional<Bilingual> help = PresetHelp(p.name);
+        text += Entry(p.name, 6, help ? help->In(language) : p.description);
+      }
+    }
+  }
+  return text;
 }
 
 // What an argument must look like.
 std::string Expected(Language language, Command command, Arg arg) {
   const bool ja = Japanese(language);
-  if (arg == Arg::kAmount || arg == Arg::kRate || arg == Arg::kInstallment) {
+  if (SpecOf(arg).decimal) {
     return ja ? "30000000、1.5、3e8 のような数値 (数字と小数点1つまで、符号と指数は"
                 "任意。桁区切りのカンマ、空白、単位は使えません)"
               : "a number such as 30000000, 1.5 or 3e8 (digits with at most one "
                 "decimal point, an optional sign and exponent; no grouping commas, "
                 "spaces or units)";
   }
-  const char* from = command == Command::kPayment || command == Command::kPrincipal ? "0" : "1";
+  const std::string from = std::to_string(SpecOf(command).least_count);
   return Fill(ja ? "{from} から 2147483647 までの整数" : "a whole number from {from} to 2147483647",
-              "from", from);
+              {{"from", from}});
 }
 
-std::string CommandName(Command command) {
-  switch (command) {
-    case Command::kPayment:
-      return "payment";
-    case Command::kPrincipal:
-      return "principal";
-    case Command::kSchedule:
-      return "schedule";
-    case Command::kCount:
-      return "count";
-    case Command::kRate:
-      return "rate";
-  }
-  return {};
+std::string ArgName(Language language, Arg arg) {
+  return std::string(Japanese(language) ? SpecOf(arg).japanese_name : SpecOf(arg).name);
 }
 
+// What an option's value may be; the rounding presets named from the
+// plan's own list.
 std::string OptionValues(Language language, std::string_view option) {
-  const bool ja = Japanese(language);
-  struct Values {
-    std::string_view option;
-    const char* english;
-    const char* japanese;
-  };
-  static constexpr Values kValues[] = {
-      {"--rounding",
-       "exact, yen-floor, yen-floor-level, cent or "
-       "instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]",
-       "exact、yen-floor、yen-floor-level、cent、または "
-       "instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]"},
-      {"--format", "table, csv or json", "table、csv、json のいずれか"},
-      {"--method", "level or equal-principal", "level または equal-principal"},
-      {"--instalment", "an amount of 0 or more", "0 以上の金額"},
-      {"--bonus-share", "a percentage above 0, at most 100", "0 より大きく 100 以下の割合 (%)"},
-      {"--bonus-instalment", "an amount above 0", "0 より大きい金額"},
-      {"--bonus-months", "two different months, such as 6,12", "6,12 のような異なる2つの月"},
-      {"--first-month", "a month from 1 to 12", "1 から 12 までの月"},
-      {"--prepay", "ROW:AMOUNT[:shorten|:reduce], such as 120:1000000",
-       "120:1000000 のような ROW:AMOUNT[:shorten|:reduce]"},
-  };
-  for (const Values& v : kValues) {
-    if (v.option == option) {
-      return ja ? v.japanese : v.english;
-    }
+  const OptionSpec* spec = FindOption(option);
+  if (spec == nullptr) {
+    return {};
   }
-  return {};
+  std::vector<std::string_view> presets;
+  for (const plan::Preset& p : plan::Presets()) {
+    presets.push_back(p.name);
+  }
+  return Fill(spec->values.In(language), {{"presets", Join(presets, Comma(language))}});
 }
 
-// Messages for refused command lines, with the placeholders {arg} (the
-// argument's name), {expected} (what it must look like), {text} (what was
-// given), {option}, {values} (the option's values) and {command}.
-struct UsageMessageText {
-  UsageError::Kind kind;
-  const char* english;
-  const char* japanese;
+struct KindText {
+  int kind;
+  std::string_view english;
+  std::string_view japanese;
+  std::string_view In(Language language) const { return Japanese(language) ? japanese : english; }
 };
-constexpr UsageMessageText kUsageMessages[] = {
-    {UsageError::kMissingCommand,
-     "missing command: expected payment, principal, schedule, count or rate",
-     "コマンドがありません: payment、principal、schedule、count、rate のいずれかを指定して"
-     "ください"},
-    {UsageError::kUnknownCommand,
-     "unknown command \"{text}\": expected payment, principal, schedule, count or rate",
-     "「{text}」というコマンドはありません: payment、principal、schedule、count、rate の"
-     "いずれかを指定してください"},
+
+// Messages for refused command lines, by UsageError::Kind. A refused
+// positional argument has its own by the strict readers' reason.
+constexpr KindText kUsageMessages[] = {
+    {UsageError::kMissingCommand, "missing command: expected {commands}",
+     "コマンドがありません: {commands} のいずれかを指定してください"},
+    {UsageError::kUnknownCommand, "unknown command \"{text}\": expected {commands}",
+     "「{text}」というコマンドはありません: {commands} のいずれかを指定してください"},
+    {UsageError::kSecondCommand,
+     "a second command \"{text}\": the command is {command}, which takes four arguments",
+     "2つ目のコマンド「{text}」があります: コマンドは {command} で、その引数は4つです"},
     {UsageError::kUnknownOption, "unknown option \"{text}\"",
      "「{text}」というオプションはありません"},
     {UsageError::kOptionNotForCommand, "option {option} does not apply to the {command} command",
      "オプション {option} は {command} コマンドでは使えません"},
+    {UsageError::kOptionNeedsValue, "option {option} needs a value: {values}",
+     "オプション {option} には値が必要です: {values}"},
+    {UsageError::kOptionTakesNoValue, "option {option} takes no value",
+     "オプション {option} には値を付けられません"},
+    {UsageError::kBadOptionValue, "option {option}: \"{text}\" is not allowed: expected {values}",
+     "オプション {option}: 「{text}」は使えません: {values}を指定してください"},
+    {UsageError::kOptionGivenTwice,
+     "option {option} is given twice, as \"{text}\" and as \"{other_text}\": give it once",
+     "オプション {option} が「{text}」と「{other_text}」の2回指定されています: 1回だけ指定して"
+     "ください"},
+    {UsageError::kContradictingOptions,
+     "options {option} and {other} \"{other_text}\" contradict each other: {option} is {other} "
+     "{same}",
+     "オプション {option} と {other}「{other_text}」は矛盾します: {option} は {other} {same} "
+     "と同じです"},
     {UsageError::kConflictingOptions, "options {option} and {other} cannot be used together",
      "オプション {option} と {other} は一緒に使えません"},
     {UsageError::kOptionNeedsOther, "option {option} needs {other} as well",
      "オプション {option} には {other} も必要です"},
     {UsageError::kVersionNotAlone, "option --version takes no other arguments",
      "オプション --version にはほかの引数を付けられません"},
-    {UsageError::kOptionNeedsValue, "option {option} needs a value: {values}",
-     "オプション {option} には値が必要です: {values}"},
-    {UsageError::kBadOptionValue, "option {option}: \"{text}\" is not allowed: expected {values}",
-     "オプション {option}: 「{text}」は使えません: {values}を指定してください"},
     {UsageError::kMissingArgument, "missing {arg}: expected {expected}",
      "{arg} がありません: {expected}を指定してください"},
     {UsageError::kExtraArgument, "unexpected argument \"{text}\": {command} takes four arguments",
      "余分な引数「{text}」があります: {command} の引数は4つです"},
-    {UsageError::kNotNumber, "{arg}: \"{text}\" is not a number: expected {expected}",
+};
+
+constexpr KindText kBadOptionValueWithReason = {
+    UsageError::kBadOptionValue,
+    "option {option}: \"{text}\" is not allowed: {why}; expected {values}",
+    "オプション {option}: 「{text}」は使えません: {why}。{values}を指定してください"};
+
+constexpr KindText kNeedsOneOf = {
+    UsageError::kOptionNeedsOther, "option {option} needs {other} or {alternative} as well",
+    "オプション {option} には {other} または {alternative} も必要です"};
+
+constexpr KindText kArgumentMessages[] = {
+    {static_cast<int>(StrictProblem::kNotNumber),
+     "{arg}: \"{text}\" is not a number: expected {expected}",
      "{arg}: 「{text}」は数値ではありません: {expected}を指定してください"},
-    {UsageError::kTooLong,
+    {static_cast<int>(StrictProblem::kTooLong),
      "{arg}: the argument is longer than 1023 bytes, more than the calculator's field holds",
      "{arg}: 引数が 1023 バイトを超えていて、電卓の欄に入りきりません"},
-    {UsageError::kNotWholeNumber, "{arg}: \"{text}\" is not a whole number: expected {expected}",
+    {static_cast<int>(StrictProblem::kNotWholeNumber),
+     "{arg}: \"{text}\" is not a whole number: expected {expected}",
      "{arg}: 「{text}」は整数ではありません: {expected}を指定してください"},
-    {UsageError::kNegative, "{arg}: \"{text}\" is negative: expected {expected}",
+    {static_cast<int>(StrictProblem::kNegative),
+     "{arg}: \"{text}\" is negative: expected {expected}",
      "{arg}: 「{text}」は負の数です: {expected}を指定してください"},
-    {UsageError::kTooLarge, "{arg}: \"{text}\" is too large: expected {expected}",
+    {static_cast<int>(StrictProblem::kTooLarge),
+     "{arg}: \"{text}\" is too large: expected {expected}",
      "{arg}: 「{text}」は大きすぎます: {expected}を指定してください"},
-    {UsageError::kTooSmall, "{arg}: \"{text}\" is too small for {purpose}: expected {expected}",
+    {static_cast<int>(StrictProblem::kTooSmall),
+     "{arg}: \"{text}\" is too small for {purpose}: expected {expected}",
      "{arg}: {purpose}には「{text}」は小さすぎます: {expected}を指定してください"},
 };
 
-// The message of a refused command line, without the program name.
-std::string UsageMessage(Language language, const UsageError& e) {
-  const bool ja = Japanese(language);
-  if (e.kind == UsageError::kBadOptionValue && e.option == "--json") {
-    return ja ? "オプション --json には値を付けられません" : "option --json takes no value";
-  }
-  std::string text;
-  for (const UsageMessageText& m : kUsageMessages) {
-    if (m.kind == e.kind) {
-      text = ja ? m.japanese : m.english;
+// What is wrong with an option's value, by OptionFault::Kind.
+constexpr KindText kFaults[] = {
+    {OptionFault::kNotNumber, "\"{part}\" is not a number", "「{part}」は数値ではありません"},
+    {OptionFault::kNotWholeNumber, "\"{part}\" is not a whole number",
+     "「{part}」は整数ではありません"},
+    {OptionFault::kTooLong, "\"{part}\" is longer than 1023 bytes",
+     "「{part}」が 1023 バイトを超えています"},
+    {OptionFault::kNegativeAmount, "the amount {part} is negative", "金額 {part} が負の数です"},
+    {OptionFault::kAmountNotAbove0, "the amount {part} is not above 0",
+     "金額 {part} が 0 以下です"},
+    {OptionFault::kAmountNotFinite, "the amount {part} is out of range (too large to compute with)",
+     "金額 {part} は範囲外です (計算できないほど大きい値)"},
+    {OptionFault::kShareNotAbove0, "the share {part} is not above 0", "割合 {part} が 0 以下です"},
+    {OptionFault::kShareAbove100, "the share {part} is above 100",
+     "割合 {part} が 100 を超えています"},
+    {OptionFault::kNotMonth, "{part} is not a month from 1 to 12",
+     "{part} は 1 から 12 までの月ではありません"},
+    {OptionFault::kSameMonths, "the two months are the same", "2つの月が同じです"},
+    {OptionFault::kMissingRow, "ROW is missing", "ROW (回) がありません"},
+    {OptionFault::kRowZero, "the row is 0, and rows start at 1",
+     "回が 0 です (回は 1 から数えます)"},
+    {OptionFault::kRowNegative, "the row {part} is negative", "回 {part} が負の数です"},
+    {OptionFault::kRowTooLarge, "the row {part} is above 2147483647",
+     "回 {part} が 2147483647 を超えています"},
+    {OptionFault::kMissingAmount, "AMOUNT is missing", "AMOUNT (金額) がありません"},
+    {OptionFault::kNotEffect, "\"{part}\" is neither shorten nor reduce",
+     "「{part}」は shorten でも reduce でもありません"},
+    {OptionFault::kNotRoundingPart, "\"{part}\" is not instalment=, interest= or last=",
+     "「{part}」は instalment=、interest=、last= のいずれでもありません"},
+    {OptionFault::kNotMode, "\"{part}\" is not a mode: none, floor, nearest or ceiling",
+     "「{part}」は丸め方 (none、floor、nearest、ceiling) ではありません"},
+    {OptionFault::kNotUnit, "\"{part}\" is not a unit: 0.01, 1 or 100",
+     "「{part}」は単位 (0.01、1、100) ではありません"},
+    {OptionFault::kPartTwice, "{part}= is given twice", "{part}= が2回あります"},
+    {OptionFault::kTrailingComma, "it ends with a comma", "最後がカンマです"},
+    {OptionFault::kMissingParts,
+     "it needs both instalment= and interest=", "instalment= と interest= の両方が必要です"},
+    {OptionFault::kNotLast, "\"{part}\" is neither clears nor level",
+     "「{part}」は clears でも level でもありません"},
+};
+
+template <std::size_t N>
+std::string_view TextOf(const KindText (&table)[N], int kind, Language language) {
+  for (const KindText& k : table) {
+    if (k.kind == kind) {
+      return k.In(language);
     }
   }
-  text = Fill(text, "arg", ArgName(language, e.command, e.arg));
-  text = Fill(text, "expected", Expected(language, e.command, e.arg));
-  text = Fill(text, "option", e.option);
-  text = Fill(text, "values", OptionValues(language, e.option));
-  text = Fill(text, "other", e.other);
-  const char* purpose = e.command == Command::kCount  ? (ja ? "返済回数の計算" : "a count")
-                        : e.command == Command::kRate ? (ja ? "金利の計算" : "a rate")
-                                                      : (ja ? "返済予定表" : "a schedule");
-  text = Fill(text, "purpose", purpose);
-  text = Fill(text, "command", CommandName(e.command));
-  return Fill(text, "text", Quoted(e.text));  // last: the user's text may hold "{...}"
+  return {};
+}
+
+// The template of a refused command line, without the program name.
+std::string_view UsageTemplate(Language language, const UsageError& e) {
+  if (e.kind == UsageError::kBadArgument) {
+    // An empty argument is not a number of its kind.
+    StrictProblem problem = e.problem;
+    if (problem == StrictProblem::kEmpty) {
+      problem = SpecOf(e.arg).decimal ? StrictProblem::kNotNumber : StrictProblem::kNotWholeNumber;
+    }
+    return TextOf(kArgumentMessages, static_cast<int>(problem), language);
+  }
+  if (e.kind == UsageError::kBadOptionValue && e.fault.kind != OptionFault::kForm) {
+    return kBadOptionValueWithReason.In(language);
+  }
+  if (e.kind == UsageError::kOptionNeedsOther && !e.alternative.empty()) {
+    return kNeedsOneOf.In(language);
+  }
+  return TextOf(kUsageMessages, e.kind, language);
+}
+
+std::string UsageMessage(Language language, const UsageError& e) {
+  const std::string why =
+      e.kind == UsageError::kBadOptionValue
+          ? Fill(TextOf(kFaults, e.fault.kind, language), {{"part", Quoted(e.fault.part)}})
+          : std::string();
+  const OptionSpec* spec = FindOption(e.option);
+  const std::string same =
+      spec != nullptr && spec->same_as != OptionId::kNone ? std::string(spec->same_value) : "";
+  return Fill(UsageTemplate(language, e), {{"arg", ArgName(language, e.arg)},
+                                           {"expected", Expected(language, e.command, e.arg)},
+                                           {"option", e.option},
+                                           {"values", OptionValues(language, e.option)},
+                                           {"other", e.other},
+                                           {"alternative", e.alternative},
+                                           {"same", same},
+                                           {"why", why},
+                                           {"purpose", SpecOf(e.command).purpose.In(language)},
+                                           {"command", SpecOf(e.command).name},
+                                           {"commands", CommandList(language)},
+                                           {"text", Quoted(e.text)},
+                                           {"other_text", Quoted(e.other_text)}});
 }
 
 // Texts echoed in messages are cut after this many bytes.
@@ -380,9 +493,13 @@ std::string Line(std::string_view text) {
 
 std::string HelpText(Language language) {
   const bool ja = Japanese(language);
-  std::string text(ja ? kHelpJapanese : kHelpEnglish);
-  text = Fill(text, "language", ja ? kLanguageJapanese : kLanguageEnglish);
-  return Fill(text, "closed", ja ? kClosedJapanese : kClosedEnglish);
+  return Fill(ja ? kHelpJapanese : kHelpEnglish,
+              {{"synopsis", Synopsis(language)},
+               {"commands", CommandsHelp(language)},
+               {"arguments", ArgumentsHelp(language)},
+               {"options", OptionsHelp(language)},
+               {"language", ja ? kLanguageJapanese : kLanguageEnglish},
+               {"closed", ja ? kClosedJapanese : kClosedEnglish}});
 }
 
 std::string VersionText() {
@@ -390,7 +507,7 @@ std::string VersionText() {
 }
 
 std::string UsageErrorText(Language language, const UsageError& error) {
-  return "tovel-calc: " + UsageMessage(language, error) + "\n" +
+  return Line(UsageMessage(language, error)) +
          (Japanese(language) ? "詳しくは 'tovel-calc --help' を参照してください。\n"
                              : "Try 'tovel-calc --help' for more information.\n");
 }
@@ -400,32 +517,31 @@ std::string PlanProblemText(Language language, plan::PlanProblem problem,
   const texts::PlanText text =
       texts::PlanProblemText(problem, {context.policy, context.rounding, context.stated});
   const bool ja = Japanese(language);
-  return Line(texts::Fill(text, language,
-                          {{"principal", ArgName(language, Command::kPayment, Arg::kAmount)},
-                           {"rate", ArgName(language, Command::kPayment, Arg::kRate)},
-                           {"instalment", ja ? "オプション --instalment" : "option --instalment"},
-                           {"rounding", "--rounding"},
-                           {"policy", context.rounding},
-                           {"amount", context.installment}}));
+  return Line(Fill(text, language,
+                   {{"principal", ArgName(language, Arg::kPrincipal)},
+                    {"rate", ArgName(language, Arg::kRate)},
+                    {"instalment", ja ? "オプション --instalment" : "option --instalment"},
+                    {"rounding", "--rounding"},
+                    {"policy", context.rounding},
+                    {"amount", context.installment}}));
 }
 
 std::string CountProblemText(Language language, plan::CountProblem problem,
                              std::string_view first_interest) {
   const std::optional<texts::PlanText> text = texts::CountProblemText(problem);
-  return text ? Line(texts::Fill(*text, language, {{"interest", first_interest}})) : std::string();
+  return text ? Line(Fill(*text, language, {{"interest", first_interest}})) : std::string();
 }
 
 std::string RateProblemText(Language language, plan::RateProblem problem,
                             std::string_view zero_rate_installment, std::string_view given) {
   const std::optional<texts::PlanText> text = texts::RateProblemText(problem);
-  return text ? Line(texts::Fill(*text, language,
-                                 {{"zero", zero_rate_installment}, {"given", given}}))
+  return text ? Line(Fill(*text, language, {{"zero", zero_rate_installment}, {"given", given}}))
               : std::string();
 }
 
 std::string InexactRateText(Language language, std::string_view given, std::string_view printed) {
-  return Line(texts::Fill(texts::PlanText::kRateInexact, language,
-                          {{"given", given}, {"printed", printed}}));
+  return Line(
+      Fill(texts::PlanText::kRateInexact, language, {{"given", given}, {"printed", printed}}));
 }
 
 std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& totals,
@@ -433,7 +549,7 @@ std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& tota
   using texts::PlanText;
   std::string text;
   const auto note = [&](PlanText which, std::initializer_list<texts::Value> values) {
-    text += texts::Fill(which, language, values) + "\n";
+    text += Fill(which, language, values) + "\n";
   };
   if (totals.rows < notes.count) {
     note(PlanText::kNoteEndsEarly,
@@ -454,7 +570,7 @@ std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& tota
 std::string WriteErrorText(Language language, std::string_view reason) {
   return Fill(Japanese(language) ? "tovel-calc: 出力を書き込めません: {reason}\n"
                                  : "tovel-calc: cannot write the output: {reason}\n",
-              "reason", reason);
+              {{"reason", reason}});
 }
 
 const TableHeadings& Headings(Language language) {

@@ -1,5 +1,8 @@
-// Every text of tovel-calc that is not a number, in English and Japanese.
-// Amounts are never localised: they are always the calculator's texts.
+// Every text of tovel-calc that is not a number, in English and Japanese:
+// the help (made from the tables of commands, arguments and options), the
+// refusals of a command line, and the plan's texts, which come from the
+// table every front end shares (texts/plan_texts.h). Amounts are never
+// localised: they are always the calculator's texts.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +10,6 @@
 #include <string_view>
 
 #include "cli/arguments.h"
-#include "cli/platform.h"
 #include "plan/answers.h"
 #include "plan/rounding.h"
 #include "plan/schedule.h"
@@ -43,13 +45,11 @@ std::string RateProblemText(Language language, plan::RateProblem problem,
                             std::string_view zero_rate_installment, std::string_view given);
 std::string InexactRateText(Language language, std::string_view given, std::string_view printed);
 
-using plan::ScheduleNotes;
-
 // The lines after a table's totals: a schedule that ends before COUNT, an
 // instalment that never exceeds the interest, a level total's balance left,
 // the interest prepayments save.
 std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& totals,
-                             const ScheduleNotes& notes);
+                             const plan::ScheduleNotes& notes);
 
 // Output that could not be written, with the system's reason.
 std::string WriteErrorText(Language language, std::string_view reason);

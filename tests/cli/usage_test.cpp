@@ -148,7 +148,39 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
        "options --method and --instalment cannot be used together",
        true},
       {{"schedule", "1", "1", "12", "1", "--first-month", "4"},
-       "option --first-month needs --bonus-share as well",
+       "option --first-month needs --bonus-share or --bonus-instalment as well",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--bonus-share", "20", "--first-month", "4"},
+       "option --first-month needs --bonus-months as well",
+       true},
+      // Each option once; a second value is named with the first.
+      {{"schedule", "1", "1", "12", "1", "--rounding", "exact", "--rounding", "cent"},
+       "option --rounding is given twice, as \"exact\" and as \"cent\": give it once",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--format", "csv", "--json"},
+       "options --json and --format \"csv\" contradict each other: --json is --format json",
+       true},
+      {{"--version=1"}, "option --version takes no value", true},
+      {{"payment", "schedule", "30000000", "1.8", "12", "420"},
+       "a second command \"schedule\": the command is payment, which takes four arguments",
+       true},
+      // A refused value says what is wrong with it.
+      {{"schedule", "1", "1", "12", "1", "--prepay", "0:100"},
+       "option --prepay: \"0:100\" is not allowed: the row is 0, and rows start at 1; expected "
+       "ROW:AMOUNT[:shorten|:reduce], such as 120:1000000",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--prepay", "60:1e400"},
+       "option --prepay: \"60:1e400\" is not allowed: the amount 1e400 is out of range (too large "
+       "to compute with); expected ROW:AMOUNT[:shorten|:reduce], such as 120:1000000",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--bonus-months", "13,1"},
+       "option --bonus-months: \"13,1\" is not allowed: 13 is not a month from 1 to 12; expected "
+       "two different months, such as 6,12",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--rounding", "instalment=floor:2,interest=floor"},
+       "option --rounding: \"instalment=floor:2,interest=floor\" is not allowed: \"2\" is not a "
+       "unit: 0.01, 1 or 100; expected " +
+           kRoundings,
        true},
       {{"schedule", "100.005", "1", "12", "12", "--rounding", "cent"},
        "PRINCIPAL: --rounding cent needs a whole number of hundredths from 0 to 90071992547409.92",
@@ -213,6 +245,21 @@ TEST(UsageTest, JapaneseMessages) {
       {{"count", "20000000", "3", "12", "50000"},
        "返済回数がありません: 返済額が初回の利息 50000.00 を超えず、元金が減りません",
        false},
+      {{"schedule", "1", "1", "12", "1", "--bonus-months", "6,12"},
+       "オプション --bonus-months には --bonus-share または --bonus-instalment も必要です",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--method", "level", "--method", "equal-principal"},
+       "オプション --method が「level」と「equal-principal」の2回指定されています: 1回だけ指定"
+       "してください",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--prepay", "12:0"},
+       "オプション --prepay: 「12:0」は使えません: 金額 0 が 0 以下です。120:1000000 のような "
+       "ROW:AMOUNT[:shorten|:reduce]を指定してください",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--bonus-share", "100.5"},
+       "オプション --bonus-share: 「100.5」は使えません: 割合 100.5 が 100 を超えています。0 "
+       "より大きく 100 以下の割合 (%)を指定してください",
+       true},
       {{"rate", "-5", "100", "12", "12"},
        "金利がありません: 元金と返済額は 0 以上でなければなりません",
        false},
