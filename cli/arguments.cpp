@@ -268,21 +268,11 @@ std::span<const CommandSpec> Commands() {
 }
 
 const CommandSpec& SpecOf(Command command) {
-  for (const CommandSpec& c : kCommands) {
-    if (c.command == command) {
-      return c;
-    }
-  }
-  return kCommands[0];
+  return internal::RowOf(Commands(), &CommandSpec::command, command);
 }
 
 const ArgSpec& SpecOf(Arg arg) {
-  for (const ArgSpec& a : kArgs) {
-    if (a.arg == arg) {
-      return a;
-    }
-  }
-  return kArgs[0];
+  return internal::RowOf(std::span<const ArgSpec>(kArgs), &ArgSpec::arg, arg);
 }
 
 Parsed ParseCommandLine(const std::vector<std::string>& args) {

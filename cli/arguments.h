@@ -171,6 +171,22 @@ struct Parsed {
   UsageError error;
 };
 
+namespace internal {
+
+// The row of a table whose `key` is `value` (every key of the tables here
+// has its row).
+template <typename Row, typename Key>
+const Row& RowOf(std::span<const Row> rows, Key Row::*key, Key value) {
+  for (const Row& row : rows) {
+    if (row.*key == value) {
+      return row;
+    }
+  }
+  return rows.front();
+}
+
+}  // namespace internal
+
 // Reads argv[1..] (argv[0] excluded). Options may stand anywhere, before
 // the command as after it, as "--name value" or "--name=value"; "--" ends
 // them; an argument starting with "-" and then a digit or "." is a number,

@@ -71,23 +71,46 @@ std::optional<int32_t> ReadMonth(std::string_view text, OptionFault& fault) {
   return month;
 }
 
+// One of an option's words and what it stands for.
+template <typename T>
+struct Word {
+  std::string_view word;
+  T value;
+};
+
+// The value of the word text is, or nothing with fault set (of kind `kind`
+// with the text as its part, or the option's form when kind is kForm).
+template <typename T, std::size_t N>
+std::optional<T> ReadWord(std::string_view text, const Word<T> (&words)[N], OptionFault& fault,
+                          OptionFault::Kind kind = OptionFault::kForm) {
+  for (const Word<T>& w : words) {
+    if (w.word == text) {
+      return w.value;
+    }
+  }
+  fault = Fault(kind, kind == OptionFault::kForm ? std::string_view() : text);
+  return std::nullopt;
+}
+
+// Reads a word into the request's field.
+template <typename T, std::size_t N>
+bool ReadWordInto(std::string_view text, const Word<T> (&words)[N], T& field, OptionFault& fault) {
+  const std::optional<T> value = ReadWord(text, words, fault);
+  if (value) {
+    field = *value;
+  }
+  return value.has_value();
+}
+
 bool ReadJson(std::string_view, Request& request, OptionFault&) {
   request.format = Format::kJson;
   return true;
 }
 
 bool ReadFormat(std::string_view value, Request& request, OptionFault& fault) {
-  if (value == "table") {
-    request.format = Format::kTable;
-  } else if (value == "csv") {
-    request.format = Format::kCsv;
-  } else if (value == "json") {
-    request.format = Format::kJson;
-  } else {
-    fault = Fault(OptionFault::kForm);
-    return false;
-  }
-  return true;
+  static constexpr Word<Format> kFormats[] = {
+      {"table", Format::kTable}, {"csv", Format::kCsv}, {"json", Format::kJson}};
+  return ReadWordInto(value, kFormats, request.format, fault);
 }
 
 bool ReadRoundingValue(std::string_view value, Request& request, OptionFault& fault) {
@@ -106,15 +129,9 @@ bool ReadInstallment(std::string_view value, Request& request, OptionFault& faul
 }
 
 bool ReadMethod(std::string_view value, Request& request, OptionFault& fault) {
-  if (value == "level") {
-    request.method = plan::Method::kLevel;
-  } else if (value == "equal-principal") {
-    request.method = plan::Method::kEqualPrincipal;
-  } else {
-    fault = Fault(OptionFault::kForm);
-    return false;
-  }
-  return true;
+  static constexpr Word<plan::Method> kMethods[] = {
+      {"level", plan::Method::kLevel}, {"equal-principal", plan::Method::kEqualPrincipal}};
+  return ReadWordInto(value, kMethods, request.method, fault);
 }
 
 bool ReadBonusShare(std::string_view value, Request& request, OptionFault& fault) {
@@ -200,9 +217,8 @@ bool ReadPrepay(std::string_view value, Request& request, OptionFault& fault) {
     return false;
   }
   std::string_view amount = value.substr(colon + 1);
-  plan::PrepayEffect effect = plan::PrepayEffect::kShortenTerm;
   const std::size_t second = amount.find(':');
-  std::string_view how;
+  std::string_view how = "shorten";
   if (second != std::string_view::npos) {
     how = amount.substr(second + 1);
     amount = amount.substr(0, second);
@@ -210,15 +226,15 @@ bool ReadPrepay(std::string_view value, Request& request, OptionFault& fault) {
   if (!ReadAmount(amount, false, OptionFault::kMissingAmount, fault)) {
     return false;
   }
-  if (second != std::string_view::npos) {
-    if (how == "reduce") {
-      effect = plan::PrepayEffect::kLowerInstallment;
-    } else if (how != "shorten") {
-      fault = Fault(OptionFault::kNotEffect, how);
-      return false;
-    }
+  static constexpr Word<plan::PrepayEffect> kEffects[] = {
+      {"shorten", plan::PrepayEffect::kShortenTerm},
+      {"reduce", plan::PrepayEffect::kLowerInstallment}};
+  const std::optional<plan::PrepayEffect> effect =
+      ReadWord(how, kEffects, fault, OptionFault::kNotEffect);
+  if (!effect) {
+    return false;
   }
-  request.prepayments.push_back({*row, std::string(amount), effect});
+  request.prepayments.push_back({*row, std::string(amount), *effect});
   return true;
 }
 
@@ -447,33 +463,27 @@ constexpr PresetText kPresetHelp[] = {
 
 // Reads MODE[:UNIT] of a rounding policy.
 std::optional<plan::Rounding> ReadOneRounding(std::string_view text, OptionFault& fault) {
+  static constexpr Word<plan::RoundMode> kModes[] = {{"none", plan::RoundMode::kNone},
+                                                     {"floor", plan::RoundMode::kFloor},
+                                                     {"nearest", plan::RoundMode::kNearest},
+                                                     {"ceiling", plan::RoundMode::kCeiling}};
+  // Units in hundredths.
+  static constexpr Word<int64_t> kUnits[] = {{"0.01", 1}, {"1", 100}, {"100", 10000}};
   const std::size_t colon = text.find(':');
-  const std::string_view mode = text.substr(0, colon);
-  plan::Rounding r;
-  if (mode == "none") {
-    r.mode = plan::RoundMode::kNone;
-  } else if (mode == "floor") {
-    r.mode = plan::RoundMode::kFloor;
-  } else if (mode == "nearest") {
-    r.mode = plan::RoundMode::kNearest;
-  } else if (mode == "ceiling") {
-    r.mode = plan::RoundMode::kCeiling;
-  } else {
-    fault = Fault(OptionFault::kNotMode, mode);
+  const std::optional<plan::RoundMode> mode =
+      ReadWord(text.substr(0, colon), kModes, fault, OptionFault::kNotMode);
+  if (!mode) {
     return std::nullopt;
   }
+  plan::Rounding r;
+  r.mode = *mode;
   if (colon != std::string_view::npos) {
-    const std::string_view unit = text.substr(colon + 1);
-    if (unit == "0.01") {
-      r.unit = 1;
-    } else if (unit == "1") {
-      r.unit = 100;
-    } else if (unit == "100") {
-      r.unit = 10000;
-    } else {
-      fault = Fault(OptionFault::kNotUnit, unit);
+    const std::optional<int64_t> unit =
+        ReadWord(text.substr(colon + 1), kUnits, fault, OptionFault::kNotUnit);
+    if (!unit) {
       return std::nullopt;
     }
+    r.unit = *unit;
   }
   return r;
 }
@@ -485,12 +495,7 @@ std::span<const OptionSpec> Options() {
 }
 
 const OptionSpec& SpecOf(OptionId id) {
-  for (const OptionSpec& o : kOptions) {
-    if (o.id == id) {
-      return o;
-    }
-  }
-  return kOptions[0];
+  return internal::RowOf(Options(), &OptionSpec::id, id);
 }
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -541,11 +546,14 @@ std::optional<plan::RoundingPolicy> ReadRounding(std::string_view text, OptionFa
     }
     *seen = true;
     if (seen == &last) {
-      if (value != "clears" && value != "level") {
-        fault = Fault(OptionFault::kNotLast, value);
+      static constexpr Word<plan::LastRepayment> kLast[] = {
+          {"clears", plan::LastRepayment::kClears}, {"level", plan::LastRepayment::kLevel}};
+      const std::optional<plan::LastRepayment> how =
+          ReadWord(value, kLast, fault, OptionFault::kNotLast);
+      if (!how) {
         return std::nullopt;
       }
-      policy.last = value == "clears" ? plan::LastRepayment::kClears : plan::LastRepayment::kLevel;
+      policy.last = *how;
       continue;
     }
     const std::optional<plan::Rounding> r = ReadOneRounding(value, fault);
