@@ -244,16 +244,16 @@ bool CheckPositionals(const Request& request, UsageError& error) {
         continue;
       }
       const std::string& text = request.*p.text;
-      StrictProblem why = StrictProblem::kEmpty;
+      std::optional<StrictProblem> problem;
       if (decimals) {
-        why = StrictDecimalProblem(text).value_or(why);
+        problem = StrictDecimalProblem(text);
+      } else if (StrictProblem why{}; !ReadStrictCount(text, why, spec.least_count)) {
+        problem = why;
       }
-      const bool ok = decimals ? !StrictDecimalProblem(text).has_value()
-                               : ReadStrictCount(text, why, spec.least_count).has_value();
-      if (!ok) {
+      if (problem) {
         error = Error(UsageError::kBadArgument, request.command, text);
         error.arg = p.arg;
-        error.problem = why;
+        error.problem = *problem;
         return false;
       }
     }

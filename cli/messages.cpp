@@ -430,6 +430,14 @@ constexpr KindText kFaults[] = {
      "「{part}」は clears でも level でもありません"},
 };
 
+// The same, where the part is the whole value (which the message quotes
+// already).
+constexpr KindText kWholeValueFaults[] = {
+    {OptionFault::kNotNumber, "it is not a number", "数値ではありません"},
+    {OptionFault::kNotWholeNumber, "it is not a whole number", "整数ではありません"},
+    {OptionFault::kTooLong, "it is longer than 1023 bytes", "1023 バイトを超えています"},
+};
+
 template <std::size_t N>
 std::string_view TextOf(const KindText (&table)[N], int kind, Language language) {
   for (const KindText& k : table) {
@@ -460,10 +468,16 @@ std::string_view UsageTemplate(Language language, const UsageError& e) {
 }
 
 std::string UsageMessage(Language language, const UsageError& e) {
-  const std::string why =
-      e.kind == UsageError::kBadOptionValue
-          ? Fill(TextOf(kFaults, e.fault.kind, language), {{"part", Quoted(e.fault.part)}})
-          : std::string();
+  std::string why;
+  if (e.kind == UsageError::kBadOptionValue) {
+    std::string_view fault = e.fault.part == e.text
+                                 ? TextOf(kWholeValueFaults, e.fault.kind, language)
+                                 : std::string_view();
+    if (fault.empty()) {
+      fault = TextOf(kFaults, e.fault.kind, language);
+    }
+    why = Fill(fault, {{"part", Quoted(e.fault.part)}});
+  }
   const OptionSpec* spec = FindOption(e.option);
   const std::string same =
       spec != nullptr && spec->same_as != OptionId::kNone ? std::string(spec->same_value) : "";
