@@ -361,7 +361,7 @@ constexpr OptionSpec kOptions[] = {
      OptionId::kNone,
      "",
      {"an amount above 0", "0 より大きい金額"},
-     {"the bonus repayment, from which the\nshare is derived (as for --bonus-share)",
+     {"the bonus repayment, from which the\nshare is derived; needs what --bonus-share needs",
       "ボーナス返済額。割合はここから求めます\n(条件は --bonus-share と同じ)"},
      {kNoNeeds, kNoNeeds},
      {Excludes{OptionId::kBonusShare}, Excludes{OptionId::kPrepay}}},
