@@ -13,7 +13,7 @@ void Output::Write(std::string_view text) {
       Drain(false);
     }
     const std::size_t n = std::min(kCapacity - used_, text.size());
-    std::memcpy(buffer_ + used_, text.data(), n);
+    std::memcpy(buffer_.get() + used_, text.data(), n);
     used_ += n;
     text.remove_prefix(n);
   }
@@ -24,11 +24,11 @@ void Output::Drain(bool all) {
     used_ = 0;  // after a failure, output is dropped
     return;
   }
-  const std::size_t complete = all ? used_ : CompleteUtf8Length(buffer_, used_);
+  const std::size_t complete = all ? used_ : CompleteUtf8Length(buffer_.get(), used_);
   if (complete > 0) {
-    result_ = write_(stream_, buffer_, complete, error_);
+    result_ = write_(stream_, buffer_.get(), complete, error_);
   }
-  std::memmove(buffer_, buffer_ + complete, used_ - complete);
+  std::memmove(buffer_.get(), buffer_.get() + complete, used_ - complete);
   used_ -= complete;
 }
 

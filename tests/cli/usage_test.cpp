@@ -385,6 +385,9 @@ TEST(UsageTest, StopsQuietlyWhenTheReaderGoesAway) {
   };
   for (const auto& args : schedules) {
     for (bool ignore_sigpipe : {false, true}) {
+      if (!ignore_sigpipe && CalcIsWasi()) {
+        continue;  // see the skip below
+      }
       RunOptions options;
       options.close_output_after = 100000;
       options.ignore_sigpipe = ignore_sigpipe;
@@ -406,6 +409,10 @@ TEST(UsageTest, StopsQuietlyWhenTheReaderGoesAway) {
       }
 #endif
     }
+  }
+  if (CalcIsWasi()) {
+    GTEST_SKIP() << "SIGPIPE's default ending not tried: a WASI module gets no signals "
+                    "(only the runs with SIGPIPE ignored ran)";
   }
 }
 

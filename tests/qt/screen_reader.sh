@@ -2,7 +2,9 @@
 # screen_reader.sh PROGRAM [LOG]
 # Tabs once round the calculator under the Orca screen reader and checks that
 # each field and button is announced by its label as the focus reaches it,
-# the empty fields too. Runs on a virtual X display (Xvfb, openbox) in a D-Bus
+# the empty fields too; then types a loan, presses 返済額計算 with Space and
+# 元金計算 with Enter, and checks that the two results of each are spoken,
+# each after its field's name, while the focus stays on the button. Runs on a virtual X display (Xvfb, openbox) in a D-Bus
 # session of its own with the accessibility bus; Orca's debug log, kept in LOG
 # when given, stands in for its voice (speech itself is off). Prints what
 # Orca said. Exits 77 (skipped) when Orca or the accessibility bus is missing.
@@ -79,6 +81,15 @@ wait_for_line() {
   done
   return 1
 }
+# wait_for_speech START TEXT: the same for a line of speech holding TEXT
+# (Orca's event lines name the objects, and their texts, first).
+wait_for_speech() {
+  for _ in $(seq 150); do
+    tail -n "+$1" "$log" 2>/dev/null | grep -F -- "SPEECH OUTPUT: '" | grep -qF -- "$2" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 spoken() {
   sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)' *{'established.*$/\1/p" "$log" | grep -v '^tab $'
 }
@@ -118,6 +129,41 @@ for i in "${!expected[@]}"; do
     break
   fi
 done
+
+# A loan, typed from the principal field on (where the round ended): each
+# press must be followed by its two results, whatever else Orca says. The
+# instalment and total are the figures of README's picture of the Linux
+# program; the principal is what that instalment repays.
+if [ "$status" -eq 0 ]; then
+  for text in 1000000 1.5 12 360; do
+    xdotool type --delay 20 "$text"
+    xdotool key Tab
+  done
+  # Each press: the keys to the button, what Orca says on arriving there,
+  # the key that presses it, and the results it must then say.
+  presses=(
+    "Tab Tab|返済額計算 push button|space|1回あたり返済額 3451.20、総返済額 1242432.76"
+    "Tab|元金計算 push button|Return|元金[円] 999999.39、総返済額 1242432.00"
+  )
+  for press in "${presses[@]}"; do
+    IFS='|' read -r tabs button key results <<<"$press"
+    start=$(($(lines) + 1))
+    # shellcheck disable=SC2086
+    xdotool key $tabs
+    if ! wait_for_line "$start" "SPEECH OUTPUT: '$button."; then
+      echo "FAIL: Orca did not say \"$button\" on the way to it"
+      status=1
+      break
+    fi
+    start=$(($(lines) + 1))
+    xdotool key "$key"
+    if ! wait_for_speech "$start" "$results"; then
+      echo "FAIL: after $key on $button Orca did not say \"$results\""
+      status=1
+      break
+    fi
+  done
+fi
 echo "Orca said:"
 spoken | sed 's/^/  /'
 exit $status
