@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cli/utf8.h"
+
 namespace tovel::cli {
 
 void Output::Write(std::string_view text) {
@@ -33,19 +35,6 @@ void Output::Drain(bool all) {
 bool Output::Flush() {
   Drain(true);
   return ok();
-}
-
-std::size_t CompleteUtf8Length(const char* data, std::size_t size) {
-  // The last lead byte within the three bytes at the end, if any.
-  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-    const unsigned char c = static_cast<unsigned char>(data[size - back]);
-    if ((c & 0xC0) == 0x80) {
-      continue;  // a continuation byte
-    }
-    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    return length > back ? size - back : size;
-  }
-  return size;
 }
 
 }  // namespace tovel::cli

@@ -58,8 +58,4 @@ class Output {
   std::unique_ptr<char[]> buffer_;
 };
 
-// The length of the longest prefix of data[0, size) that does not end inside
-// a UTF-8 sequence: size, less the bytes of an incomplete sequence at its end.
-std::size_t CompleteUtf8Length(const char* data, std::size_t size);
-
 }  // namespace tovel::cli

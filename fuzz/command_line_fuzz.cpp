@@ -115,8 +115,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size == 0) {
     return 0;
   }
-  const tovel::cli::Language language =
-      data[0] % 2 == 0 ? tovel::cli::Language::kEnglish : tovel::cli::Language::kJapanese;
+  const tovel::Language language =
+      data[0] % 2 == 0 ? tovel::Language::kEnglish : tovel::Language::kJapanese;
   std::vector<std::string> args(1);
   for (std::size_t i = 1; i < size; ++i) {
     if (data[i] == 0) {

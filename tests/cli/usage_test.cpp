@@ -148,7 +148,39 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
        "options --method and --instalment cannot be used together",
        true},
       {{"schedule", "1", "1", "12", "1", "--first-month", "4"},
-       "option --first-month needs --bonus-share as well",
+       "option --first-month needs --bonus-share or --bonus-instalment as well",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--bonus-share", "20", "--first-month", "4"},
+       "option --first-month needs --bonus-months as well",
+       true},
+      // Each option once; a second value is named with the first.
+      {{"schedule", "1", "1", "12", "1", "--rounding", "exact", "--rounding", "cent"},
+       "option --rounding is given twice, as \"exact\" and as \"cent\": give it once",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--format", "csv", "--json"},
+       "options --json and --format \"csv\" contradict each other: --json is --format json",
+       true},
+      {{"--version=1"}, "option --version takes no value", true},
+      {{"payment", "schedule", "30000000", "1.8", "12", "420"},
+       "a second command \"schedule\": the command is payment, which takes four arguments",
+       true},
+      // A refused value says what is wrong with it.
+      {{"schedule", "1", "1", "12", "1", "--prepay", "0:100"},
+       "option --prepay: \"0:100\" is not allowed: the row is 0, and rows start at 1; expected "
+       "ROW:AMOUNT[:shorten|:reduce], such as 120:1000000",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--prepay", "60:1e400"},
+       "option --prepay: \"60:1e400\" is not allowed: the amount 1e400 is out of range (too large "
+       "to compute with); expected ROW:AMOUNT[:shorten|:reduce], such as 120:1000000",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--bonus-months", "13,1"},
+       "option --bonus-months: \"13,1\" is not allowed: 13 is not a month from 1 to 12; expected "
+       "two different months, such as 6,12",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--rounding", "instalment=floor:2,interest=floor"},
+       "option --rounding: \"instalment=floor:2,interest=floor\" is not allowed: \"2\" is not a "
+       "unit: 0.01, 1 or 100; expected " +
+           kRoundings,
        true},
       {{"schedule", "100.005", "1", "12", "12", "--rounding", "cent"},
        "PRINCIPAL: --rounding cent needs a whole number of hundredths from 0 to 90071992547409.92",
@@ -163,6 +195,20 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
       {{"schedule", "9000000000000000", "1", "12", "12", "--rounding", "yen-floor"},
        "no yen-floor schedule: its amounts would exceed 9007199254740992 yen (2^53), the most "
        "that is kept exactly",
+       false},
+      // No rate, each for its own reason: 1e20 / 360 is above the
+      // instalment though beyond 1e15; rates near 11.627 % step from
+      // 999999999999997.25 to past 1e15.
+      {{"rate", "1e20", "100000", "12", "360"},
+       "no rate: the instalment is below 277777777777777790.00, the instalment at rate 0 "
+       "(PRINCIPAL / COUNT), so no rate of 0 or more gives it",
+       false},
+      {{"rate", "-5", "100", "12", "12"},
+       "no rate: the principal and the instalment must be 0 or more",
+       false},
+      {{"rate", "1e17", "999999999999999", "12", "360"},
+       "no rate: no rate gives exactly 999999999999999.00, and the nearest instalment above it is "
+       "above 1e15, where rates are not answered",
        false},
   };
   ExpectRefused(cases, Lang::kEnglish, kHint);
@@ -198,6 +244,24 @@ TEST(UsageTest, JapaneseMessages) {
        true},
       {{"count", "20000000", "3", "12", "50000"},
        "返済回数がありません: 返済額が初回の利息 50000.00 を超えず、元金が減りません",
+       false},
+      {{"schedule", "1", "1", "12", "1", "--bonus-months", "6,12"},
+       "オプション --bonus-months には --bonus-share または --bonus-instalment も必要です",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--method", "level", "--method", "equal-principal"},
+       "オプション --method が「level」と「equal-principal」の2回指定されています: 1回だけ指定"
+       "してください",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--prepay", "12:0"},
+       "オプション --prepay: 「12:0」は使えません: 金額 0 が 0 以下です。120:1000000 のような "
+       "ROW:AMOUNT[:shorten|:reduce]を指定してください",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--bonus-share", "100.5"},
+       "オプション --bonus-share: 「100.5」は使えません: 割合 100.5 が 100 を超えています。0 "
+       "より大きく 100 以下の割合 (%)を指定してください",
+       true},
+      {{"rate", "-5", "100", "12", "12"},
+       "金利がありません: 元金と返済額は 0 以上でなければなりません",
        false},
   };
   ExpectRefused(cases, Lang::kJapanese, hint);
