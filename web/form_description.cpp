@@ -5,6 +5,7 @@
 #include "plan/rounding.h"
 #include "res/form.h"
 #include "resfile/res_file.h"
+#include "texts/plan_texts.h"
 #include "web/json_text.h"
 #include "web/schedule_job.h"
 
@@ -160,6 +161,19 @@ void WriteSchedule(JsonWriter& json) {
     json.String(method.name);
   }
   json.EndArray();
+  // The table's headings in the page's language, from the shared table.
+  const auto heading = [](texts::PlanText text) {
+    return texts::Template(text, Language::kJapanese);
+  };
+  json.Key("headings")
+      .BeginObject()
+      .Member("number", heading(texts::PlanText::kHeadingNumber))
+      .Member("installment", heading(texts::PlanText::kHeadingInstallment))
+      .Member("interest", heading(texts::PlanText::kHeadingInterest))
+      .Member("principal", heading(texts::PlanText::kHeadingPrincipal))
+      .Member("balance", heading(texts::PlanText::kHeadingBalance))
+      .Member("total", heading(texts::PlanText::kHeadingTotal))
+      .EndObject();
   json.EndObject();
 }
 

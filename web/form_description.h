@@ -40,7 +40,10 @@ inline constexpr int32_t kEditTextLimit = 32767;
 //                 in order, with the name of their part of a request
 //                 "maxRows",
 //                 "presets": [{"name", "description"}, ...],
-//                 "methods": ["level", "equal-principal"]}}
+//                 "methods": ["level", "equal-principal"],
+//                 "headings": {"number", "installment", "interest",
+//                              "principal", "balance", "total"}}}  the
+//                 table's, in Japanese (texts/plan_texts.h)
 // Nothing, and error set to a sentence saying why, when the resources hold
 // no dialog template that can be read.
 std::optional<std::string> DescribeForm(std::span<const uint8_t> res_bytes, std::string& error);

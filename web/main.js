@@ -11,6 +11,7 @@ import { Busy } from './busy.js';
 import { DialogView } from './dialog_view.js';
 import { attachDialogKeys, attachPageKeys, PaneCycle } from './keys.js';
 import { baseUnitsOf, dialogFont } from './layout.js';
+import { planNames } from './messages.js';
 import { kTableRows, ScheduleView } from './schedule_view.js';
 import { WorkerClient } from './worker_client.js';
 
@@ -72,6 +73,7 @@ class Calculator {
     app.append(dialog.root, this.busyNote);
     // The fields' names, as their labels give them once in the page.
     const labels = new Map(this.scheduleFields.map(({ id }) => [id, dialog.label(id)]));
+    this.labels = labels;
     const schedule = new ScheduleView(form.schedule, labels, {
       onRequest: (choice) => this.makeSchedule(choice),
     });
@@ -140,8 +142,10 @@ class Calculator {
     const schedule = this.schedule;
     const texts = this.scheduleFields.map(({ id }) => this.dialog.text(id));
     const plan = Object.fromEntries(this.scheduleFields.map(({ part }, i) => [part, texts[i]]));
+    const preset = this.form.schedule.presets.find((p) => p.name === rounding);
     Object.assign(plan, { rounding, method, 'table-all': kTableRows.all,
-                          'table-head': kTableRows.head, 'table-tail': kTableRows.tail });
+                          'table-head': kTableRows.head, 'table-tail': kTableRows.tail },
+                  preset ? planNames(this.labels, this.form.ids, preset) : {});
     schedule.begin();
     this.busy.set(true);
     let made;

@@ -1,7 +1,8 @@
 // The page's words for what the module answers in codes and values
-// (web/schedule_job.h): why there is no schedule, and what a schedule's
-// notes say; and the rounding presets' plain names. The same sentences as
-// tovel-calc's (cli/messages.cpp), in the page's language.
+// (web/schedule_job.h) where the shared table of the plan's texts
+// (texts/plan_texts.h), whose words the module sends with its codes, has
+// none: why a field's text is no number a schedule takes; and the rounding
+// presets' plain names.
 
 // Each preset of the core (plan/rounding.h) by what it does, and where its
 // convention comes from for the note beside the choice. A preset the page
@@ -52,56 +53,24 @@ function fieldRefusal(code, { text, bytes, limit }, label) {
   }
 }
 
-function planRefusal(code, { minor, installment }, name) {
-  const cents = minor === 1;
-  const limit = cents ? '90071992547409.92' : '9007199254740992 円 (2^53)';
-  switch (code) {
-    case 'principal-not-whole':
-      return `${kCannot}: 丸め「${name}」には、元金が 0 から ${limit} までの` +
-             `${cents ? ' 0.01 単位の金額' : '円単位の整数'}である必要があります。`;
-    case 'rate-negative':
-      return `${kCannot}: 丸め「${name}」には 0 以上の年利が必要です。`;
-    case 'rate-too-precise':
-      return `${kCannot}: 年利が大きすぎるか桁数が多すぎるため、丸め「${name}」の利息を` +
-             '正確に計算できません。';
-    case 'not-finite':
-      return `${kCannot}: この条件の1回あたり返済額は` +
-             `${installment ? ` ${installment} で、` : ''}有限の金額ではありません。`;
-    case 'interest-not-covered':
-      return `丸め「${name}」の${kCannot}: 丸めた返済額が初回の利息に届かず、残高が増えていきます。`;
-    case 'too-large':
-      return `丸め「${name}」の${kCannot}: 金額が ${limit} を超え、正確に扱えません。`;
-    default:
-      return `${kCannot} (${code})。`;
-  }
+// How the page names what the shared texts name (web/schedule_job.h,
+// PlanNames), for the preset chosen.
+export function planNames(labels, ids, preset) {
+  return { 'principal-name': `「${labels.get(ids.principal)}」`,
+           'rate-name': `「${labels.get(ids.rate)}」`,
+           'rounding-name': '丸め',
+           'policy-name': `「${presetWords(preset).label}」` };
 }
 
-// Why there is no schedule: refusal is the answer's, labels names the
-// fields by id, presets the rounding presets by name.
-export function refusalText(refusal, { labels, presets }) {
+// Why there is no schedule: refusal is the answer's; labels names the
+// fields by id.
+export function refusalText(refusal, labels) {
+  if (refusal.text) {
+    return refusal.text.ja;
+  }
   const values = refusal.values ?? {};
   if (refusal.kind === 'field') {
     return fieldRefusal(refusal.code, values, labels.get(values.field) ?? String(values.field));
   }
-  if (refusal.kind === 'plan') {
-    const preset = presets.find((p) => p.name === values.rounding);
-    return planRefusal(refusal.code, values, preset ? presetWords(preset).label : values.rounding);
-  }
   return `${kCannot} (${refusal.code})。`;
-}
-
-// A note of a whole schedule.
-export function noteText({ code, values = {} }) {
-  switch (code) {
-    case 'ends-after-row':
-      return `${values.count} 回のところ、${values.rows} 回目で返済が終わります。`;
-    case 'instalment-does-not-exceed-interest':
-      return '返済額が利息を超えないため元金が減らず、最終回で元金をすべて返済します。';
-    case 'balance-left':
-      return `最終回の後の残高: ${values.amount}`;
-    case 'interest-saved':
-      return `繰上返済で減った利息: ${values.amount}`;
-    default:
-      return '';
-  }
 }

@@ -8,40 +8,62 @@
 #include <optional>
 #include <vector>
 
+#include "arith/strict_field.h"
 #include "plan/rounding.h"
 #include "plan/schedule_csv.h"
-#include "web/field_check.h"
+#include "texts/plan_texts.h"
 #include "web/json_text.h"
 
 namespace tovel::web {
 namespace {
 
-std::string_view PlanProblemCode(plan::PlanProblem problem) {
+// The strict readers' reasons (arith/strict_field.h) by their names in the
+// page's protocol.
+std::string_view StrictProblemCode(StrictProblem problem) {
   switch (problem) {
-    case plan::PlanProblem::kPrincipalNotWhole:
-      return "principal-not-whole";
-    case plan::PlanProblem::kRateNegative:
-      return "rate-negative";
-    case plan::PlanProblem::kRateTooPrecise:
-      return "rate-too-precise";
-    case plan::PlanProblem::kNotFinite:
-      return "not-finite";
-    case plan::PlanProblem::kInterestNotCovered:
-      return "interest-not-covered";
-    case plan::PlanProblem::kTooLarge:
+    case StrictProblem::kEmpty:
+      return "empty";
+    case StrictProblem::kTooLong:
+      return "too-long";
+    case StrictProblem::kNotNumber:
+      return "not-number";
+    case StrictProblem::kNotWholeNumber:
+      return "not-whole";
+    case StrictProblem::kNegative:
+      return "negative";
+    case StrictProblem::kTooLarge:
       return "too-large";
-    case plan::PlanProblem::kInstallmentNotValid:
-      return "instalment-not-valid";
-    case plan::PlanProblem::kBonusNeedsMonthly:
-      return "bonus-needs-monthly";
-    case plan::PlanProblem::kBonusTooLarge:
-      return "bonus-too-large";
-    case plan::PlanProblem::kBonusWithPrepayment:
-      return "bonus-with-prepayment";
-    case plan::PlanProblem::kNeedsRoundedInterest:
-      return "needs-rounded-interest";
+    case StrictProblem::kTooSmall:
+      return "too-small";
   }
-  return "plan";
+  return "not-number";
+}
+
+// text without the white space at either end that a field reader skips
+// before a number and a shell strips from an argument.
+std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// A text of the shared table (texts/plan_texts.h) as data: its code, the
+// values it is filled with, and the filled text in both languages.
+void WriteText(JsonWriter& json, texts::PlanText text, std::initializer_list<texts::Value> values) {
+  json.Member("code", texts::PlanTexts()[static_cast<std::size_t>(text)].code);
+  json.Key("values").BeginObject();
+  for (const texts::Value& value : values) {
+    json.Member(value.name, value.text);
+  }
+  json.EndObject();
+  json.Key("text")
+      .BeginObject()
+      .Member("en", texts::Fill(text, Language::kEnglish, values))
+      .Member("ja", texts::Fill(text, Language::kJapanese, values))
+      .EndObject();
 }
 
 // The CSV, kept whole.
@@ -124,36 +146,44 @@ class PageRows : public plan::RowSink {
   std::deque<plan::ScheduleRow> last_;
 };
 
-// The notes of a whole schedule, as CsvSchedule::End writes them.
+// The notes of a whole schedule, as CsvSchedule::End writes them, in the
+// shared table's words.
 void WriteNotes(JsonWriter& json, const plan::ScheduleTotals& totals,
                 const plan::ScheduleNotes& notes) {
+  const auto note = [&](texts::PlanText text, std::initializer_list<texts::Value> values) {
+    json.BeginObject();
+    WriteText(json, text, values);
+    json.EndObject();
+  };
   json.Key("notes").BeginArray();
   if (totals.rows < notes.count) {
-    json.BeginObject().Member("code", "ends-after-row").Key("values").BeginObject();
-    json.Member("rows", totals.rows).Member("count", notes.count).EndObject().EndObject();
+    note(texts::PlanText::kNoteEndsEarly,
+         {{"rows", std::to_string(totals.rows)}, {"count", std::to_string(notes.count)}});
   }
   if (notes.never_repays) {
-    json.BeginObject().Member("code", "instalment-does-not-exceed-interest").EndObject();
+    note(texts::PlanText::kNoteNeverRepays, {});
   }
   if (totals.last_balance != 0) {
-    json.BeginObject().Member("code", "balance-left").Key("values").BeginObject();
-    json.Member("amount", FormatAmount(totals.last_balance)).EndObject().EndObject();
+    note(texts::PlanText::kNoteBalanceLeft, {{"amount", FormatAmount(totals.last_balance)}});
   }
   if (notes.prepayments) {
-    json.BeginObject().Member("code", "interest-saved").Key("values").BeginObject();
-    json.Member("amount", FormatAmount(totals.interest_saved)).EndObject().EndObject();
+    note(texts::PlanText::kNoteInterestSaved, {{"amount", FormatAmount(totals.interest_saved)}});
   }
   json.EndArray();
 }
 
+// A refusal: its kind, and what body() writes of it (its code, values and
+// texts, where code is empty).
 ScheduleAnswer Refused(std::string_view kind, std::string_view code,
-                       const std::function<void(JsonWriter&)>& values) {
+                       const std::function<void(JsonWriter&)>& body) {
   JsonWriter json;
   json.BeginObject().Member("outcome", "refused").Key("refusal").BeginObject();
-  json.Member("kind", kind).Member("code", code);
-  json.Key("values").BeginObject();
-  values(json);
-  json.EndObject().EndObject().EndObject();
+  json.Member("kind", kind);
+  if (!code.empty()) {
+    json.Member("code", code);
+  }
+  body(json);
+  json.EndObject().EndObject();
   return {std::move(json.text()), {}};
 }
 
@@ -184,6 +214,16 @@ bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view v
     request.method = std::string(value);
     return true;
   }
+  std::string* const names[] = {&request.names.principal, &request.names.rate,
+                                &request.names.rounding, &request.names.policy};
+  constexpr std::string_view kNameParts[] = {"principal-name", "rate-name", "rounding-name",
+                                             "policy-name"};
+  for (std::size_t i = 0; i < std::size(kNameParts); ++i) {
+    if (name == kNameParts[i]) {
+      *names[i] = std::string(value);
+      return true;
+    }
+  }
   int32_t* const sizes[] = {&request.table_all, &request.table_head, &request.table_tail};
   constexpr std::string_view kSizeNames[] = {"table-all", "table-head", "table-tail"};
   for (std::size_t i = 0; i < std::size(kSizeNames); ++i) {
@@ -204,26 +244,32 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
   std::string_view texts[std::size(kScheduleFields)];
   for (std::size_t i = 0; i < std::size(texts); ++i) {
     texts[i] = Trimmed(request.texts[i]);
-    const std::optional<FieldProblem> problem =
-        kScheduleFields[i].decimal ? CheckDecimalText(texts[i]) : CheckCountText(texts[i]);
+    std::optional<StrictProblem> problem;
+    if (kScheduleFields[i].decimal) {
+      problem = StrictDecimalProblem(texts[i]);
+    } else if (StrictProblem why{}; !ReadStrictCount(texts[i], why, 1)) {
+      problem = why;
+    }
     if (problem) {
       const std::string_view text = texts[i];
       const int field = kScheduleFields[i].id;
-      return Refused("field", ProblemCode(*problem), [&](JsonWriter& json) {
-        json.Member("field", field);
-        if (*problem == FieldProblem::kTooLong) {
+      return Refused("field", StrictProblemCode(*problem), [&](JsonWriter& json) {
+        json.Key("values").BeginObject().Member("field", field);
+        if (*problem == StrictProblem::kTooLong) {
           json.Member("bytes", static_cast<int64_t>(text.size()))
-              .Member("limit", static_cast<int64_t>(kMaxPlanTextBytes));
+              .Member("limit", static_cast<int64_t>(kMaxStrictTextLength));
         } else {
           json.Member("text", text);
         }
+        json.EndObject();
       });
     }
   }
   const std::optional<plan::RoundingPolicy> policy = plan::FindPreset(request.rounding);
   if (!policy) {
-    return Refused("request", "unknown-rounding",
-                   [&](JsonWriter& json) { json.Member("rounding", request.rounding); });
+    return Refused("request", "unknown-rounding", [&](JsonWriter& json) {
+      json.Key("values").BeginObject().Member("rounding", request.rounding).EndObject();
+    });
   }
   const ScheduleMethod* method = nullptr;
   for (const ScheduleMethod& m : kScheduleMethods) {
@@ -232,8 +278,9 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
     }
   }
   if (!method) {
-    return Refused("request", "unknown-method",
-                   [&](JsonWriter& json) { json.Member("method", request.method); });
+    return Refused("request", "unknown-method", [&](JsonWriter& json) {
+      json.Key("values").BeginObject().Member("method", request.method).EndObject();
+    });
   }
 
   // The loan as tovel-calc makes it of its arguments: the values the field
@@ -245,11 +292,19 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
   plan::PlanProblem problem{};
   const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, options, problem);
   if (!schedule) {
-    return Refused("plan", PlanProblemCode(problem), [&](JsonWriter& json) {
-      json.Member("rounding", request.rounding).Member("minor", options.policy.minor_unit());
-      if (problem == plan::PlanProblem::kNotFinite && !options.policy.integral()) {
-        json.Member("installment", FormatAmount(loan.installment));
-      }
+    // In the shared table's words, with the page's names for what they name.
+    const texts::PlanText text =
+        texts::PlanProblemText(problem, {options.policy, request.rounding, false});
+    const std::string amount = FormatAmount(loan.installment);
+    const PlanNames& names = request.names;
+    return Refused("plan", {}, [&](JsonWriter& json) {
+      WriteText(json, text,
+                {{"principal", names.principal},
+                 {"rate", names.rate},
+                 {"rounding", names.rounding},
+                 {"policy", names.policy.empty() ? std::string_view(request.rounding)
+                                                 : std::string_view(names.policy)},
+                 {"amount", amount}});
     });
   }
 

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 
-#include "arith/field_value.h"
 #include "plan/schedule.h"
 #include "res/form.h"
 
@@ -21,10 +20,6 @@ namespace tovel::web {
 // A schedule computes at most this many rows in the page; a longer one
 // shows its first rows only and offers no CSV (tovel-calc writes it whole).
 inline constexpr int32_t kMaxScheduleRows = 100000;
-
-// The most bytes of an amount or rate text a schedule takes: what a field
-// holds, and what tovel-calc takes as one argument.
-inline constexpr std::size_t kMaxPlanTextBytes = kFieldTextCapacity - 1;
 
 // The loan's fields, in the order tovel-calc schedule takes them: each
 // field's id, the name of its part of the request, and whether it is an
@@ -47,6 +42,17 @@ struct ScheduleMethod {
 inline constexpr ScheduleMethod kScheduleMethods[] = {
     {"level", plan::Method::kLevel}, {"equal-principal", plan::Method::kEqualPrincipal}};
 
+// How the page names, in what it says, the things the shared texts
+// (texts/plan_texts.h) name: the principal's and the rate's fields, the
+// choice of the rounding, and the rounding chosen (empty: its preset's
+// name).
+struct PlanNames {
+  std::string principal = "PRINCIPAL";
+  std::string rate = "RATE";
+  std::string rounding = "--rounding";
+  std::string policy;
+};
+
 // What the page asks for. Texts are as the fields hold them (UTF-8); the
 // rounding is a preset's name, the method one of kScheduleMethods.
 struct PlanRequest {
@@ -58,21 +64,30 @@ struct PlanRequest {
   int32_t table_all = 0;
   int32_t table_head = 0;
   int32_t table_tail = 0;
+  PlanNames names;
 };
 
 // Sets one part of the request by its name in the page's protocol: the
-// fields' parts (kScheduleFields), "rounding", "method",
-// "table-all", "table-head", "table-tail". False for a name it does not
-// know or a table size that is not a number from 0 to kMaxScheduleRows.
+// fields' parts (kScheduleFields), "rounding", "method", "table-all",
+// "table-head", "table-tail", and the names "principal-name", "rate-name",
+// "rounding-name", "policy-name". False for a name it does not know or a
+// table size that is not a number from 0 to kMaxScheduleRows.
 bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view value);
 
 struct ScheduleAnswer {
   // {"outcome": "whole" | "cut" | "refused",
-  //  "refusal": {"code", "field": id (a field's problem), "values": {...}},
+  //  "refusal": {"kind": "field" | "plan" | "request", "code",
+  //              "values": {...},  a field's: "field" (its id) and "text"
+  //                                (or, too long, "bytes" and "limit")
+  //              "text": {"en", "ja"}},  a plan's: the shared table's
   //  "rows": N, "head": [[number, instalment, interest, principal,
   //  balance], ...], "tail": [...],
   //  "totals": {"repaid", "interest", "principal"},   whole only
-  //  "notes": [{"code", "values": {...}}, ...]}       whole only
+  //  "notes": [{"code", "values": {...}, "text": {"en", "ja"}}, ...]}
+  //                                                  whole only
+  // Codes are arith/strict_field.h's reasons for a field ("empty",
+  // "too-long", "not-number", "not-whole", "negative", "too-large",
+  // "too-small"), the shared table's for the plan and the notes.
   // "cut": the schedule has more than kMaxScheduleRows rows; head holds
   // its first table_head rows and nothing else is given.
   std::string json;

@@ -4,13 +4,11 @@
 // onRequest({rounding, method}); whoever made the schedule hands it to
 // show(). The table shows the module's texts as they are; the CSV is the
 // module's bytes.
-import { kMethodNames, noteText, presetWords, refusalText } from './messages.js';
+import { kMethodNames, presetWords, refusalText } from './messages.js';
 
 // The table shows every row up to this many; a longer one its first and
 // last rows (the CSV has them all).
 export const kTableRows = { all: 120, head: 96, tail: 24 };
-
-const kColumns = ['回', '返済額', '利息', '元金', '残高'];
 
 function select(id, text, options) {
   const label = document.createElement('label');
@@ -43,11 +41,14 @@ function cellRow(section, cells) {
 }
 
 export class ScheduleView {
-  // schedule: the description's schedule part ({presets, methods,
-  // maxRows}); labels: the fields' labels by id.
+  // schedule: the description's schedule part ({presets, methods, maxRows,
+  // headings}); labels: the fields' labels by id.
   constructor(schedule, labels, { onRequest }) {
     this.presets = schedule.presets;
     this.maxRows = schedule.maxRows;
+    const { number, installment, interest, principal, balance, total } = schedule.headings;
+    this.columns = [number, installment, interest, principal, balance];
+    this.totalHeading = total;
     this.labels = labels;
     this.csv = null;
     this.fileName = '';
@@ -164,8 +165,7 @@ export class ScheduleView {
   show(asked, answer, csv) {
     this.clear();
     if (answer.outcome === 'refused') {
-      this.message.textContent = refusalText(answer.refusal,
-                                             { labels: this.labels, presets: this.presets });
+      this.message.textContent = refusalText(answer.refusal, this.labels);
       return;
     }
     this.shown = true;
@@ -188,7 +188,7 @@ export class ScheduleView {
                 `最初の ${answer.head.length} 回だけを表示します (CSV はありません。全体は ` +
                 'tovel-calc schedule で作れます)。');
     } else {
-      said.push(...answer.notes.map(noteText).filter(Boolean));
+      said.push(...answer.notes.map((note) => note.text.ja));
       said.push(`${answer.rows} 回分の予定表です。`);
     }
     this.message.textContent = said.join(' ');
@@ -200,7 +200,7 @@ export class ScheduleView {
     const table = document.createElement('table');
     table.setAttribute('aria-labelledby', this.loan.id);
     const head = table.createTHead().insertRow();
-    for (const name of kColumns) {
+    for (const name of this.columns) {
       const cell = document.createElement('th');
       cell.scope = 'col';
       cell.textContent = name;
@@ -213,7 +213,7 @@ export class ScheduleView {
     const left = answer.rows - answer.head.length - answer.tail.length;
     if (answer.outcome === 'cut' || left > 0) {
       const gap = body.insertRow().insertCell();
-      gap.colSpan = kColumns.length;
+      gap.colSpan = this.columns.length;
       gap.className = 'gap';
       gap.textContent = answer.outcome === 'cut'
         ? '…'
@@ -224,7 +224,7 @@ export class ScheduleView {
     }
     if (answer.totals) {
       const { repaid, interest, principal } = answer.totals;
-      cellRow(table.createTFoot(), ['合計', repaid, interest, principal, '']);
+      cellRow(table.createTFoot(), [this.totalHeading, repaid, interest, principal, '']);
     }
     return table;
   }
