@@ -5,13 +5,12 @@
 // TOVEL_TEST_SEED=<number> varies the random loans.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "calc_program.h"
 #include "json.h"
+#include "tests/oracles/field_case_generator.h"
 
 namespace tovel::test {
 namespace {
@@ -27,7 +26,7 @@ std::vector<std::string> With(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
-TEST(BorrowTest, EveryForm) {
+TEST(BorrowCommandTest, EveryForm) {
   const RunResult table = RunCalc(kEscrow);
   EXPECT_TRUE(table.exited && table.status == 0 && table.err.empty()) << Describe(kEscrow, table);
   EXPECT_EQ(table.out,
@@ -54,7 +53,7 @@ TEST(BorrowTest, EveryForm) {
             "Borrowable (in units of 1 yen)  33510890.00\n");
 }
 
-TEST(BorrowTest, JapaneseLabels) {
+TEST(BorrowCommandTest, JapaneseLabels) {
   if (!CanRunIn(Lang::kJapanese)) {
     GTEST_SKIP() << "the session's display language is not Japanese";
   }
@@ -69,11 +68,6 @@ TEST(BorrowTest, JapaneseLabels) {
             "rule,ratio");
 }
 
-uint64_t Seed() {
-  const char* text = std::getenv("TOVEL_TEST_SEED");
-  return text != nullptr ? std::strtoull(text, nullptr, 10) : 20260522;
-}
-
 // Under Wine and the emulators each run costs 20 to 60 ms: fewer loans.
 #if defined(_WIN32) || defined(TOVEL_CALC_EMULATOR)
 constexpr int kLoans = 12;
@@ -83,14 +77,14 @@ constexpr int kLoans = 60;
 
 // The principal borrow prints is the principal command's for the
 // instalment borrow prints, text and double alike.
-TEST(BorrowTest, PrincipalIsThePrincipalCommands) {
-  std::mt19937_64 rng(Seed());
-  const auto below = [&rng](uint64_t n) { return std::to_string(rng() % n); };
+TEST(BorrowCommandTest, PrincipalIsThePrincipalCommands) {
+  Rng rng(SeedOrDefault(20260522));
+  const auto below = [&rng](uint64_t n) { return std::to_string(rng.Below(n)); };
   for (int k = 0; k < kLoans; ++k) {
-    const std::string per_year = rng() % 4 == 0 ? std::to_string(1 + rng() % 52) : "12";
+    const std::string per_year = rng.Below(4) == 0 ? std::to_string(1 + rng.Below(52)) : "12";
     const std::vector<std::string> loan = {
-        std::to_string(1000000 + rng() % 30000000) + (rng() % 2 ? "" : "." + below(100)),
-        below(8) + "." + below(1000), per_year, std::to_string(1 + rng() % 600)};
+        std::to_string(1000000 + rng.Below(30000000)) + (rng.Below(2) ? "" : "." + below(100)),
+        below(8) + "." + below(1000), per_year, std::to_string(1 + rng.Below(600))};
     const std::vector<std::string> args = {
         "borrow",
         loan[0],
@@ -98,7 +92,7 @@ TEST(BorrowTest, PrincipalIsThePrincipalCommands) {
         loan[2],
         loan[3],
         "--ratio",
-        rng() % 3 ? std::to_string(10 + rng() % 35) + "." + below(10) : "flat35",
+        rng.Below(3) ? std::to_string(10 + rng.Below(35)) + "." + below(10) : "flat35",
         "--json"};
     const RunResult r = RunCalc(args);
     SCOPED_TRACE(Describe(args, r));

@@ -14,13 +14,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <initializer_list>
 #include <optional>
-#include <random>
 #include <string>
 
 #include "tests/oracles/exact_decimal.h"
+#include "tests/oracles/field_case_generator.h"
 #include "tests/oracles/nearest_double.h"
 #include "tests/oracles/x87_oracle.h"
 
@@ -245,9 +244,9 @@ TEST(BorrowTest, Refusals) {
   EXPECT_EQ(why.why, StrictProblem::kNotWholeNumber);
 }
 
-// The truncation to the unit is decided on the double's exact value: the
-// double just below 40,000,000 is 39,990,000 in 万円 (its quotient by 10,000
-// rounds to 4000 in doubles).
+// The truncation to the unit is decided on the double's exact value, not
+// on its text: the double just below 40,000,000 prints as 40000000.00 but
+// is 39,990,000 in 万円.
 TEST(BorrowTest, TruncationAtTheUnitBoundaries) {
   const double below = std::nextafter(40000000.0, 0.0);
   const struct {
@@ -277,11 +276,6 @@ TEST(BorrowTest, TruncationAtTheUnitBoundaries) {
 // so that INCOME x RATIO / 100 is income x ratio in units of 10^-7 yen,
 // below 2^64 for incomes up to 10^12 yen.
 constexpr uint64_t kUnitsPerYen = 10000000;
-
-uint64_t Seed() {
-  const char* text = std::getenv("TOVEL_TEST_SEED");
-  return text != nullptr ? std::strtoull(text, nullptr, 10) : 20260522;
-}
 
 class LoanGenerator {
  public:
@@ -375,9 +369,7 @@ class LoanGenerator {
   }
 
  private:
-  uint64_t Below(uint64_t bound) {
-    return std::uniform_int_distribution<uint64_t>(0, bound - 1)(rng_);
-  }
+  uint64_t Below(uint64_t bound) { return rng_.Below(bound); }
   bool Chance(int percent) { return Below(100) < static_cast<uint64_t>(percent); }
   template <typename T>
   T Pick(std::initializer_list<T> values) {
@@ -405,7 +397,7 @@ class LoanGenerator {
     return text;
   }
 
-  std::mt19937_64 rng_;
+  test::Rng rng_;
 };
 
 // The principal the reference gives for the instalment: at rate 0 the one
@@ -435,7 +427,7 @@ double ReferenceTruncated(double amount, BorrowUnit unit) {
 }
 
 TEST(BorrowTest, RandomLoansAgreeWithTheReference) {
-  LoanGenerator generator(Seed());
+  LoanGenerator generator(test::SeedOrDefault(20260522));
   int answered = 0;
   for (int k = 0; k < 3000; ++k) {
     const LoanGenerator::Loan loan = generator.Next();
