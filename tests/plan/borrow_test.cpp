@@ -287,6 +287,9 @@ class LoanGenerator {
     // The reference: the problem, or the instalment.
     BorrowProblem problem;
     uint64_t installment;
+    // Whether other repayments leave exactly a whole number of yen a
+    // repayment, the edge of the instalment's truncation.
+    bool at_whole_yen;
   };
 
   Loan Next() {
@@ -304,10 +307,11 @@ class LoanGenerator {
                                          : (Chance(10) ? 2147483647 : 1 + Below(1000));
     const uint64_t step = per_year * kUnitsPerYen;  // one yen a repayment
     // Other repayments that leave a whole number of yen a repayment, one
-    // unit less or more than that, nothing, less than nothing, or any.
+    // unit less or more than that, one yen a repayment or one unit less,
+    // nothing, less than nothing, or any.
     const uint64_t whole = allowed / step * step;
     uint64_t other = 0;
-    switch (Below(7)) {
+    switch (Below(9)) {
       case 0:
         break;
       case 1:
@@ -325,10 +329,15 @@ class LoanGenerator {
       case 5:
         other = allowed + 1 + Below(kUnitsPerYen * 1000);
         break;
+      case 6:  // one unit less than a yen a repayment, or exactly one
+      case 7:
+        other = allowed >= step ? allowed - step + (Chance(50) ? 1 : 0) : 0;
+        break;
       default:
         other = Below(allowed + 1);
         break;
     }
+    loan.at_whole_yen = other > 0 && other < allowed && (allowed - other) % step == 0;
     loan.income = Decimal(income, 2);
     loan.ratio = rule ? "flat35" : Decimal(ratio, 3);
     loan.other = other == 0 && Chance(50) ? "" : Decimal(other, 7);
@@ -428,8 +437,11 @@ double ReferenceTruncated(double amount, BorrowUnit unit) {
 
 TEST(BorrowTest, RandomLoansAgreeWithTheReference) {
   LoanGenerator generator(test::SeedOrDefault(20260522));
-  int answered = 0;
-  for (int k = 0; k < 3000; ++k) {
+  // How often each edge was met, so that the generator is seen to reach
+  // them on every platform (the x87 reference exists on x86 only; rate 0
+  // needs none).
+  int nothing_left = 0, below_one_yen = 0, at_whole_yen = 0, too_large = 0, at_unit = 0;
+  for (int k = 0; k < 3000 && !::testing::Test::HasFailure(); ++k) {
     const LoanGenerator::Loan loan = generator.Next();
     SCOPED_TRACE("case " + std::to_string(k) + ": " + loan.income + " " + loan.ratio + " " +
                  loan.rate + " " + loan.per_year + " " + loan.count + " other " + loan.other +
@@ -438,11 +450,14 @@ TEST(BorrowTest, RandomLoansAgreeWithTheReference) {
         {loan.income, loan.ratio, loan.rate, loan.per_year, loan.count, loan.other}, loan.unit);
     if (loan.problem != BorrowProblem::kNone) {
       EXPECT_EQ(r.problem, loan.problem);
+      nothing_left += loan.problem == BorrowProblem::kNothingLeft;
+      below_one_yen += loan.problem == BorrowProblem::kBelowOneYen;
       continue;
     }
     ASSERT_TRUE(r.problem == BorrowProblem::kNone || r.problem == BorrowProblem::kTooLarge)
         << static_cast<int>(r.problem);
     EXPECT_EQ(r.installment, static_cast<double>(loan.installment));
+    at_whole_yen += loan.at_whole_yen;
     const std::optional<double> principal = ReferencePrincipal(loan);
     if (!principal) {
       continue;
@@ -450,16 +465,20 @@ TEST(BorrowTest, RandomLoansAgreeWithTheReference) {
     EXPECT_EQ(r.principal.amount.value, *principal);
     if (*principal > kMaxBorrowYen) {
       EXPECT_EQ(r.problem, BorrowProblem::kTooLarge);
+      ++too_large;
       continue;
     }
     ASSERT_TRUE(r.answered());
     EXPECT_EQ(r.borrowable, ReferenceTruncated(*principal, loan.unit));
-    ++answered;
-    if (::testing::Test::HasFailure()) {
-      break;  // one case shows the fault; the rest would repeat it
-    }
+    const double unit = static_cast<double>(loan.unit);
+    const double remainder = std::fmod(*principal, unit);
+    at_unit += unit > 1 && (remainder == 0 || remainder == 1 || remainder == unit - 1);
   }
-  EXPECT_GT(answered, 1000);
+  EXPECT_GE(nothing_left, 100);
+  EXPECT_GE(below_one_yen, 20);
+  EXPECT_GE(at_whole_yen, 100);
+  EXPECT_GE(too_large, 20);
+  EXPECT_GE(at_unit, 50);
 }
 
 }  // namespace
