@@ -330,13 +330,14 @@ BorrowResult Borrow(const BorrowTexts& texts, BorrowUnit unit) {
     return refuse(BorrowProblem::kNothingLeft, BorrowField::kOther);
   }
 
-  // yearly = allowed - OTHER. Both allowed and every multiple of PER-YEAR
-  // are multiples of 10^floor, where floor = min(allowed's exponent, 0),
-  // and no double or midpoint between doubles lies closer than
-  // 10^(floor - 16) below allowed. So an OTHER below 10^(floor - 17) leaves
-  // the instalment and the nearest double of yearly as 10^(floor - 17)
-  // does, which keeps the integers below a few thousand digits however
-  // small OTHER is written.
+  // yearly = allowed - OTHER. Both allowed and every whole multiple of
+  // PER-YEAR are multiples of 10^floor, where floor = min(allowed's
+  // exponent, 0), so an OTHER below 10^(floor - 17) leaves the instalment
+  // as 10^(floor - 17) does; and where allowed is 1 yen or more, no double
+  // or midpoint between doubles lies closer than 10^(floor - 16) below it,
+  // so the nearest double of yearly is the same too (below 1 yen there is
+  // no instalment either way). That keeps the integers below a few
+  // thousand digits however small OTHER is written.
   Decimal subtrahend = other.magnitude;
   const int64_t floor_exponent = std::min<int64_t>(allowed.exponent, 0);
   if (!subtrahend.IsZero() && subtrahend.Lead() < floor_exponent - 17) {
