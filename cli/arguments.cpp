@@ -59,6 +59,17 @@ const CommandSpec kCommands[] = {
       "INSTALMENT, and the instalment printed at that rate",
       "payment が INSTALMENT を出力する最も短い年利と、その年利での\n"
       "返済額を出力します"}},
+    {Command::kBorrow,
+     "borrow",
+     {{{Arg::kIncome, &Request::amount}, kRate, kPerYear, kCount}},
+     1,
+     {"a borrowable amount", "借入可能額の計算"},
+     {"prints how much can be borrowed at the screening rate RATE:\n"
+      "the principal whose instalment keeps all repayments within\n"
+      "the ratio of INCOME (--ratio), truncated to --unit",
+      "審査金利 RATE で借りられる額 (借入可能額) を出力します: すべての\n"
+      "返済が年収 INCOME の返済負担率 (--ratio) に収まる返済額の元金を\n"
+      "--unit 単位で切り捨てた額です"}},
 };
 
 constexpr ArgSpec kArgs[] = {
@@ -83,6 +94,11 @@ constexpr ArgSpec kArgs[] = {
      "総返済回数 (COUNT)",
      false,
      {"total number of repayments", "総返済回数"}},
+    {Arg::kIncome,
+     "INCOME",
+     "年収 (INCOME)",
+     true,
+     {"annual income before tax, yen", "税込年収 (円)"}},
 };
 
 // An argument that is a number, not an option: "-5", "-.5", "-" alone.

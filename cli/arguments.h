@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "arith/strict_field.h"
+#include "plan/borrow.h"
 #include "plan/rounding.h"
 #include "plan/schedule.h"
 #include "texts/language.h"
@@ -29,11 +30,11 @@ struct Bilingual {
   }
 };
 
-enum class Command { kPayment, kPrincipal, kSchedule, kCount, kRate };
+enum class Command { kPayment, kPrincipal, kSchedule, kCount, kRate, kBorrow };
 enum class Format { kTable, kCsv, kJson };
 
 // A positional argument: what it is.
-enum class Arg { kPrincipal, kInstallment, kRate, kPerYear, kCount };
+enum class Arg { kPrincipal, kInstallment, kRate, kPerYear, kCount, kIncome };
 
 // What a valid command line asks for. The texts are the arguments exactly as
 // given; they have passed the strict readers. Each command has four
@@ -41,7 +42,7 @@ enum class Arg { kPrincipal, kInstallment, kRate, kPerYear, kCount };
 // have are empty.
 struct Request {
   Command command = Command::kPayment;
-  std::string amount;  // the principal, or the instalment of principal
+  std::string amount;  // the principal, the instalment of principal, the income of borrow
   std::string rate;
   std::string per_year;
   std::string count;
@@ -63,6 +64,11 @@ struct Request {
     plan::PrepayEffect effect;
   };
   std::vector<Prepay> prepayments;  // in row order, one row's in the order given
+  // borrow: --ratio (a percentage or a rule's name), --other-repayments
+  // (empty: none), --unit.
+  std::string ratio = "flat35";
+  std::string other_repayments;
+  plan::BorrowUnit unit = plan::BorrowUnit::kTenThousand;
 };
 
 // The commands, one row each: everything the program knows of a command.
@@ -123,6 +129,7 @@ struct OptionFault {
     kTrailingComma,    // the policy ends with a comma
     kMissingParts,     // instalment= or interest= is missing
     kNotLast,          // part is neither clears nor level
+    kNotRatio,         // part is neither a number nor a rule's name
   };
   Kind kind = kForm;
   std::string part;

@@ -31,8 +31,9 @@ constexpr std::size_t kHelpWidth = 79;
 constexpr std::string_view kHelpEnglish =
     R"({synopsis}
 
-The answers of the Tovel loan calculator, the repayment schedule, and how
-many repayments or what rate an instalment means.
+The answers of the Tovel loan calculator, the repayment schedule, how
+many repayments or what rate an instalment means, and how much can be
+borrowed on an income.
 
 {commands}
 Arguments:
@@ -40,10 +41,11 @@ Arguments:
 optional sign, digits with at most one decimal point, an optional exponent
 (e, E, d or D), and nothing else: no grouping commas, spaces or units.
 PER-YEAR and COUNT are whole numbers from 0 to 2147483647 (from 1 for
-schedule, count and rate). Negative counts are refused: the calculator's
-fields take them, but they describe no loan. An argument is at most 1023
-bytes long, as much as a field holds, and an accepted argument means exactly
-what it means typed into the calculator's field.
+schedule, count, rate and borrow). Negative counts are refused: the
+calculator's fields take them, but they describe no loan. An argument is at
+most 1023 bytes long, as much as a field holds, and an accepted argument
+means exactly what it means typed into the calculator's field (INCOME, the
+ratio and other repayments of borrow are taken at their exact decimal value).
 
 Options:
 {options}
@@ -63,18 +65,19 @@ The manual page tovel-calc(1) gives the arithmetic of every rounding.
 constexpr std::string_view kHelpJapanese =
     R"({synopsis}
 
-ローン電卓 Tovel の計算結果、返済予定表、そして返済額から返済回数や
-金利を求めた結果を出力します。
+ローン電卓 Tovel の計算結果、返済予定表、返済額から返済回数や金利を
+求めた結果、そして年収から借入可能額を求めた結果を出力します。
 
 {commands}
 引数:
 {arguments}金額と RATE は 30000000、1.5、-0.25、3e8 のような数値です: 符号 (任意)、
 小数点を1つまで含む数字、指数 (任意。e、E、d、D) だけで書き、桁区切りの
 カンマ、空白、単位は使えません。PER-YEAR と COUNT は 0 から 2147483647
-までの整数です (schedule、count、rate では 1 から)。
+までの整数です (schedule、count、rate、borrow では 1 から)。
 負の回数は受け付けません: 電卓の欄では読めますが、ローンを表さないため
 です。引数は電卓の欄に入る 1023 バイトまでで、受け付けた引数は、電卓の
-欄に入力したときとまったく同じ値になります。
+欄に入力したときとまったく同じ値になります (borrow の INCOME、返済負担率、
+ほかの借入の返済額は、書かれた10進数の正確な値で計算します)。
 
 オプション:
 {options}
@@ -238,7 +241,7 @@ std::string CommandsHelp(Language language) {
 std::string ArgumentsHelp(Language language) {
   std::string text;
   for (const Arg arg :
-       {Arg::kPrincipal, Arg::kInstallment, Arg::kRate, Arg::kPerYear, Arg::kCount}) {
+       {Arg::kPrincipal, Arg::kInstallment, Arg::kIncome, Arg::kRate, Arg::kPerYear, Arg::kCount}) {
     text += Entry(SpecOf(arg).name, 2, SpecOf(arg).help.In(language), 14);
   }
   return text;
@@ -428,6 +431,8 @@ constexpr KindText kFaults[] = {
      "it needs both instalment= and interest=", "instalment= と interest= の両方が必要です"},
     {OptionFault::kNotLast, "\"{part}\" is neither clears nor level",
      "「{part}」は clears でも level でもありません"},
+    {OptionFault::kNotRatio, "\"{part}\" is neither a number nor a rule's name",
+     "「{part}」は数値でも規定の名前でもありません"},
 };
 
 // The same, where the part is the whole value (which the message quotes
@@ -436,6 +441,8 @@ constexpr KindText kWholeValueFaults[] = {
     {OptionFault::kNotNumber, "it is not a number", "数値ではありません"},
     {OptionFault::kNotWholeNumber, "it is not a whole number", "整数ではありません"},
     {OptionFault::kTooLong, "it is longer than 1023 bytes", "1023 バイトを超えています"},
+    {OptionFault::kNotRatio, "it is neither a number nor a rule's name",
+     "数値でも規定の名前でもありません"},
 };
 
 template <std::size_t N>
@@ -558,6 +565,23 @@ std::string InexactRateText(Language language, std::string_view given, std::stri
       Fill(texts::PlanText::kRateInexact, language, {{"given", given}, {"printed", printed}}));
 }
 
+std::string BorrowProblemText(Language language, const plan::BorrowResult& result) {
+  const std::optional<texts::PlanText> text = texts::BorrowProblemText(result.problem);
+  if (!text) {
+    return {};
+  }
+  const bool ja = Japanese(language);
+  return Line(Fill(*text, language,
+                   {{"income", ArgName(language, Arg::kIncome)},
+                    {"rate", ArgName(language, Arg::kRate)},
+                    {"ratio", ja ? "オプション --ratio" : "option --ratio"},
+                    {"other", ja ? "オプション --other-repayments" : "option --other-repayments"},
+                    {"percent", result.ratio_text},
+                    {"allowed", FormatAmount(result.allowed)},
+                    {"yearly", FormatAmount(result.yearly)},
+                    {"amount", result.principal.amount.text}}));
+}
+
 std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& totals,
                              const plan::ScheduleNotes& notes) {
   using texts::PlanText;
@@ -602,6 +626,16 @@ const TableHeadings& Headings(Language language) {
   static const TableHeadings kEnglish = make(Language::kEnglish);
   static const TableHeadings kJapanese = make(Language::kJapanese);
   return Japanese(language) ? kJapanese : kEnglish;
+}
+
+BorrowLabels LabelsOf(Language language, plan::BorrowUnit unit) {
+  using texts::PlanText;
+  return {texts::Template(PlanText::kBorrowLabelRatio, language),
+          texts::Template(PlanText::kBorrowLabelYearly, language),
+          texts::Template(PlanText::kBorrowLabelInstallment, language),
+          texts::Template(PlanText::kBorrowLabelPrincipal, language),
+          Fill(PlanText::kBorrowLabelBorrowable, language,
+               {{"unit", std::to_string(static_cast<int64_t>(unit))}})};
 }
 
 std::string Quoted(std::string_view text) {

@@ -11,6 +11,7 @@
 
 #include "cli/arguments.h"
 #include "plan/answers.h"
+#include "plan/borrow.h"
 #include "plan/rounding.h"
 #include "plan/schedule.h"
 #include "plan/schedule_csv.h"
@@ -45,6 +46,10 @@ std::string RateProblemText(Language language, plan::RateProblem problem,
                             std::string_view zero_rate_installment, std::string_view given);
 std::string InexactRateText(Language language, std::string_view given, std::string_view printed);
 
+// A borrowable amount that does not exist, with the figures the answer
+// reached (nothing for the problems the command line refuses itself).
+std::string BorrowProblemText(Language language, const plan::BorrowResult& result);
+
 // The lines after a table's totals: a schedule that ends before COUNT, an
 // instalment that never exceeds the interest, a level total's balance left,
 // the interest prepayments save.
@@ -66,6 +71,16 @@ struct TableHeadings {
   std::string_view prepayment;
 };
 const TableHeadings& Headings(Language language);
+
+// The labels of a borrowable amount's lines, the last one for its unit.
+struct BorrowLabels {
+  std::string_view ratio;
+  std::string_view yearly;
+  std::string_view installment;
+  std::string_view principal;
+  std::string borrowable;
+};
+BorrowLabels LabelsOf(Language language, plan::BorrowUnit unit);
 
 // The user's text, quoted for a message: control bytes and bytes that are
 // not UTF-8 as \xNN, long texts cut (with "...").

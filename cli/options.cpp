@@ -5,6 +5,7 @@
 #include <string>
 
 #include "arith/strict_field.h"
+#include "plan/borrow.h"
 
 namespace tovel::cli {
 namespace {
@@ -12,6 +13,7 @@ namespace {
 constexpr CommandSet kAnswers = Bit(Command::kPayment) | Bit(Command::kPrincipal);
 constexpr CommandSet kSchedule = Bit(Command::kSchedule);
 constexpr CommandSet kPlans = Bit(Command::kSchedule) | Bit(Command::kCount) | Bit(Command::kRate);
+constexpr CommandSet kBorrow = Bit(Command::kBorrow);
 
 OptionFault Fault(OptionFault::Kind kind, std::string_view part = {}) {
   return {kind, std::string(part)};
@@ -238,6 +240,33 @@ bool ReadPrepay(std::string_view value, Request& request, OptionFault& fault) {
   return true;
 }
 
+// A percentage or a rule's name; the percentage's range is the answer's to
+// refuse (plan/borrow.h), which names the option.
+bool ReadRatio(std::string_view value, Request& request, OptionFault& fault) {
+  if (plan::FindRatioRule(value) == nullptr) {
+    if (const std::optional<StrictProblem> why = StrictDecimalProblem(value)) {
+      fault = *why == StrictProblem::kNotNumber ? Fault(OptionFault::kNotRatio, value)
+                                                : NumberFault(*why, value, OptionFault::kForm);
+      return false;
+    }
+  }
+  request.ratio = value;
+  return true;
+}
+
+bool ReadOtherRepayments(std::string_view value, Request& request, OptionFault& fault) {
+  request.other_repayments = value;
+  return ReadAmount(value, true, OptionFault::kForm, fault);
+}
+
+bool ReadUnit(std::string_view value, Request& request, OptionFault& fault) {
+  static constexpr Word<plan::BorrowUnit> kUnits[] = {
+      {"1", plan::BorrowUnit::kYen},
+      {"10000", plan::BorrowUnit::kTenThousand},
+      {"100000", plan::BorrowUnit::kHundredThousand}};
+  return ReadWordInto(value, kUnits, request.unit, fault);
+}
+
 bool ReadNothing(std::string_view, Request&, OptionFault&) {
   return true;
 }
@@ -255,17 +284,17 @@ constexpr OptionSpec kOptions[] = {
      "--json",
      "",
      "",
-     kAnswers | kPlans,
+     kAnswers | kPlans | kBorrow,
      ReadJson,
      false,
      OptionId::kFormat,
      "json",
      {},
      {"print JSON: payment and principal with the texts\n"
-      "and the full-precision values; schedule, count\n"
-      "and rate the same as --format json",
+      "and the full-precision values; schedule, count,\n"
+      "rate and borrow the same as --format json",
       "JSON で出力します: payment、principal は文字列と\n"
-      "全精度の値。schedule、count、rate では\n"
+      "全精度の値。schedule、count、rate、borrow では\n"
       "--format json と同じです"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
@@ -295,14 +324,14 @@ constexpr OptionSpec kOptions[] = {
      "--format",
      "",
      "table|csv|json",
-     kPlans,
+     kPlans | kBorrow,
      ReadFormat,
      false,
      OptionId::kNone,
      "",
      {"table, csv or json", "table、csv、json のいずれか"},
-     {"the form of the output\n(default table; --json is --format json)",
-      "出力形式 (既定は table。\n--json は --format json と同じ)"},
+     {"the form of\nthe output (default table; --json is --format json)",
+      "出力形式\n(既定は table。--json は --format json と同じ)"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
     {OptionId::kInstallment,
@@ -411,6 +440,53 @@ constexpr OptionSpec kOptions[] = {
       "返済額を変えずに期間を短縮 (shorten、既定) か、\n"
       "期間を変えずに返済額を軽減 (reduce)。複数指定可。\n"
       "利息を丸める --rounding が必要です"},
+     {kNoNeeds, kNoNeeds},
+     {kNoExcludes, kNoExcludes}},
+    {OptionId::kRatio,
+     "--ratio",
+     "",
+     "PERCENT|flat35",
+     kBorrow,
+     ReadRatio,
+     false,
+     OptionId::kNone,
+     "",
+     {"a percentage above 0, at most 100, or flat35",
+      "0 より大きく 100 以下の割合 (%)、または flat35"},
+     {"the most that all repayments may take of\n"
+      "INCOME a year, in percent, or flat35 (the\n"
+      "default): 30 below an income of 4000000 yen,\n"
+      "35 from 4000000",
+      "年間の総返済額が年収に占める割合の上限\n"
+      "(返済負担率、%)、または flat35 (既定):\n"
+      "年収 4000000 円未満は 30、4000000 円以上は 35"},
+     {kNoNeeds, kNoNeeds},
+     {kNoExcludes, kNoExcludes}},
+    {OptionId::kOtherRepayments,
+     "--other-repayments",
+     "",
+     "AMOUNT",
+     kBorrow,
+     ReadOtherRepayments,
+     false,
+     OptionId::kNone,
+     "",
+     {"an amount of 0 or more", "0 以上の金額"},
+     {"what other loans repay a year, yen\n(default 0)", "ほかの借入の年間返済額 (円。既定は 0)"},
+     {kNoNeeds, kNoNeeds},
+     {kNoExcludes, kNoExcludes}},
+    {OptionId::kUnit,
+     "--unit",
+     "",
+     "1|10000|100000",
+     kBorrow,
+     ReadUnit,
+     false,
+     OptionId::kNone,
+     "",
+     {"1, 10000 or 100000", "1、10000、100000 のいずれか"},
+     {"truncate the amount to this many yen\n(default 10000)",
+      "この単位 (円) で切り捨てます (既定は 10000)"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
     {OptionId::kHelp,

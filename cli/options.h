@@ -28,6 +28,9 @@ enum class OptionId {
   kBonusMonths,
   kFirstMonth,
   kPrepay,
+  kRatio,
+  kOtherRepayments,
+  kUnit,
   kHelp,
   kVersion,
 };

@@ -15,6 +15,7 @@
 #include "cli/writers.h"
 #include "commands/calc_commands.h"
 #include "plan/answers.h"
+#include "plan/borrow.h"
 #include "plan/schedule.h"
 #include "plan/schedule_csv.h"
 
@@ -157,6 +158,19 @@ int Rate(const Request& request, const System& system, Output& out, Output& err)
   return Finish(out, err, system, kExitOk);
 }
 
+// borrow: how much the income allows at the screening rate.
+int Borrow(const Request& request, const System& system, Output& out, Output& err) {
+  const plan::BorrowResult result =
+      plan::Borrow({request.amount, request.ratio, request.rate, request.per_year, request.count,
+                    request.other_repayments},
+                   request.unit);
+  if (!result.answered()) {
+    return Refuse(err, BorrowProblemText(system.language, result));
+  }
+  WriteBorrow(request.format, result, system.language, out);
+  return Finish(out, err, system, kExitOk);
+}
+
 }  // namespace
 
 int Run(const std::vector<std::string>& args, const System& system) {
@@ -185,6 +199,8 @@ int Run(const std::vector<std::string>& args, const System& system) {
       return Count(parsed.request, system, out, err);
     case Command::kRate:
       return Rate(parsed.request, system, out, err);
+    case Command::kBorrow:
+      return Borrow(parsed.request, system, out, err);
     case Command::kPayment:
     case Command::kPrincipal:
       break;

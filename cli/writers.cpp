@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "arith/field_value.h"
 #include "cli/messages.h"
@@ -316,6 +317,49 @@ void WriteRate(Format format, const plan::RateAnswer& rate, Output& out) {
     case Format::kJson:
       out.Write(R"({"rate":")" + rate.rate_text + R"(","instalment":)" +
                 JsonAmount(rate.installment) + R"(,"exact":)" + exact + "}\n");
+      break;
+  }
+}
+
+void WriteBorrow(Format format, const plan::BorrowResult& result, Language language, Output& out) {
+  const std::string unit = std::to_string(static_cast<int64_t>(result.unit));
+  const std::string rule(result.rule);
+  switch (format) {
+    case Format::kTable: {
+      const BorrowLabels labels = LabelsOf(language, result.unit);
+      const std::string ratio = result.ratio_text + (rule.empty() ? "" : " (" + rule + ")");
+      const std::pair<std::string_view, std::string> lines[] = {
+          {labels.ratio, ratio},
+          {labels.yearly, FormatAmount(result.yearly)},
+          {labels.installment, FormatAmount(result.installment)},
+          {labels.principal, result.principal.amount.text},
+          {labels.borrowable, FormatAmount(result.borrowable)}};
+      std::size_t label_width = 0;
+      std::size_t value_width = 0;
+      for (const auto& [label, value] : lines) {
+        label_width = std::max(label_width, DisplayWidth(label));
+        value_width = std::max(value_width, DisplayWidth(value));
+      }
+      for (const auto& [label, value] : lines) {
+        out.Write(label);
+        Pad(out, label_width + 2, DisplayWidth(label));
+        Right(out, value, value_width);
+        out.Write('\n');
+      }
+      break;
+    }
+    case Format::kCsv:
+      out.Write("rule,ratio,yearly,instalment,principal,unit,borrowable\r\n" + rule + "," +
+                result.ratio_text + "," + FormatAmount(result.yearly) + "," +
+                FormatAmount(result.installment) + "," + result.principal.amount.text + "," + unit +
+                "," + FormatAmount(result.borrowable) + "\r\n");
+      break;
+    case Format::kJson:
+      out.Write(R"({"rule":)" + (rule.empty() ? std::string("null") : "\"" + rule + "\"") +
+                R"(,"ratio":")" + result.ratio_text + R"(","yearly":)" + JsonAmount(result.yearly) +
+                R"(,"instalment":)" + JsonAmount(result.installment) + R"(,"principal":)" +
+                JsonAmount(result.principal.amount.value) + R"(,"unit":)" + unit +
+                R"(,"borrowable":)" + JsonAmount(result.borrowable) + "}\n");
       break;
   }
 }

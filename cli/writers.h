@@ -13,6 +13,7 @@
 #include "cli/output.h"
 #include "commands/calc_commands.h"
 #include "plan/answers.h"
+#include "plan/borrow.h"
 #include "plan/schedule.h"
 #include "plan/schedule_csv.h"
 #include "texts/language.h"
@@ -66,5 +67,11 @@ void WriteCount(Format format, const plan::CountAnswer& count, Output& out);
 // rate: the rate and the instalment printed at it; CSV and JSON say
 // whether it is exact.
 void WriteRate(Format format, const plan::RateAnswer& rate, Output& out);
+
+// borrow: the ratio applied, the repayments a year it leaves for the loan,
+// the instalment, the principal and the borrowable amount, a line each
+// with its label (in the language of the messages); CSV and JSON with the
+// rule and the unit as well.
+void WriteBorrow(Format format, const plan::BorrowResult& result, Language language, Output& out);
 
 }  // namespace tovel::cli

@@ -105,6 +105,9 @@ double Work(const tovel::cli::Parsed& parsed) {
     case Command::kRate:
       // A search of some 64 steps, each a loop of up to COUNT passes.
       return 64 * static_cast<double>(tovel::ParseIntegerField(r.count));
+    case Command::kBorrow:
+      // The principal of one instalment.
+      return LoopPasses(r);
   }
   return kWorkBudget * 2;
 }

@@ -121,6 +121,48 @@ constexpr PlanTextRow kRows[] = {
     {PlanText::kHeadingTotal, "heading-total", "Total", "合計"},
     {PlanText::kHeadingBonus, "heading-bonus", "Bonus", "ボーナス"},
     {PlanText::kHeadingPrepaid, "heading-prepaid", "Prepaid", "繰上返済"},
+    {PlanText::kBorrowIncomeNotPositive, "borrow-income-not-positive",
+     "{income}: needs an income above 0", "{income}: 0 より大きい年収が必要です"},
+    {PlanText::kBorrowIncomeTooLarge, "borrow-income-too-large",
+     "{income}: needs an income of at most 9007199254740992 yen (2^53), the most that is kept "
+     "exactly",
+     "{income}: 年収は正確に扱える 9007199254740992 円 (2^53) 以下でなければなりません"},
+    {PlanText::kBorrowRatioNotAbove0, "borrow-ratio-not-above-0",
+     "{ratio}: needs a repayment-to-income ratio above 0 %",
+     "{ratio}: 0 % より大きい返済負担率が必要です"},
+    {PlanText::kBorrowRatioAbove100, "borrow-ratio-above-100",
+     "{ratio}: needs a repayment-to-income ratio of at most 100 %",
+     "{ratio}: 返済負担率は 100 % 以下でなければなりません"},
+    {PlanText::kBorrowRateNegative, "borrow-rate-negative",
+     "{rate}: needs a screening rate of 0 or more", "{rate}: 0 以上の審査金利が必要です"},
+    {PlanText::kBorrowRateNotFinite, "borrow-rate-not-finite",
+     "{rate}: the rate is out of range (too large to compute with)",
+     "{rate}: 金利が範囲外です (計算できないほど大きい値)"},
+    {PlanText::kBorrowOtherNegative, "borrow-other-negative",
+     "{other}: needs other loans' repayments of 0 or more a year",
+     "{other}: ほかの借入の年間返済額は 0 以上でなければなりません"},
+    {PlanText::kBorrowNothingLeft, "borrow-nothing-left",
+     "nothing to borrow: the other loans' repayments take all of the {allowed} a year that a "
+     "ratio of {percent} % allows",
+     "借入可能額はありません: 返済負担率 {percent} % で返済できる年 {allowed} を、ほかの借入の"
+     "返済がすべて使います"},
+    {PlanText::kBorrowBelowOneYen, "borrow-below-one-yen",
+     "nothing to borrow: the {yearly} a year left for this loan is less than 1 yen a repayment",
+     "借入可能額はありません: この借入に充てられる年 {yearly} は、1回あたり 1 円に届きません"},
+    {PlanText::kBorrowNotFinite, "borrow-not-finite",
+     "no borrowable amount: the principal for these arguments is {amount}, not a finite amount",
+     "借入可能額を求められません: この条件の元金は {amount} で、有限の金額ではありません"},
+    {PlanText::kBorrowTooLarge, "borrow-too-large",
+     "no borrowable amount: the principal {amount} is above 9007199254740992 yen (2^53), the "
+     "most that is kept exactly",
+     "借入可能額を求められません: 元金 {amount} が 9007199254740992 円 (2^53) を超え、正確に"
+     "扱えません"},
+    {PlanText::kBorrowLabelRatio, "borrow-label-ratio", "Ratio (%)", "返済負担率 (%)"},
+    {PlanText::kBorrowLabelYearly, "borrow-label-yearly", "Repayments a year", "年間返済額"},
+    {PlanText::kBorrowLabelInstallment, "borrow-label-instalment", "Instalment", "1回あたり返済額"},
+    {PlanText::kBorrowLabelPrincipal, "borrow-label-principal", "Principal", "元金"},
+    {PlanText::kBorrowLabelBorrowable, "borrow-label-borrowable",
+     "Borrowable (in units of {unit} yen)", "借入可能額 ({unit} 円単位)"},
 };
 
 // The rows stand in the order of PlanText, so that a key is its own index.
@@ -133,7 +175,7 @@ constexpr bool InKeyOrder() {
   return true;
 }
 static_assert(InKeyOrder());
-static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kHeadingPrepaid) + 1);
+static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kBorrowLabelBorrowable) + 1);
 
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || c == '_';
@@ -250,6 +292,38 @@ std::optional<PlanText> RateProblemText(plan::RateProblem problem) {
     case plan::RateProblem::kNearestTooLarge:
       return PlanText::kRateNearestTooLarge;
     case plan::RateProblem::kNone:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<PlanText> BorrowProblemText(plan::BorrowProblem problem) {
+  using plan::BorrowProblem;
+  switch (problem) {
+    case BorrowProblem::kIncomeNotPositive:
+      return PlanText::kBorrowIncomeNotPositive;
+    case BorrowProblem::kIncomeTooLarge:
+      return PlanText::kBorrowIncomeTooLarge;
+    case BorrowProblem::kRatioNotAbove0:
+      return PlanText::kBorrowRatioNotAbove0;
+    case BorrowProblem::kRatioAbove100:
+      return PlanText::kBorrowRatioAbove100;
+    case BorrowProblem::kRateNegative:
+      return PlanText::kBorrowRateNegative;
+    case BorrowProblem::kRateNotFinite:
+      return PlanText::kBorrowRateNotFinite;
+    case BorrowProblem::kOtherNegative:
+      return PlanText::kBorrowOtherNegative;
+    case BorrowProblem::kNothingLeft:
+      return PlanText::kBorrowNothingLeft;
+    case BorrowProblem::kBelowOneYen:
+      return PlanText::kBorrowBelowOneYen;
+    case BorrowProblem::kNotFinite:
+      return PlanText::kBorrowNotFinite;
+    case BorrowProblem::kTooLarge:
+      return PlanText::kBorrowTooLarge;
+    case BorrowProblem::kNone:
+    case BorrowProblem::kText:
       break;
   }
   return std::nullopt;

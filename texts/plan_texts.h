@@ -10,7 +10,9 @@
 //   {instalment}         a stated instalment ("option --instalment")
 //   {rounding}           the setting that chooses the rounding ("--rounding")
 //   {policy}             the rounding as it was chosen ("yen-floor")
-// the others are amounts and counts as the program writes them.
+//   {income}, {ratio}, {other}  the inputs of a borrowable amount
+//                        ("INCOME", "option --ratio", "option --other-repayments")
+// the others are amounts, counts and percentages as the program writes them.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +23,7 @@
 #include <string_view>
 
 #include "plan/answers.h"
+#include "plan/borrow.h"
 #include "plan/rounding.h"
 #include "plan/schedule.h"
 #include "texts/language.h"
@@ -73,6 +76,24 @@ enum class PlanText {
   kHeadingTotal,
   kHeadingBonus,
   kHeadingPrepaid,
+  // A borrowable amount that does not exist (plan::BorrowProblem).
+  kBorrowIncomeNotPositive,  // {income}
+  kBorrowIncomeTooLarge,     // {income}
+  kBorrowRatioNotAbove0,     // {ratio}
+  kBorrowRatioAbove100,      // {ratio}
+  kBorrowRateNegative,       // {rate}
+  kBorrowRateNotFinite,      // {rate}
+  kBorrowOtherNegative,      // {other}
+  kBorrowNothingLeft,        // {percent}: the ratio applied; {allowed}: what it allows a year
+  kBorrowBelowOneYen,        // {yearly}: what is left for the loan a year
+  kBorrowNotFinite,          // {amount}: the principal as written
+  kBorrowTooLarge,           // {amount}: the principal as written
+  // The labels of a borrowable amount's figures.
+  kBorrowLabelRatio,
+  kBorrowLabelYearly,
+  kBorrowLabelInstallment,
+  kBorrowLabelPrincipal,
+  kBorrowLabelBorrowable,  // {unit}: the unit in yen
 };
 
 // One row of the table: the key, a stable name for it ("count-too-many",
@@ -117,5 +138,10 @@ PlanText PlanProblemText(plan::PlanProblem problem, const PlanContext& context);
 // (every problem but kNone); nothing for the others.
 std::optional<PlanText> CountProblemText(plan::CountProblem problem);
 std::optional<PlanText> RateProblemText(plan::RateProblem problem);
+
+// Which text says why there is no borrowable amount; nothing for kNone and
+// kText (a text the strict readers refuse, which each front end words as it
+// words its other fields).
+std::optional<PlanText> BorrowProblemText(plan::BorrowProblem problem);
 
 }  // namespace tovel::texts

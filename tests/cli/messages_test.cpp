@@ -40,6 +40,7 @@ TEST(MessagesTest, SynopsesShowTheOptionsOfEachCommand) {
             "                  [--format table|csv|json]\n"
             "       tovel-calc rate PRINCIPAL INSTALMENT PER-YEAR COUNT [--rounding R]\n"
             "                  [--format table|csv|json]\n"
+            "       tovel-calc borrow INCOME RATE PER-YEAR COUNT [options]\n"
             "       tovel-calc --help | --version");
   // Every option has its help, under the name it is given by.
   for (const OptionSpec& o : Options()) {

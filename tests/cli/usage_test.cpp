@@ -49,9 +49,9 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
   const std::string too_long(1024, '1');
   const BadInput cases[] = {
       // The command.
-      {{}, "missing command: expected payment, principal, schedule, count or rate", true},
+      {{}, "missing command: expected payment, principal, schedule, count, rate or borrow", true},
       {{"pay"},
-       "unknown command \"pay\": expected payment, principal, schedule, count or rate",
+       "unknown command \"pay\": expected payment, principal, schedule, count, rate or borrow",
        true},
       {{"--frobnicate"}, "unknown option \"--frobnicate\"", true},
       // Decimal arguments: the whole text must be a number.
@@ -210,6 +210,58 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
        "no rate: no rate gives exactly 999999999999999.00, and the nearest instalment above it is "
        "above 1e15, where rates are not answered",
        false},
+      // borrow: its arguments and options as the others', then what the
+      // ratio, the income and the other loans leave.
+      {{"borrow", "5,000,000", "3", "12", "420"},
+       "INCOME: \"5,000,000\" is not a number: " + kNumber,
+       true},
+      {{"borrow", "5e6", "3", "12", "0"},
+       "COUNT: \"0\" is too small for a borrowable amount: expected a whole number from 1 to "
+       "2147483647",
+       true},
+      {{"borrow", "5e6", "3", "12", "420", "--ratio", "35%"},
+       "option --ratio: \"35%\" is not allowed: it is neither a number nor a rule's name; "
+       "expected a percentage above 0, at most 100, or flat35",
+       true},
+      {{"borrow", "5e6", "3", "12", "420", "--unit", "1000"},
+       "option --unit: \"1000\" is not allowed: expected 1, 10000 or 100000",
+       true},
+      {{"borrow", "5e6", "3", "12", "420", "--other-repayments", "-1"},
+       "option --other-repayments: \"-1\" is not allowed: the amount -1 is negative; expected an "
+       "amount of 0 or more",
+       true},
+      {{"borrow", "5e6", "3", "12", "420", "--rounding", "yen-floor"},
+       "option --rounding does not apply to the borrow command",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--ratio", "35"},
+       "option --ratio does not apply to the schedule command",
+       true},
+      {{"borrow", "0", "3", "12", "420"}, "INCOME: needs an income above 0", false},
+      {{"borrow", "1e400", "3", "12", "420"},
+       "INCOME: needs an income of at most 9007199254740992 yen (2^53), the most that is kept "
+       "exactly",
+       false},
+      {{"borrow", "5e6", "3", "12", "420", "--ratio", "120"},
+       "option --ratio: needs a repayment-to-income ratio of at most 100 %",
+       false},
+      {{"borrow", "5e6", "3", "12", "420", "--ratio=-0"},
+       "option --ratio: needs a repayment-to-income ratio above 0 %",
+       false},
+      {{"borrow", "5e6", "-1", "12", "420"}, "RATE: needs a screening rate of 0 or more", false},
+      {{"borrow", "5e6", "3", "12", "420", "--other-repayments", "1750000"},
+       "nothing to borrow: the other loans' repayments take all of the 1750000.00 a year that a "
+       "ratio of 35 % allows",
+       false},
+      {{"borrow", "5e6", "3", "12", "420", "--other-repayments", "1749990.5"},
+       "nothing to borrow: the 9.50 a year left for this loan is less than 1 yen a repayment",
+       false},
+      {{"borrow", "5e6", "1", "12", "2147483647"},
+       "no borrowable amount: the principal for these arguments is -1.#J, not a finite amount",
+       false},
+      {{"borrow", "9007199254740992", "0", "1", "3", "--ratio", "100"},
+       "no borrowable amount: the principal 27021597764222976.00 is above 9007199254740992 yen "
+       "(2^53), the most that is kept exactly",
+       false},
   };
   ExpectRefused(cases, Lang::kEnglish, kHint);
 }
@@ -262,6 +314,15 @@ TEST(UsageTest, JapaneseMessages) {
        true},
       {{"rate", "-5", "100", "12", "12"},
        "金利がありません: 元金と返済額は 0 以上でなければなりません",
+       false},
+      {{"borrow", "5e6", "3", "12", "420", "--ratio", "abc"},
+       "オプション --ratio: 「abc」は使えません: 数値でも規定の名前でもありません。0 より大きく "
+       "100 以下の割合 (%)、または flat35を指定してください",
+       true},
+      {{"borrow", "0", "3", "12", "420"}, "年収 (INCOME): 0 より大きい年収が必要です", false},
+      {{"borrow", "5e6", "3", "12", "420", "--other-repayments", "1750000"},
+       "借入可能額はありません: 返済負担率 35 % で返済できる年 1750000.00 を、ほかの借入の返済"
+       "がすべて使います",
        false},
   };
   ExpectRefused(cases, Lang::kJapanese, hint);
