@@ -76,13 +76,17 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
     } else {
       bonus.installment = ParseDecimalField(request.bonus_installment);
     }
-    bonus.first_month = request.first_month == 0 ? 1 : request.first_month;
+    // Dated rows put row 1 in the start's month: the bonus months follow the
+    // calendar.
+    bonus.first_month = request.start              ? request.start->month
+                        : request.first_month == 0 ? 1
+                                                   : request.first_month;
     bonus.months[0] = request.bonus_months[0];
     bonus.months[1] = request.bonus_months[1];
     options.bonus = bonus;
   }
   for (const Request::Prepay& p : request.prepayments) {
-    options.prepayments.push_back({p.row, ParseDecimalField(p.amount), p.effect});
+    options.prepayments.push_back({p.at.row, ParseDecimalField(p.amount), p.effect});
   }
 
   plan::PlanProblem problem{};
@@ -101,9 +105,9 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
   const double largest =
       plain ? loan.installment
             : std::max({loan.installment, schedule->installment(), loan.principal});
-  const std::unique_ptr<ScheduleWriter> writer =
-      MakeScheduleWriter(request.format, request.rounding, columns, language,
-                         TableWidthsFor(loan, largest, columns, language), out);
+  const std::unique_ptr<ScheduleWriter> writer = MakeScheduleWriter(
+      request.format, request.rounding, columns, {loan.per_year, request.calendar}, language,
+      TableWidthsFor(loan, largest, columns, language), out);
   writer->Begin();
   const std::optional<plan::ScheduleTotals> totals = schedule->Run(*writer);
   if (totals) {
@@ -131,7 +135,7 @@ int Count(const Request& request, const System& system, Output& out, Output& err
         loan.principal * (loan.annual_rate / (static_cast<double>(loan.per_year) * 100.0));
     return Refuse(err, CountProblemText(language, problem, FormatAmount(first)));
   }
-  WriteCount(request.format, *count, out);
+  WriteCount(request.format, *count, loan.per_year, language, out);
   return Finish(out, err, system, kExitOk);
 }
 

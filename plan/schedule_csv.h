@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "plan/calendar.h"
 #include "plan/schedule.h"
 
 namespace tovel::plan {
@@ -45,10 +47,14 @@ class TextSink {
 // fields. Begin() writes the header, each row its line, End() the totals
 // and the notes "note,<what>,<value>": ends-after-row (a schedule that ends
 // before COUNT), instalment-does-not-exceed-interest, balance-left (a level
-// total's), interest-saved (prepayments).
+// total's), interest-saved (prepayments). A dated schedule (plan/calendar.h)
+// has a column "month" after the number, YYYY-MM on each row and empty on
+// the others, and the note last-month with the year-month of its last row.
 class CsvSchedule : public RowSink {
  public:
   CsvSchedule(ScheduleColumns columns, TextSink& out) : columns_(columns), out_(out) {}
+  CsvSchedule(ScheduleColumns columns, std::optional<Calendar> calendar, TextSink& out)
+      : columns_(columns), calendar_(calendar), out_(out) {}
 
   void Begin();
   bool Row(const ScheduleRow& row) override;
@@ -58,6 +64,7 @@ class CsvSchedule : public RowSink {
   void Note(std::string_view what, std::string_view value);
 
   ScheduleColumns columns_;
+  std::optional<Calendar> calendar_;
   TextSink& out_;
   std::string line_;  // reused for every line
 };

@@ -396,7 +396,8 @@ TEST(ScheduleTest, JapaneseTableHeadings) {
             "   1    33.67     0.50    33.17    66.83\n"
             "   2    33.67     0.33    33.33    33.50\n"
             "   3    33.67     0.17    33.50     0.00\n"
-            "合計   101.00     1.00   100.00\n");
+            "合計   101.00     1.00   100.00\n"
+            "返済期間: 3か月\n");
   // Machine forms stay English.
   const RunResult csv =
       RunCalc({"schedule", "100", "6", "12", "3", "--format=csv"}, Lang::kJapanese);
@@ -465,7 +466,8 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
        "    3      256.00        4.00      252.00      153.00\n"
        "    4      154.00        1.00      153.00        0.00\n"
        "Total      922.00       22.00      900.00                  100.00\n"
-       "Interest saved by prepayments: 2.00\n",
+       "Interest saved by prepayments: 2.00\n"
+       "Term: 4 months\n",
        "number,instalment,interest,principal,balance,prepayment\r\n"
        "1,256.00,10.00,246.00,754.00,0.00\r\n"
        "2,256.00,7.00,249.00,405.00,100.00\r\n"
@@ -492,7 +494,8 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
        "    4      103.00        3.00      100.00      806.00\n"
        "    5      103.00        2.00      101.00      705.00\n"
        "    6      742.00       37.00      705.00        0.00      636.00\n"
-       "Total     1257.00       57.00     1200.00\n",
+       "Total     1257.00       57.00     1200.00\n"
+       "Term: 6 months\n",
        "number,instalment,interest,principal,balance,bonus_instalment,bonus_interest,"
        "bonus_principal\r\n"
        "1,103.00,6.00,97.00,1103.00,0.00,0.00,0.00\r\n"
@@ -536,7 +539,7 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
 // nothing on standard output.
 TEST(ScheduleTest, CountAndRateAnswers) {
   EXPECT_EQ(RunCalc({"count", "20000000", "3", "12", "76970", "--rounding", "yen-floor"}).out,
-            "420\n76652.00\n");
+            "420\n76652.00\n35 years\n");
   const RunResult csv = RunCalc(
       {"--format", "csv", "rate", "20000000", "76970", "12", "420", "--rounding", "yen-floor"});
   EXPECT_EQ(csv.out, "rate,instalment,exact\r\n3,76970.00,true\r\n");

@@ -332,7 +332,8 @@ TEST(UsageTest, HelpAndVersion) {
   const RunResult help = RunCalc({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]\n", 0),
+  EXPECT_EQ(help.out.rfind(
+                "Usage: tovel-calc payment PRINCIPAL RATE PER-YEAR {COUNT|--years YEARS}\n", 0),
             0u)
       << help.out;
   // The help states the decision on negative counts and the exit statuses.
@@ -362,8 +363,9 @@ TEST(UsageTest, JapaneseHelp) {
   }
   const RunResult help = RunCalc({"--help"}, Lang::kJapanese);
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(
-      help.out.rfind("使い方: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]\n", 0), 0u)
+  EXPECT_EQ(help.out.rfind(
+                "使い方: tovel-calc payment PRINCIPAL RATE PER-YEAR {COUNT|--years YEARS}\n", 0),
+            0u)
       << help.out;
   EXPECT_NE(help.out.find("負の回数は受け付けません"), std::string::npos);
 }
