@@ -58,9 +58,9 @@ std::string BorrowProblemText(Language language, const plan::BorrowResult& resul
 std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& totals,
                              const plan::ScheduleNotes& notes);
 
-// The lines after those, in a table: the term of `rows` rows in years and
-// months at PER-YEAR (where it is whole months), and on a calendar the
-// year-month of the last row.
+// The lines a table has between its totals and those notes: the term of
+// `rows` rows in years and months at PER-YEAR (where it is whole months),
+// and on a calendar the year-month of the last row.
 std::string TimeNoteText(Language language, int32_t rows, int32_t per_year,
                          const std::optional<plan::Calendar>& calendar);
 

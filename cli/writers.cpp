@@ -101,8 +101,10 @@ class TableWriter : public ScheduleWriter {
       Cell(FormatAmount(totals.prepaid));
     }
     out_.Write('\n');
-    out_.Write(ScheduleNoteText(language_, totals, notes));
+    // The term (and the last month) first: it describes the rows above, the
+    // notes after it what the plan found.
     out_.Write(TimeNoteText(language_, totals.rows, time_.per_year, time_.calendar));
+    out_.Write(ScheduleNoteText(language_, totals, notes));
   }
 
  private:

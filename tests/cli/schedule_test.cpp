@@ -466,8 +466,8 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
        "    3      256.00        4.00      252.00      153.00\n"
        "    4      154.00        1.00      153.00        0.00\n"
        "Total      922.00       22.00      900.00                  100.00\n"
-       "Interest saved by prepayments: 2.00\n"
-       "Term: 4 months\n",
+       "Term: 4 months\n"
+       "Interest saved by prepayments: 2.00\n",
        "number,instalment,interest,principal,balance,prepayment\r\n"
        "1,256.00,10.00,246.00,754.00,0.00\r\n"
        "2,256.00,7.00,249.00,405.00,100.00\r\n"
@@ -643,8 +643,8 @@ TEST(ScheduleTest, DatedRowsAreTheUndatedRowsWithTheirMonths) {
                            "745852.00     100000.00\n"),
             std::string::npos)
       << table.out;
-  EXPECT_NE(table.out.find("\nThe schedule ends with row 36 of 40.\nInterest saved by "
-                           "prepayments: 26336.00\nTerm: 9 years\nLast repayment: 2034-08\n"),
+  EXPECT_NE(table.out.find("\nTerm: 9 years\nLast repayment: 2034-08\nThe schedule ends with "
+                           "row 36 of 40.\nInterest saved by prepayments: 26336.00\n"),
             std::string::npos)
       << table.out;
   const RunResult json = RunCalc(Args(prepaid, {"--format", "json"}));
