@@ -15,14 +15,15 @@
 // The floor is the plain chain "S += B; B *= b" of the same b and passes
 // (bench/shipped/floor.c), built here for the same target by each compiler
 // and option set of kFloorBuilds and run the same way; the fastest counts.
-// A program's time is what its user waits for the passes: a process's run
-// (under node: a freshly compiled module's first run) less the same
-// program's run with one pass, which is its start-up; Tovel.exe's button
-// press less a one-pass press; the page's first press in a newly started
-// Worker less a one-pass first press. The floor's is its fastest run, the
-// engines' optimised code included. Each is the best of --repeat runs (at most
-// 3 under qemu, where a run takes seconds), the program's and the floors' runs
-// taken in turn. Prints one table: build, case, both times, their ratio.
+// A program's time is what the passes take in it: a process's processor time
+// less that of the same program's run with one pass, which is its start-up
+// (under node, where the engine compiles on other threads: the first run of a
+// freshly compiled module, on the clock, less a one-pass first run); Tovel.exe's
+// button press less a one-pass press; the page's first press in a newly
+// started Worker less a one-pass first press. The floor's is its fastest run,
+// the engines' optimised code included. Each is the best of --repeat runs (at
+// most 3 under qemu, where a run takes seconds), the program's and the floors'
+// runs taken in turn. Prints one table: build, case, both times, their ratio.
 //
 // Usage, after scripts/test.sh (which builds every preset and installs the
 // browser drivers from tests/web/package-lock.json; nothing is downloaded):
@@ -103,18 +104,21 @@ mkdirSync(work, { recursive: true });
 // files, not pipes: a program under Wine leaves Wine's own processes running
 // (the persistent server's services, a window's desktop), which inherit them,
 // and a pipe would not close before they end.
-const streams = ['in', 'out', 'err'].map((name) => join(work, `run.${name}`));
-function run(command, args, { input = '', env: extra, cwd } = {}) {
+// With `timed`, the program's streams are 3, 4 and 5, and standard output
+// is the timing shell's.
+const streams = ['in', 'out', 'err', 'times'].map((name) => join(work, `run.${name}`));
+function run(command, args, { input = '', env: extra, cwd, timed = false } = {}) {
   writeFileSync(streams[0], input);
   const fds = [openSync(streams[0], 'r'), openSync(streams[1], 'w'), openSync(streams[2], 'w')];
-  const result = spawnSync(command, args, { cwd, env: { ...env, ...extra }, stdio: fds });
-  fds.forEach((fd) => closeSync(fd));
+  const stdio = timed ? ['ignore', openSync(streams[3], 'w'), 'ignore', ...fds] : fds;
+  const result = spawnSync(command, args, { cwd, env: { ...env, ...extra }, stdio });
+  stdio.filter((fd) => typeof fd === 'number').forEach((fd) => closeSync(fd));
   if (result.error) throw result.error;
   if (result.status !== 0) {
     throw new Error(`${command} ${args.join(' ')}: status ${result.status}\n` +
                     readFileSync(streams[2], 'utf8'));
   }
-  return readFileSync(streams[1], 'utf8');
+  return readFileSync(streams[timed ? 3 : 1], 'utf8');
 }
 
 // --- The floors: floor.c for each target, by each compiler, at -O2 and -O3. ---
@@ -207,10 +211,13 @@ if (rows.some((r) => r.kind === 'click')) {
 const wineEnv = (prefix, arch) => ({ WINEPREFIX: join(work, prefix), WINEARCH: arch,
                                      WINEDEBUG: '-all', WINEDLLOVERRIDES: 'mscoree,mshtml=' });
 const kWine = { win32: wineEnv('wine32', 'win32'), win64: wineEnv('wine64', 'win64') };
+// 64-bit programs through Wine's 64-bit loader itself: `wine` would start
+// them as a process of another, whose processor time its parent never sees.
+const kWine64 = existsSync('/usr/lib/wine/wine64') ? '/usr/lib/wine/wine64' : 'wine64';
 const launchers = {
   native: (path, args) => [path, args, {}],
   win32: (path, args) => ['wine', [path, ...args], { env: kWine.win32 }],
-  win64: (path, args) => ['wine', [path, ...args], { env: kWine.win64 }],
+  win64: (path, args) => [kWine64, [path, ...args], { env: kWine.win64 }],
   aarch64: (path, args) => ['qemu-aarch64', ['-L', '/usr/aarch64-linux-gnu', path, ...args], {}],
 };
 const repeatOf = (kind) => (kind === 'aarch64' ? Math.min(options.repeat, 3) : options.repeat);
@@ -220,10 +227,17 @@ const calcArgs = (c) => [c.command, c.amount, c.rate, c.perYear, String(c.count)
 const floorArgs = (c) => [c.rate, c.perYear, String(c.count)];
 const onePass = (c) => ({ ...c, count: 1 });
 
+// The processor time (user and system) of one process run, in milliseconds,
+// as bash's `times` reports it for its children: unlike the time on the
+// clock, a busy machine's other programs do not lengthen it.
 function timeProcess([command, args, extra]) {
-  const start = process.hrtime.bigint();
-  run(command, args, extra);
-  return Number(process.hrtime.bigint() - start) / 1e6;
+  const times = run('bash', ['-c', '"$@" <&3 >&4 2>&5 3<&- 4>&- 5>&-; s=$?; times; exit $s',
+                             'bash', command, ...args], { ...extra, timed: true });
+  const [user, system] = times.trim().split('\n')[1].split(' ').map((t) => {
+    const [, minutes, seconds] = t.match(/^(\d+)m([\d.]+)s$/);
+    return Number(minutes) * 60 + Number(seconds);
+  });
+  return (user + system) * 1e3;
 }
 
 // Milliseconds of a WASI program's runs in one fresh node.
@@ -238,12 +252,14 @@ function timeRun(kind, path, args) {
   return kind === 'wasi' ? timeWasi(path, args, 1)[0] : timeProcess(launchers[kind](path, args));
 }
 
-// A program's start-up: the best of its one-pass runs.
+// A program's start-up: the best of its one-pass runs, three times as many as
+// the runs it is taken from (they are short, and under Wine their time varies
+// most).
 const startUps = new Map();
 function startUp(kind, path, args) {
   const key = [kind, path, ...args].join(' ');
   if (!startUps.has(key)) {
-    startUps.set(key, fastest(Array.from({ length: repeatOf(kind) },
+    startUps.set(key, fastest(Array.from({ length: 3 * repeatOf(kind) },
                                          () => timeRun(kind, path, args))));
   }
   return startUps.get(key);
