@@ -14,7 +14,8 @@
 //
 // The floor is the plain chain "S += B; B *= b" of the same b and passes
 // (bench/shipped/floor.c), built here for the same target by each compiler
-// and option set of kFloorBuilds and run the same way; the fastest counts.
+// and option set of kFloorBuilds and run the same way; the fastest build (by
+// its median run) counts, at its best run.
 // A program's time is what the passes take in it: a process's processor time
 // less that of the same program's run with one pass, which is its start-up
 // (under node, where the engine compiles on other threads: the first run of a
@@ -222,6 +223,10 @@ const launchers = {
 };
 const repeatOf = (kind) => (kind === 'aarch64' ? Math.min(options.repeat, 3) : options.repeat);
 const fastest = (times) => Math.min(...times);
+const median = (times) => {
+  const sorted = [...times].sort((a, b) => a - b);
+  return (sorted[(sorted.length - 1) >> 1] + sorted[sorted.length >> 1]) / 2;
+};
 
 const calcArgs = (c) => [c.command, c.amount, c.rate, c.perYear, String(c.count)];
 const floorArgs = (c) => [c.rate, c.perYear, String(c.count)];
@@ -248,8 +253,21 @@ function timeWasi(path, args, runs) {
 
 // One run of a program for the case, in milliseconds: a process (native,
 // under Wine or qemu), or the first run of the module in a fresh node.
+// Wine now and then fails to start a process on a busy machine: such a run is
+// made once more, as cmake/wine-run.sh does.
+function onceMoreUnderWine(kind, what, f) {
+  try {
+    return f();
+  } catch (error) {
+    if (!(kind in kWine)) throw error;
+    console.error(`  (${what} failed under Wine; once more)`);
+    return f();
+  }
+}
+
 function timeRun(kind, path, args) {
-  return kind === 'wasi' ? timeWasi(path, args, 1)[0] : timeProcess(launchers[kind](path, args));
+  if (kind === 'wasi') return timeWasi(path, args, 1)[0];
+  return onceMoreUnderWine(kind, basename(path), () => timeProcess(launchers[kind](path, args)));
 }
 
 // A program's start-up: the best of its one-pass runs, three times as many as
@@ -277,14 +295,19 @@ function floorSampler(kind, c) {
   builds.forEach((f) => startUp(kind, f.path, floorArgs(onePass(c))));  // also warms up
   return {
     sample: () => builds.forEach((f, i) => times[i].push(...sample(f))),
-    result: () => builds.map((f, i) => ({
-      name: f.name, ms: fastest(times[i]) - startUp(kind, f.path, floorArgs(onePass(c))) })),
+    result: () => builds.map((f, i) => {
+      const start = startUp(kind, f.path, floorArgs(onePass(c)));
+      return { name: f.name, ms: fastest(times[i]) - start, median: median(times[i]) - start };
+    }),
   };
 }
 
 const results = [];
+// The floor is the build whose runs are the fastest by their median, at its
+// best run: the best run of all builds would be the luckiest of several noisy
+// figures, lower than a single program's best on a busy machine.
 function record(row, c, ms, floorTimes) {
-  const floor = floorTimes.reduce((a, b) => (b.ms < a.ms ? b : a));
+  const floor = floorTimes.reduce((a, b) => (b.median < a.median ? b : a));
   results.push({ build: row.build, case: c.name, ms, floor: floor.ms, floorBuild: floor.name });
   console.error(`  ${c.name}: ${ms.toFixed(1)} ms, floor ${floor.ms.toFixed(1)} ms`);
 }
@@ -331,8 +354,8 @@ async function measureClicks(row) {
   const onePassPresses = cases.map(() => []);
   const floor = cases.map((c) => floorSampler('win32', c));
   for (let r = 0; r < options.repeat; r++) {
-    const ms = run('wine', [clicker, row.path], { env: environment, input })
-      .trim().split('\n').map(Number);
+    const ms = onceMoreUnderWine('win32', 'Tovel.exe', () =>
+      run('wine', [clicker, row.path], { env: environment, input })).trim().split('\n').map(Number);
     cases.forEach((c, i) => {
       onePassPresses[i].push(ms[i]);
       presses[i].push(ms[cases.length + i]);
@@ -456,8 +479,9 @@ async function measurePage(row) {
                                          floors.page.map((f) => basename(f.path))]);
   if (answer.error) throw new Error(`${row.build}: ${answer.error}`);
   cases.forEach((c, i) => record(row, c, fastest(answer[i].press) - fastest(answer[i].onePass),
-                                 floors.page.map((f, j) => ({ name: f.name,
-                                                              ms: fastest(answer[i].floor[j]) }))));
+                                 floors.page.map((f, j) => ({
+                                   name: f.name, ms: fastest(answer[i].floor[j]),
+                                   median: median(answer[i].floor[j]) }))));
 }
 
 const wineKinds = new Set(rows.map(floorTarget).filter((k) => k in kWine));
