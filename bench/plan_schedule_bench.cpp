@@ -70,7 +70,7 @@ void BM_CsvRows(benchmark::State& state) {
     tovel::plan::PlanProblem problem{};
     const auto schedule = tovel::plan::Schedule::Make(loan, options, problem);
     const auto writer = tovel::cli::MakeScheduleWriter(tovel::cli::Format::kCsv, preset, {},
-                                                       tovel::cli::Language::kEnglish, {}, out);
+                                                       tovel::Language::kEnglish, {}, out);
     writer->Begin();
     benchmark::DoNotOptimize(schedule->Run(*writer));
   }

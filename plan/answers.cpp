@@ -130,9 +130,12 @@ std::optional<RateAnswer> FindRate(double principal, double installment, int32_t
   const auto at = [&](double rate) {
     return ComputeInstallment(principal, rate, per_year, count).amount;
   };
-  if (!std::isfinite(installment) || !std::isfinite(principal) || installment < 0 ||
-      principal < 0 || count <= 0 || per_year <= 0) {
+  if (!std::isfinite(installment) || !std::isfinite(principal) || count <= 0 || per_year <= 0) {
     problem = RateProblem::kNotFinite;
+    return std::nullopt;
+  }
+  if (installment < 0 || principal < 0) {
+    problem = RateProblem::kNegative;
     return std::nullopt;
   }
   const std::optional<int64_t> target = Printed(installment, policy);
@@ -145,9 +148,12 @@ std::optional<RateAnswer> FindRate(double principal, double installment, int32_t
     const std::optional<int64_t> printed = Printed(at(rate), policy);
     return !printed || *printed >= key;  // no printed amount: beyond every one
   };
-  const std::optional<int64_t> at_zero = Printed(at(0.0), policy);
+  // The zero-rate instalment is the least of all; beyond the printed range
+  // it is still above the instalment.
+  const double zero = at(0.0);
+  const std::optional<int64_t> at_zero = Printed(zero, policy);
   if (!at_zero) {
-    problem = RateProblem::kNotFinite;
+    problem = zero > installment ? RateProblem::kBelowZeroRate : RateProblem::kNotFinite;
     return std::nullopt;
   }
   if (*at_zero > *target) {
@@ -183,9 +189,13 @@ std::optional<RateAnswer> FindRate(double principal, double installment, int32_t
     return FromOrder(hi);
   };
   const double low_rate = first_reaching(*target);
-  const std::optional<int64_t> found = Printed(at(low_rate), policy);
+  const double low = at(low_rate);
+  const std::optional<int64_t> found = Printed(low, policy);
   if (!found) {
-    problem = RateProblem::kTooHigh;
+    // The first rate reaching the target prints nothing: no rate gives the
+    // target itself, and the next instalment a rate gives is beyond the
+    // limit, or no longer a finite amount (a zero principal stays at 0).
+    problem = std::isfinite(low) ? RateProblem::kNearestTooLarge : RateProblem::kTooHigh;
     return std::nullopt;
   }
   // The rates printing `found` lie in [low_rate, next): the shortest text

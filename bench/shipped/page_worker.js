@@ -47,8 +47,6 @@ async function startModule(bytes) {
   });
   exports = instance.exports;
   exports._initialize?.();
-  // What the page's Worker does next at start: the dialog's description.
-  exports.tovel_describe_form();
 }
 
 function press({ command, fields: texts }) {

@@ -179,7 +179,7 @@ const rows = [
     path: at('wasm', 'cli/tovel-calc'), target: 'tovel-calc' },
   ...['Chromium', 'Firefox ESR', 'WebKit'].map((browser) => ({
     build: `wasm: page module (${browser})`, kind: 'page', browser, preset: 'wasm',
-    path: at('wasm', 'web/tovel.wasm'), target: 'tovel_page' })),
+    path: at('wasm', 'web/tovel.wasm'), target: 'tovel_web_module' })),
 ].filter((r) => options.builds.test(r.build));
 // The floor builds each kind of program is compared with.
 const floorTarget = (row) => (row.kind === 'click' ? 'win32' : row.kind);
@@ -466,7 +466,7 @@ async function measureInBrowser(browser, url, args) {
 
 async function measurePage(row) {
   // The fields of the press: the amount, the rate, the repayments a year, the
-  // count (as web/module.cpp's commands read them).
+  // count (as web/module_commands.cpp's commands read them).
   const press = (c) => ({
     command: c.command,
     fields: [[c.command === 'payment' ? 1000 : 1004, c.amount], [1001, c.rate],
