@@ -15,6 +15,14 @@ tovel::web::ScheduleAnswer answer;
 
 }  // namespace
 
+// The buffer, for the module's other requests (web/module_borrow.cpp).
+char* TovelBufferData() {
+  return buffer.data();
+}
+std::size_t TovelBufferSize() {
+  return buffer.size();
+}
+
 extern "C" {
 
 // A buffer of at least size bytes for the page to write into; valid until
@@ -50,6 +58,14 @@ __attribute__((export_name("tovel_plan_set"))) int TovelPlanSet(int name_size, i
 __attribute__((export_name("tovel_schedule"))) const char* TovelSchedule() {
   answer = {};
   answer = tovel::web::MakeSchedule(request);
+  return answer.json.c_str();
+}
+
+// What tovel-calc would say of each of the request's four texts; returns
+// the JSON, NUL-terminated (see CheckPlanFields).
+__attribute__((export_name("tovel_plan_check"))) const char* TovelPlanCheck() {
+  answer = {};
+  answer.json = tovel::web::CheckPlanFields(request);
   return answer.json.c_str();
 }
 
