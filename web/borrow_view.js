@@ -6,6 +6,7 @@
 // (web/borrow_job.h); show() gives the answer's lines as tovel-calc prints
 // them.
 import { readAmount, readPerYear, readRate, readTerm } from './figures.js';
+import { labelledBox, showFieldNote, textField } from './form_fields.js';
 import { fieldProblem, formProblem } from './messages.js';
 
 const kFields = [
@@ -25,17 +26,6 @@ const kFields = [
 const kNames = { income: '「年収」', ratio: '「返済負担率」', rate: '「審査金利」',
                  other: '「他の借入の年間返済額」' };
 
-function labelled(id, text, element) {
-  const label = document.createElement('label');
-  label.htmlFor = id;
-  label.textContent = text;
-  element.id = id;
-  const box = document.createElement('div');
-  box.className = 'plan-field';
-  box.append(label, element);
-  return box;
-}
-
 export class BorrowView {
   constructor({ onRequest }) {
     const section = document.createElement('section');
@@ -52,66 +42,57 @@ export class BorrowView {
     const fields = document.createElement('div');
     fields.className = 'plan-fields';
     this.fields = kFields.map((field) => {
-      const input = document.createElement('input');
-      input.type = 'text';
-      input.autocomplete = 'off';
-      input.spellcheck = false;
-      input.inputMode = field.inputMode;
-      input.maxLength = 1100;
-      input.value = field.value ?? '';
-      input.placeholder = field.example;
-      const box = labelled(field.id, field.unit ? `${field.label} (${field.unit})` : field.label,
-                           input);
-      const note = document.createElement('p');
-      note.className = 'field-note';
-      note.id = `${field.id}-note`;
-      input.setAttribute('aria-describedby', note.id);
-      box.append(note);
-      fields.append(box);
-      const entry = { ...field, input, note };
-      input.addEventListener('input', () => {
-        this.clear();
-        this.showNote(entry, null);
-      });
-      input.addEventListener('change', () => {
-        const read = this.read(entry);
-        if (read.shown && read.shown !== input.value && field.part !== 'count') {
-          input.value = read.shown;
-        }
-      });
+      const entry = { ...field };
+      Object.assign(entry, textField(field, {
+        onInput: () => {
+          this.clear();
+          this.showNote(entry, null);
+        },
+        onLeave: () => {
+          const read = this.read(entry);
+          if (read.shown && read.shown !== entry.input.value && field.part !== 'count') {
+            entry.input.value = read.shown;
+          }
+        },
+      }));
+      fields.append(entry.box);
       return entry;
     });
     // The ratio: Flat 35's bands, or a percentage typed.
     this.rule = document.createElement('select');
-    for (const [value, name] of [['flat35', 'フラット35 の基準 (年収 400万円未満 30%、以上 35%)'],
-                                 ['percent', '割合を指定']]) {
+    for (const [value, name] of [['flat35', 'フラット35 の基準'], ['percent', '割合を指定']]) {
       this.rule.append(new Option(name, value));
     }
-    this.percent = document.createElement('input');
-    this.percent.type = 'text';
-    this.percent.inputMode = 'decimal';
-    this.percent.autocomplete = 'off';
-    this.percent.maxLength = 1100;
-    this.percent.placeholder = '例: 35';
-    this.percentBox = labelled('borrow-percent', '返済負担率 (%)', this.percent);
+    const ruleNote = document.createElement('p');
+    ruleNote.className = 'field-note';
+    ruleNote.id = 'borrow-rule-note';
+    this.rule.setAttribute('aria-describedby', ruleNote.id);
+    const showRule = () => {
+      ruleNote.textContent = this.rule.value === 'flat35'
+        ? '総返済負担率: 年収 400万円未満 30%、400万円以上 35% (住宅金融支援機構)' : '';
+    };
+    showRule();
+    const percent = textField({ id: 'borrow-percent', label: '返済負担率', unit: '%',
+                                example: '例: 35', inputMode: 'decimal' },
+                              { onInput: () => this.clear(), onLeave: () => {} });
+    this.percent = percent.input;
+    this.percentNote = percent.note;
+    this.percentBox = percent.box;
     this.percentBox.hidden = true;
-    this.percentNote = document.createElement('p');
-    this.percentNote.className = 'field-note';
-    this.percentNote.id = 'borrow-percent-note';
-    this.percent.setAttribute('aria-describedby', this.percentNote.id);
-    this.percentBox.append(this.percentNote);
     this.rule.addEventListener('change', () => {
+      showRule();
       this.percentBox.hidden = this.rule.value !== 'percent';
       this.clear();
     });
-    this.percent.addEventListener('input', () => this.clear());
     this.unit = document.createElement('select');
     for (const [value, name] of [['10000', '1万円'], ['100000', '10万円'], ['1', '1円']]) {
       this.unit.append(new Option(name, value));
     }
     this.unit.addEventListener('change', () => this.clear());
-    fields.prepend(labelled('borrow-rule', '返済負担率', this.rule), this.percentBox);
-    fields.append(labelled('borrow-unit', '切り捨てる単位', this.unit));
+    const ruleBox = labelledBox('borrow-rule', '返済負担率', this.rule);
+    ruleBox.append(ruleNote);
+    fields.prepend(ruleBox, this.percentBox);
+    fields.append(labelledBox('borrow-unit', '切り捨てる単位', this.unit));
     this.make = document.createElement('button');
     this.make.type = 'button';
     this.make.id = 'borrow-make';
@@ -156,11 +137,8 @@ export class BorrowView {
 
   showNote(field, problem) {
     const read = this.read(field);
-    const text = problem ?? (read.problem ? formProblem(read, field.label) : '');
-    field.input.setAttribute('aria-invalid', String(text !== ''));
-    field.note.classList.toggle('problem', text !== '');
-    field.note.textContent = text || (read.shown && field.part !== 'count' && field.part !== 'per-year'
-      ? `${read.shown} 円` : '');
+    showFieldNote(field, problem ?? (read.problem ? formProblem(read, field.label) : ''),
+                  read.shown && ['income', 'other'].includes(field.part) ? `${read.shown} 円` : '');
   }
 
   // The texts tovel-calc borrow takes, or null after saying what is wrong.
@@ -203,7 +181,7 @@ export class BorrowView {
       if (field) {
         this.showNote(field, text);
       } else if (part === 'ratio') {
-        this.percentNote.textContent = text;
+        showFieldNote({ input: this.percent, note: this.percentNote }, text);
       }
       this.message.textContent = `計算できません: ${text}`;
       return;

@@ -7,6 +7,7 @@
 // views and the keys report through callbacks, and only the Calculator
 // below talks to the Worker.
 import { Announcer } from './announcer.js';
+import { AnswersView } from './answers_view.js';
 import { BorrowView } from './borrow_view.js';
 import { Busy } from './busy.js';
 import { DialogView } from './dialog_view.js';
@@ -46,16 +47,18 @@ class Calculator {
     this.busyNote.className = 'busy-note';
     this.busyNote.setAttribute('role', 'status');
     this.busy = new Busy(this.busyNote, () => [this.dialog?.root, this.schedule?.section,
-                                               this.borrow?.section],
+                                               this.borrow?.section, this.answers?.section],
                          (busy) => {
                            this.dialog?.setBusy(busy);
                            this.schedule?.setBusy(busy);
                            this.borrow?.setBusy(busy);
+                           this.answers?.setBusy(busy);
                            root.dataset.state = busy ? 'busy' : 'ready';
                          });
     this.dialog = null;
     this.schedule = null;
     this.borrow = null;
+    this.answers = null;
     this.panes = null;
     addEventListener('resize', () => this.dialog?.layout());
   }
@@ -83,11 +86,14 @@ class Calculator {
       onUseDialog: () => this.useDialogLoan(),
     });
     const borrow = new BorrowView({ onRequest: (parts) => this.askBorrow(parts) });
-    app.append(schedule.section, borrow.section);
+    const answers = new AnswersView(form.schedule.presets,
+                                    { onRequest: (parts) => this.askAnswer(parts) });
+    app.append(schedule.section, answers.section, borrow.section);
     this.dialog = dialog;
     this.schedule = schedule;
     this.borrow = borrow;
-    this.panes = new PaneCycle([dialog, schedule, borrow]);
+    this.answers = answers;
+    this.panes = new PaneCycle([dialog, schedule, answers, borrow]);
     dialog.layout();
     dialog.focusFirst();
     root.dataset.state = 'ready';
@@ -191,24 +197,34 @@ class Calculator {
     count('schedules');
   }
 
-  // How much can be borrowed, for the borrow form's texts.
-  async askBorrow(parts) {
+  // One of the small forms' questions: ask(parts) asks the Worker, the
+  // view shows the answer; counter counts the answers.
+  async askForm(view, ask, counter) {
     if (this.busy.busy) {
       return;
     }
-    const borrow = this.borrow;
-    borrow.clear();
+    view.clear();
     this.busy.set(true);
     let answer;
     try {
-      answer = await this.client.borrow(parts);
+      answer = await ask();
     } catch (error) {
       this.busy.failed(error.message);
       return;
     }
     this.busy.set(false);
-    borrow.show(answer);
-    count('borrowed');
+    view.show(answer);
+    count(counter);
+  }
+
+  // How much can be borrowed, for the borrow form's texts.
+  askBorrow(parts) {
+    return this.askForm(this.borrow, () => this.client.borrow(parts), 'borrowed');
+  }
+
+  // The count or the rate, for the form's texts.
+  askAnswer(parts) {
+    return this.askForm(this.answers, () => this.client.answer(parts), 'answered');
   }
 
   // The dialog ends (IDOK or IDCANCEL): the window closes where the browser
@@ -220,9 +236,11 @@ class Calculator {
     this.busyNote.remove();
     this.schedule.section.remove();
     this.borrow.section.remove();
+    this.answers.section.remove();
     this.dialog = null;
     this.schedule = null;
     this.borrow = null;
+    this.answers = null;
     this.panes = null;
     this.announcer.clear();
     root.dataset.state = 'ended';

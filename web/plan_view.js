@@ -11,6 +11,7 @@ import {
   amountWords, difference, grouped, lengthWords, readAmount, readPerYear, readRate, readTerm,
   termWords,
 } from './figures.js';
+import { showFieldNote, textField } from './form_fields.js';
 import { fieldProblem, formProblem, kMethodNames, presetWords, refusalText } from './messages.js';
 
 // The table shows every row up to this many (a 100-year monthly loan, so
@@ -109,41 +110,23 @@ export class PlanView {
     const fields = document.createElement('div');
     fields.className = 'plan-fields';
     this.fields = kFields.map((field) => {
-      const label = document.createElement('label');
-      label.htmlFor = field.id;
-      label.textContent = field.unit ? `${field.label} (${field.unit})` : field.label;
-      const input = document.createElement('input');
-      input.type = 'text';
-      input.id = field.id;
-      input.autocomplete = 'off';
-      input.spellcheck = false;
-      input.inputMode = field.inputMode;
-      input.maxLength = 1100;
-      input.value = field.value ?? '';
-      if (field.example) {
-        input.placeholder = field.example;
-      }
-      const note = document.createElement('p');
-      note.className = 'field-note';
-      note.id = `${field.id}-note`;
-      input.setAttribute('aria-describedby', note.id);
-      input.addEventListener('input', () => {
-        this.touched.add(field.part);
-        this.changed();
-      });
-      // What was typed as 3,000万 is shown back as 30,000,000 once the
-      // field is left.
-      input.addEventListener('change', () => {
-        const read = this.read(this.field(field.part));
-        if (read.shown && read.shown !== input.value) {
-          input.value = read.shown;
-        }
-      });
-      const box = document.createElement('div');
-      box.className = 'plan-field';
-      box.append(label, input, note);
-      fields.append(box);
-      return { ...field, input, note };
+      const entry = { ...field };
+      Object.assign(entry, textField(field, {
+        onInput: () => {
+          this.touched.add(field.part);
+          this.changed();
+        },
+        // What was typed as 3,000万 is shown back as 30,000,000 once the
+        // field is left.
+        onLeave: () => {
+          const read = this.read(entry);
+          if (read.shown && read.shown !== entry.input.value) {
+            entry.input.value = read.shown;
+          }
+        },
+      }));
+      fields.append(entry.box);
+      return entry;
     });
     this.fromDialog = button('plan-from-dialog', 'ダイアログのローンを使う', () => onUseDialog());
 
@@ -275,20 +258,15 @@ export class PlanView {
         const { code, values } = this.checked.get(field.part);
         problem = fieldProblem(code, values, label);
       }
-      field.input.setAttribute('aria-invalid', String(problem !== ''));
-      field.note.classList.toggle('problem', problem !== '');
-      if (problem) {
-        field.note.textContent = problem;
-      } else if (field.part === 'principal' && read.shown) {
-        field.note.textContent = `${read.shown} 円`;
+      let hint = '';
+      if (field.part === 'principal' && read.shown) {
+        hint = `${read.shown} 円`;
       } else if (field.part === 'count' && read.shown && read.text) {
-        const perYear = this.field('per-year').input.value.trim();
-        field.note.textContent = read.shown.endsWith('回')
-          ? lengthWords(read.text, readPerYear(perYear).text || '12')
+        const perYear = readPerYear(this.field('per-year').input.value).text;
+        hint = read.shown.endsWith('回') ? lengthWords(read.text, perYear || '12')
           : `${grouped(read.text)} 回`;
-      } else {
-        field.note.textContent = '';
       }
+      showFieldNote(field, problem, hint);
     }
   }
 

@@ -133,13 +133,14 @@ function check(id, plan) {
   postMessage({ type: kMessage.checked, id, answer });
 }
 
-function borrow(id, parts) {
-  exports.tovel_borrow_begin();
+// A request of parts answered in JSON: begin, set and answer are the
+// module's functions for it; type the answer's message.
+function ask(id, parts, { begin, set, answer, type }) {
+  begin();
   for (const [name, value] of Object.entries(parts)) {
-    setPart(name, value, exports.tovel_borrow_set);
+    setPart(name, value, set);
   }
-  const answer = JSON.parse(decoder.decode(bytesAt(exports.tovel_borrow())));
-  postMessage({ type: kMessage.borrowed, id, answer });
+  postMessage({ type, id, answer: JSON.parse(decoder.decode(bytesAt(answer()))) });
 }
 
 // Requests wait for the start, and each for the one before it; after a
@@ -166,7 +167,11 @@ onmessage = ({ data }) => {
       } else if (data.type === kMessage.check) {
         check(data.id, data.plan);
       } else if (data.type === kMessage.borrow) {
-        borrow(data.id, data.parts);
+        ask(data.id, data.parts, { begin: exports.tovel_borrow_begin, set: exports.tovel_borrow_set,
+                                   answer: exports.tovel_borrow, type: kMessage.borrowed });
+      } else if (data.type === kMessage.answer) {
+        ask(data.id, data.parts, { begin: exports.tovel_answer_begin, set: exports.tovel_answer_set,
+                                   answer: exports.tovel_answer, type: kMessage.answered });
       } else {
         throw new Error(`no request ${data.type}`);
       }

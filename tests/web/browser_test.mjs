@@ -1115,10 +1115,12 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
     assert.equal(name, 'tovel-schedule-yen-floor.csv');
     assert.ok(bytes.equals(nativeSchedule(
       { texts: ['30000000', '1.5', '12', '420'], preset: 'yen-floor', method: 'level' })));
-    // Escape outside the dialog does not end it; F6 goes on to the borrow
-    // form and then back to the field that had the focus.
+    // Escape outside the dialog does not end it; F6 goes on to the small
+    // forms and then back to the field that had the focus.
     await tab.press('Escape');
     assert.equal(await state(tab), 'ready');
+    await tab.press('F6');
+    assert.equal(await focusedDomId(tab), 'ask-question');
     await tab.press('F6');
     assert.equal(await focusedDomId(tab), 'borrow-rule');
     await tab.press('F6');
@@ -1337,8 +1339,11 @@ test('schedule: in a dark scheme the plan part is light on dark, the dialog as i
   await withCalculator({}, async (tab) => {
     await typePlan(tab, { principal: '3000万', rate: '1.5', term: '35年', 'per-year': '12' });
     await makeSchedule(tab, 'yen-floor', 'level');
-    const before = await tab.evaluate(() => getComputedStyle(document.querySelector('.window'))
-                                            .backgroundColor);
+    // The dialog's face and its caption's text, as the template has them.
+    const dialogColours = () => [getComputedStyle(document.querySelector('.window'))
+      .backgroundColor, getComputedStyle(document.querySelector('.caption h1')).color,
+                                 getComputedStyle(document.querySelector('.client label')).color];
+    const before = await tab.evaluate(dialogColours);
     await tab.evaluate(applyMedia, 'prefers-color-scheme: dark');
     const colours = await tab.evaluate(() => {
       const rgb = (text) => text.match(/[\d.]+/g).slice(0, 3).map(Number);
@@ -1354,15 +1359,14 @@ test('schedule: in a dark scheme the plan part is light on dark, the dialog as i
       const page = getComputedStyle(document.documentElement).backgroundColor;
       const table = getComputedStyle(document.querySelector('.schedule-table')).backgroundColor;
       const text = (selector) => getComputedStyle(document.querySelector(selector)).color;
-      return { window: getComputedStyle(document.querySelector('.window')).backgroundColor,
-               summary: contrast(text('#plan-summary dd'), page),
+      return { summary: contrast(text('#plan-summary dd'), page),
                cells: contrast(text('.schedule-table td'), table),
                field: contrast(text('#plan-principal'),
                                getComputedStyle(document.getElementById('plan-principal'))
                                  .backgroundColor),
                dark: luminance(rgb(page)) < 0.05 };
     });
-    assert.equal(colours.window, before, 'the dialog keeps its face');
+    assert.deepEqual(await tab.evaluate(dialogColours), before, 'the dialog keeps its colours');
     assert.equal(colours.dark, true);
     for (const name of ['summary', 'cells', 'field']) {
       assert.ok(colours[name] >= 4.5, `${name}: contrast ${colours[name].toFixed(2)}`);
@@ -1517,4 +1521,106 @@ test('borrow: each input says what is wrong with it, and nothing is computed of 
     assert.match(await tab.evaluate(() => document.getElementById('borrow-income-note').textContent),
                  /「年収 \(税込\)」の「abc」は一つの数ではありません/);
   });
+});
+
+// ---------------------------------------------------------------------------
+// The count and the rate: the small form against tovel-calc count and
+// tovel-calc rate, on instalments that the calculator itself prints (where
+// a rate is exact), a cent beside them (where it may not be), and below
+// the first interest or the zero-rate instalment (no answer).
+
+// tovel-calc's two lines and the Japanese note it adds, or null where it
+// refuses.
+function nativeAnswer({ question, principal, rate, perYear, count, installment, rounding }) {
+  const args = question === 'count'
+    ? ['count', principal, rate, perYear, installment, '--rounding', rounding]
+    : ['rate', principal, installment, perYear, count, '--rounding', rounding];
+  const run = spawnSync(env.TOVEL_CALC, args,
+                        { env: { ...env, LANG: 'ja_JP.UTF-8', LC_ALL: 'ja_JP.UTF-8' } });
+  if (run.status !== 0) {
+    assert.match(String(run.stderr), /^tovel-calc: /, `tovel-calc ${args.join(' ')}`);
+    return null;
+  }
+  return { lines: run.stdout.toString('utf8').trimEnd().split('\n'),
+           note: run.stderr.toString('utf8').trim().replace(/^tovel-calc: /, '') };
+}
+
+function answerCases(seed, n) {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (Math.imul(state, 22695477) + 1) >>> 0;
+    return state / 2 ** 32;
+  };
+  const pick = (list) => list[Math.floor(next() * list.length)];
+  const int = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
+  return Array.from({ length: n }, (_, i) => {
+    const principal = pick([`${int(10, 5000)}0000`, `${int(1, 999)}`, `${int(1, 99999)}.${int(10, 99)}`]);
+    const rate = pick(['0', '1.5', `${int(0, 9)}.${int(0, 999)}`, '0.001']);
+    const perYear = pick(['12', '12', '1', '4', '52']);
+    const count = `${int(1, 480)}`;
+    const payment = spawnSync(env.TOVEL_CALC, ['payment', principal, rate, perYear, count])
+      .stdout.toString().split('\n')[0];
+    const cents = Math.round(Number(payment) * 100);
+    const installment = pick([payment, payment, ((cents + 1) / 100).toFixed(2),
+                              ((cents - 1) / 100).toFixed(2), `${int(1, 100)}`,
+                              (Number(principal) / 2).toFixed(2)]);
+    return { question: i % 2 ? 'rate' : 'count', principal, rate, perYear, count, installment,
+             rounding: pick(['exact', 'yen-floor', 'cent']) };
+  });
+}
+
+test('borrow: the count and the rate are tovel-calc count\'s and tovel-calc rate\'s', async () => {
+  const cases = answerCases(Number(env.TOVEL_WEB_SEED ?? 20261219), engine === 'webkit' ? 40 : 80);
+  const differing = [];
+  const seen = { count: 0, rate: 0, refused: 0, inexact: 0 };
+  await withCalculator({}, async (tab) => {
+    const got = await tab.evaluate(async (list) => {
+      const set = (id, text) => {
+        const element = document.getElementById(id);
+        element.value = text;
+        element.dispatchEvent(new Event(element.tagName === 'SELECT' ? 'change' : 'input',
+                                        { bubbles: true }));
+      };
+      const shown = [];
+      for (const c of list) {
+        set('ask-question', c.question);
+        set('ask-principal', c.principal);
+        set('ask-instalment', c.installment);
+        set('ask-rate', c.rate);
+        set('ask-count', c.count);
+        set('ask-per-year', c.perYear);
+        set('ask-rounding', c.rounding);
+        await window.tovelPressed('answered', () => document.getElementById('ask-make').click());
+        shown.push({ lines: [...document.querySelectorAll('#ask-answer dd')].map((dd) => dd.textContent),
+                     message: document.getElementById('ask-message').textContent });
+      }
+      return shown;
+    }, cases);
+    for (const [i, c] of cases.entries()) {
+      const want = nativeAnswer(c);
+      if (want === null) {
+        seen.refused += 1;
+        if (got[i].lines.length || !/求められません/.test(got[i].message)) {
+          differing.push({ i, got: got[i] });
+        }
+        continue;
+      }
+      seen[c.question] += 1;
+      seen.inexact += want.note ? 1 : 0;
+      if (JSON.stringify(got[i].lines) !== JSON.stringify(want.lines) ||
+          got[i].message !== want.note) {
+        differing.push({ i, got: got[i], want });
+      }
+    }
+  });
+  for (const { i, got, want } of differing.slice(0, 10)) {
+    console.log(`case ${i} differs: ${JSON.stringify(cases[i])}\n  page: ${JSON.stringify(got)}` +
+                `\n  tovel-calc: ${JSON.stringify(want)}`);
+  }
+  console.log(`count and rate cases in ${engine}: ${cases.length} compared ` +
+              `(${JSON.stringify(seen)}), ${differing.length} differ`);
+  assert.equal(differing.length, 0);
+  for (const name of ['count', 'rate', 'refused']) {
+    assert.ok(seen[name] > 0, `no ${name} case drawn`);
+  }
 });
