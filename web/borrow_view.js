@@ -6,7 +6,7 @@
 // (web/borrow_job.h); show() gives the answer's lines as tovel-calc prints
 // them.
 import { readAmount, readPerYear, readRate, readTerm } from './figures.js';
-import { labelledBox, showFieldNote, textField } from './form_fields.js';
+import { formSection, labelledBox, showFieldNote, textField } from './form_fields.js';
 import { fieldProblem, formProblem } from './messages.js';
 
 const kFields = [
@@ -28,12 +28,7 @@ const kNames = { income: '「年収」', ratio: '「返済負担率」', rate: '
 
 export class BorrowView {
   constructor({ onRequest }) {
-    const section = document.createElement('section');
-    section.className = 'schedule borrow';
-    section.setAttribute('aria-labelledby', 'borrow-title');
-    const title = document.createElement('h2');
-    title.id = 'borrow-title';
-    title.textContent = '借入可能額';
+    const { section, title } = formSection('schedule borrow', 'borrow-title', '借入可能額');
     const about = document.createElement('p');
     about.className = 'schedule-note';
     about.textContent = '年収に返済負担率を掛け、他の借入の年間返済額を引いた額を年間返済回数で' +

@@ -51,3 +51,14 @@ export function labelledBox(id, text, element) {
   box.append(label, element);
   return box;
 }
+
+// A section of the plan part with its heading: {section, title}.
+export function formSection(className, titleId, titleText) {
+  const section = document.createElement('section');
+  section.className = className;
+  section.setAttribute('aria-labelledby', titleId);
+  const title = document.createElement('h2');
+  title.id = titleId;
+  title.textContent = titleText;
+  return { section, title };
+}

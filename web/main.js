@@ -7,7 +7,6 @@
 // views and the keys report through callbacks, and only the Calculator
 // below talks to the Worker.
 import { Announcer } from './announcer.js';
-import { AnswersView } from './answers_view.js';
 import { BorrowView } from './borrow_view.js';
 import { Busy } from './busy.js';
 import { DialogView } from './dialog_view.js';
@@ -47,18 +46,16 @@ class Calculator {
     this.busyNote.className = 'busy-note';
     this.busyNote.setAttribute('role', 'status');
     this.busy = new Busy(this.busyNote, () => [this.dialog?.root, this.schedule?.section,
-                                               this.borrow?.section, this.answers?.section],
+                                               this.borrow?.section],
                          (busy) => {
                            this.dialog?.setBusy(busy);
                            this.schedule?.setBusy(busy);
                            this.borrow?.setBusy(busy);
-                           this.answers?.setBusy(busy);
                            root.dataset.state = busy ? 'busy' : 'ready';
                          });
     this.dialog = null;
     this.schedule = null;
     this.borrow = null;
-    this.answers = null;
     this.panes = null;
     addEventListener('resize', () => this.dialog?.layout());
   }
@@ -86,14 +83,11 @@ class Calculator {
       onUseDialog: () => this.useDialogLoan(),
     });
     const borrow = new BorrowView({ onRequest: (parts) => this.askBorrow(parts) });
-    const answers = new AnswersView(form.schedule.presets,
-                                    { onRequest: (parts) => this.askAnswer(parts) });
-    app.append(schedule.section, answers.section, borrow.section);
+    app.append(schedule.section, borrow.section);
     this.dialog = dialog;
     this.schedule = schedule;
     this.borrow = borrow;
-    this.answers = answers;
-    this.panes = new PaneCycle([dialog, schedule, answers, borrow]);
+    this.panes = new PaneCycle([dialog, schedule, borrow]);
     dialog.layout();
     dialog.focusFirst();
     root.dataset.state = 'ready';
@@ -222,11 +216,6 @@ class Calculator {
     return this.askForm(this.borrow, () => this.client.borrow(parts), 'borrowed');
   }
 
-  // The count or the rate, for the form's texts.
-  askAnswer(parts) {
-    return this.askForm(this.answers, () => this.client.answer(parts), 'answered');
-  }
-
   // The dialog ends (IDOK or IDCANCEL): the window closes where the browser
   // lets a page close it (a window opened by script, an app window, a tab
   // with nothing before it); elsewhere the page says so and offers a new
@@ -236,11 +225,9 @@ class Calculator {
     this.busyNote.remove();
     this.schedule.section.remove();
     this.borrow.section.remove();
-    this.answers.section.remove();
     this.dialog = null;
     this.schedule = null;
     this.borrow = null;
-    this.answers = null;
     this.panes = null;
     this.announcer.clear();
     root.dataset.state = 'ended';

@@ -2,13 +2,14 @@
 // writes its request a part at a time (a name and a text) into the
 // module's buffer (tovel_buffer), then asks for the answer, whose JSON
 // stays in the module's memory until the next one.
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "web/borrow_job.h"
 
-char* TovelBufferData();
-std::size_t TovelBufferSize();
+bool TovelSetPart(int name_size, int value_size,
+                  const std::function<bool(std::string_view, std::string_view)>& set);
 
 namespace {
 
@@ -25,15 +26,10 @@ __attribute__((export_name("tovel_borrow_begin"))) void TovelBorrowBegin() {
 
 // As tovel_plan_set, for the borrow request (see SetBorrowPart).
 __attribute__((export_name("tovel_borrow_set"))) int TovelBorrowSet(int name_size, int value_size) {
-  if (name_size < 0 || value_size < 0 ||
-      static_cast<std::size_t>(name_size) + static_cast<std::size_t>(value_size) >
-          TovelBufferSize()) {
-    return 0;
-  }
-  const std::string_view bytes(TovelBufferData(), TovelBufferSize());
-  const auto name_length = static_cast<std::size_t>(name_size);
-  return tovel::web::SetBorrowPart(request, bytes.substr(0, name_length),
-                                   bytes.substr(name_length, static_cast<std::size_t>(value_size)))
+  return TovelSetPart(name_size, value_size,
+                      [](std::string_view name, std::string_view value) {
+                        return tovel::web::SetBorrowPart(request, name, value);
+                      })
              ? 1
              : 0;
 }

@@ -11,7 +11,8 @@ import {
   amountWords, difference, grouped, lengthWords, readAmount, readPerYear, readRate, readTerm,
   termWords,
 } from './figures.js';
-import { showFieldNote, textField } from './form_fields.js';
+import { chartFigure } from './chart_view.js';
+import { formSection, showFieldNote, textField } from './form_fields.js';
 import { fieldProblem, formProblem, kMethodNames, presetWords, refusalText } from './messages.js';
 
 // The table shows every row up to this many (a 100-year monthly loan, so
@@ -100,12 +101,7 @@ export class PlanView {
     this.touched = new Set();
     this.checks = 0;
 
-    const section = document.createElement('section');
-    section.className = 'schedule';
-    section.setAttribute('aria-labelledby', 'schedule-title');
-    const title = document.createElement('h2');
-    title.id = 'schedule-title';
-    title.textContent = '返済予定表';
+    const { section, title } = formSection('schedule', 'schedule-title', '返済予定表');
 
     const fields = document.createElement('div');
     fields.className = 'plan-fields';
@@ -359,6 +355,8 @@ export class PlanView {
     this.tableBox.hidden = true;
     this.summary.replaceChildren();
     this.summary.hidden = true;
+    this.chart?.remove();
+    this.chart = null;
     this.loan.hidden = true;
     this.link.hidden = true;
     this.shown = false;
@@ -418,6 +416,11 @@ export class PlanView {
     this.loan.hidden = false;
     if (answer.outcome === 'whole') {
       this.showSummary(asked, answer, whole);
+      // The picture, of a schedule whose every row the table shows.
+      if (answer.tail.length === 0 && answer.head.length > 0) {
+        this.chart = chartFigure(answer.head, Number(perYear), asked.principal, whole);
+        this.tableBox.before(this.chart);
+      }
     }
     this.tableBox.append(this.table(answer, whole));
     this.tableBox.hidden = false;

@@ -169,9 +169,6 @@ onmessage = ({ data }) => {
       } else if (data.type === kMessage.borrow) {
         ask(data.id, data.parts, { begin: exports.tovel_borrow_begin, set: exports.tovel_borrow_set,
                                    answer: exports.tovel_borrow, type: kMessage.borrowed });
-      } else if (data.type === kMessage.answer) {
-        ask(data.id, data.parts, { begin: exports.tovel_answer_begin, set: exports.tovel_answer_set,
-                                   answer: exports.tovel_answer, type: kMessage.answered });
       } else {
         throw new Error(`no request ${data.type}`);
       }

@@ -444,7 +444,8 @@ function clippedTexts() {
              top: r.top, bottom: r.bottom };
   };
   const visible = (element) => element.getClientRects().length > 0 &&
-                               !element.closest('[hidden], .visually-hidden');
+                               !element.closest('[hidden], .visually-hidden') &&
+                               !element.closest('details:not([open]) > :not(summary)');
   for (const input of document.querySelectorAll('input')) {
     if (!visible(input) || !input.value) {
       continue;
@@ -574,6 +575,9 @@ for (const width of [414, 360, 320]) {
                 `no horizontal scrolling with a schedule (${withSchedule.scrollWidth})`);
       assert.ok(withSchedule.smallest >= 12, `smallest text ${withSchedule.smallest} px`);
       assert.deepEqual(await tab.evaluate(clippedTexts), [], `clipped with a schedule at ${width} px`);
+      // The chart's yearly table, opened, keeps to the page's width too.
+      await tab.evaluate(() => { document.querySelector('#plan-chart details').open = true; });
+      assert.deepEqual(await tab.evaluate(clippedTexts), [], `the yearly table at ${width} px`);
     });
   });
 }
@@ -1115,12 +1119,10 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
     assert.equal(name, 'tovel-schedule-yen-floor.csv');
     assert.ok(bytes.equals(nativeSchedule(
       { texts: ['30000000', '1.5', '12', '420'], preset: 'yen-floor', method: 'level' })));
-    // Escape outside the dialog does not end it; F6 goes on to the small
-    // forms and then back to the field that had the focus.
+    // Escape outside the dialog does not end it; F6 goes on to the borrow
+    // form and then back to the field that had the focus.
     await tab.press('Escape');
     assert.equal(await state(tab), 'ready');
-    await tab.press('F6');
-    assert.equal(await focusedDomId(tab), 'ask-question');
     await tab.press('F6');
     assert.equal(await focusedDomId(tab), 'borrow-rule');
     await tab.press('F6');
@@ -1523,104 +1525,61 @@ test('borrow: each input says what is wrong with it, and nothing is computed of 
   });
 });
 
-// ---------------------------------------------------------------------------
-// The count and the rate: the small form against tovel-calc count and
-// tovel-calc rate, on instalments that the calculator itself prints (where
-// a rate is exact), a cent beside them (where it may not be), and below
-// the first interest or the zero-rate instalment (no answer).
-
-// tovel-calc's two lines and the Japanese note it adds, or null where it
-// refuses.
-function nativeAnswer({ question, principal, rate, perYear, count, installment, rounding }) {
-  const args = question === 'count'
-    ? ['count', principal, rate, perYear, installment, '--rounding', rounding]
-    : ['rate', principal, installment, perYear, count, '--rounding', rounding];
-  const run = spawnSync(env.TOVEL_CALC, args,
-                        { env: { ...env, LANG: 'ja_JP.UTF-8', LC_ALL: 'ja_JP.UTF-8' } });
-  if (run.status !== 0) {
-    assert.match(String(run.stderr), /^tovel-calc: /, `tovel-calc ${args.join(' ')}`);
-    return null;
-  }
-  return { lines: run.stdout.toString('utf8').trimEnd().split('\n'),
-           note: run.stderr.toString('utf8').trim().replace(/^tovel-calc: /, '') };
-}
-
-function answerCases(seed, n) {
-  let state = seed >>> 0;
-  const next = () => {
-    state = (Math.imul(state, 22695477) + 1) >>> 0;
-    return state / 2 ** 32;
-  };
-  const pick = (list) => list[Math.floor(next() * list.length)];
-  const int = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
-  return Array.from({ length: n }, (_, i) => {
-    const principal = pick([`${int(10, 5000)}0000`, `${int(1, 999)}`, `${int(1, 99999)}.${int(10, 99)}`]);
-    const rate = pick(['0', '1.5', `${int(0, 9)}.${int(0, 999)}`, '0.001']);
-    const perYear = pick(['12', '12', '1', '4', '52']);
-    const count = `${int(1, 480)}`;
-    const payment = spawnSync(env.TOVEL_CALC, ['payment', principal, rate, perYear, count])
-      .stdout.toString().split('\n')[0];
-    const cents = Math.round(Number(payment) * 100);
-    const installment = pick([payment, payment, ((cents + 1) / 100).toFixed(2),
-                              ((cents - 1) / 100).toFixed(2), `${int(1, 100)}`,
-                              (Number(principal) / 2).toFixed(2)]);
-    return { question: i % 2 ? 'rate' : 'count', principal, rate, perYear, count, installment,
-             rounding: pick(['exact', 'yen-floor', 'cent']) };
-  });
-}
-
-test('borrow: the count and the rate are tovel-calc count\'s and tovel-calc rate\'s', async () => {
-  const cases = answerCases(Number(env.TOVEL_WEB_SEED ?? 20261219), engine === 'webkit' ? 40 : 80);
-  const differing = [];
-  const seen = { count: 0, rate: 0, refused: 0, inexact: 0 };
-  await withCalculator({}, async (tab) => {
-    const got = await tab.evaluate(async (list) => {
-      const set = (id, text) => {
-        const element = document.getElementById(id);
-        element.value = text;
-        element.dispatchEvent(new Event(element.tagName === 'SELECT' ? 'change' : 'input',
-                                        { bubbles: true }));
-      };
-      const shown = [];
-      for (const c of list) {
-        set('ask-question', c.question);
-        set('ask-principal', c.principal);
-        set('ask-instalment', c.installment);
-        set('ask-rate', c.rate);
-        set('ask-count', c.count);
-        set('ask-per-year', c.perYear);
-        set('ask-rounding', c.rounding);
-        await window.tovelPressed('answered', () => document.getElementById('ask-make').click());
-        shown.push({ lines: [...document.querySelectorAll('#ask-answer dd')].map((dd) => dd.textContent),
-                     message: document.getElementById('ask-message').textContent });
+// The picture: the balance line through tovel-calc's balances (the drawing
+// maps the largest balance to its top and 0 to its bottom, row n to n/rows
+// of its width), and the yearly table it is drawn from against sums of
+// tovel-calc's rows; the description names the amounts.
+test('schedule: the chart follows tovel-calc\'s balances and its yearly table sums its rows',
+     async () => {
+  const kPlans = [
+    [{ principal: '3000万', rate: '1.5', term: '35年', 'per-year': '12' }, 'yen-floor', 'level',
+     ['30000000', '1.5', '12', '420']],
+    [{ principal: '1,234,567.50', rate: '2.25', term: '10年6か月', 'per-year': '4' }, 'cent',
+     'equal-principal', ['1234567.50', '2.25', '4', '42']],
+  ];
+  await withCalculator({ width: 360, height: 740, mobile: true }, async (tab) => {
+    for (const [fields, preset, method, texts] of kPlans) {
+      await typePlan(tab, fields);
+      await makeSchedule(tab, preset, method);
+      const drawn = await tab.evaluate(() => {
+        const figure = document.getElementById('plan-chart');
+        const svg = figure.querySelector('svg[role="img"]');
+        return {
+          labelled: document.getElementById(svg.getAttribute('aria-labelledby')).textContent,
+          points: figure.querySelector('polyline').getAttribute('points').split(' ')
+                        .map((p) => p.split(',').map(Number)),
+          bars: figure.querySelectorAll('.chart-principal').length,
+          years: [...figure.querySelectorAll('tbody tr')].map((row) => [...row.cells]
+                                                                .map((cell) => cell.textContent)),
+        };
+      });
+      const csv = nativeSchedule({ texts, preset, method }).toString('latin1').split('\r\n');
+      const rows = csv.filter((line) => /^[0-9]/.test(line)).map((line) => line.split(','));
+      const start = Math.max(Number(rows[0][4]) + Number(rows[0][3]),
+                             ...rows.map((row) => Number(row[4])));
+      assert.equal(drawn.points.length, rows.length + 1);
+      for (const k of [1, Math.floor(rows.length / 3), rows.length]) {
+        const [px, py] = drawn.points[k];
+        assert.ok(Math.abs(px - (8 + (584 * k) / rows.length)) < 0.01, `x of row ${k}`);
+        assert.ok(Math.abs(py - (8 + 164 * (1 - Number(rows[k - 1][4]) / start))) < 0.01,
+                  `y of row ${k}: ${py}`);
       }
-      return shown;
-    }, cases);
-    for (const [i, c] of cases.entries()) {
-      const want = nativeAnswer(c);
-      if (want === null) {
-        seen.refused += 1;
-        if (got[i].lines.length || !/求められません/.test(got[i].message)) {
-          differing.push({ i, got: got[i] });
-        }
-        continue;
+      const perYear = Number(texts[2]);
+      const cents = (text) => BigInt(text.replace('.', ''));
+      const want = [];
+      for (const row of rows) {
+        const year = Math.floor((Number(row[0]) - 1) / perYear);
+        want[year] ??= [String(year + 1), 0n, 0n, ''];
+        want[year][1] += cents(row[3]);
+        want[year][2] += cents(row[2]);
+        want[year][3] = row[4];
       }
-      seen[c.question] += 1;
-      seen.inexact += want.note ? 1 : 0;
-      if (JSON.stringify(got[i].lines) !== JSON.stringify(want.lines) ||
-          got[i].message !== want.note) {
-        differing.push({ i, got: got[i], want });
-      }
+      const asText = (c) => `${c / 100n}.${String(c % 100n).padStart(2, '0')}`;
+      assert.deepEqual(values(drawn.years), values(want.map(([y, p, i, b]) => [y, asText(p),
+                                                                               asText(i), b])));
+      assert.equal(drawn.bars, want.length);
+      assert.match(drawn.labelled, /残高は .* 円から .* 回で 0(\.00)? 円になります/);
     }
+    assert.deepEqual(await tab.evaluate(clippedTexts), [], 'clipped with the chart at 360 px');
   });
-  for (const { i, got, want } of differing.slice(0, 10)) {
-    console.log(`case ${i} differs: ${JSON.stringify(cases[i])}\n  page: ${JSON.stringify(got)}` +
-                `\n  tovel-calc: ${JSON.stringify(want)}`);
-  }
-  console.log(`count and rate cases in ${engine}: ${cases.length} compared ` +
-              `(${JSON.stringify(seen)}), ${differing.length} differ`);
-  assert.equal(differing.length, 0);
-  for (const name of ['count', 'rate', 'refused']) {
-    assert.ok(seen[name] > 0, `no ${name} case drawn`);
-  }
 });

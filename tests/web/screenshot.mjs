@@ -20,8 +20,8 @@ const { launchBrowser, openCalculator, pressButton, typeInto } = await import('.
 
 const shots = [
   ['web-dialog.png', { width: 760, height: 1100 }],
-  ['web-dialog-phone.png', { width: 360, height: 1400, mobile: true, scale: 2 }],
-  ['web-dialog-phone-320.png', { width: 320, height: 1400, mobile: true, scale: 2 }],
+  ['web-dialog-phone.png', { width: 360, height: 1100, mobile: true, scale: 2 }],
+  ['web-dialog-phone-320.png', { width: 320, height: 1100, mobile: true, scale: 2 }],
   ['web-print.png', { width: 680, height: 1100 }, { media: 'print' }],
   ['web-dark.png', { width: 760, height: 1100 }, { colorScheme: 'dark' }],
 ];
