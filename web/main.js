@@ -77,25 +77,42 @@ class Calculator {
                                onCancel: () => this.end() });
     const app = document.getElementById('app');
     app.append(dialog.root, this.busyNote);
-    const schedule = new PlanView(form.schedule, {
+    this.dialog = dialog;
+    dialog.layout();
+    dialog.focusFirst();
+    // The plan part and the borrow form below come a task later, so that
+    // the dialog takes input as soon as it is drawn; the page is ready
+    // once they are there too.
+    this.planOpened = new Promise((resolve) => {
+      setTimeout(() => {
+        if (this.dialog === dialog) {
+          this.openPlan(app, dialog);
+        }
+        resolve();
+      }, 0);
+    });
+  }
+
+  openPlan(app, dialog) {
+    const schedule = new PlanView(this.form.schedule, {
       onCheck: (plan, answered) => this.checkPlan(plan, answered),
       onRequest: (plan) => this.makeSchedule(plan),
       onUseDialog: () => this.useDialogLoan(),
     });
     const borrow = new BorrowView({ onRequest: (parts) => this.askBorrow(parts) });
     app.append(schedule.section, borrow.section);
-    this.dialog = dialog;
     this.schedule = schedule;
     this.borrow = borrow;
     this.panes = new PaneCycle([dialog, schedule, borrow]);
-    dialog.layout();
-    dialog.focusFirst();
-    root.dataset.state = 'ready';
+    if (!this.busy.busy) {
+      root.dataset.state = 'ready';
+    }
   }
 
   // A link's plan (the URL's fragment) fills the plan part and makes its
   // schedule; the dialog is left as it is.
-  openLink() {
+  async openLink() {
+    await this.planOpened;
     const values = PlanView.linkValues(location.hash);
     if (values && this.schedule) {
       this.schedule.fill(values);
@@ -223,8 +240,8 @@ class Calculator {
   end() {
     this.dialog.root.remove();
     this.busyNote.remove();
-    this.schedule.section.remove();
-    this.borrow.section.remove();
+    this.schedule?.section.remove();
+    this.borrow?.section.remove();
     this.dialog = null;
     this.schedule = null;
     this.borrow = null;
