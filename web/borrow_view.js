@@ -6,7 +6,9 @@
 // (web/borrow_job.h); show() gives the answer's lines as tovel-calc prints
 // them.
 import { readAmount, readPerYear, readRate, readTerm } from './figures.js';
-import { formSection, labelledBox, showFieldNote, textField } from './form_fields.js';
+import {
+  figureList, formSection, labelledBox, showFieldNote, statusLine, textField,
+} from './form_fields.js';
 import { fieldProblem, formProblem } from './messages.js';
 
 const kFields = [
@@ -93,15 +95,8 @@ export class BorrowView {
     this.make.id = 'borrow-make';
     this.make.textContent = '借入可能額を計算';
     this.make.addEventListener('click', () => this.request(onRequest));
-    this.message = document.createElement('p');
-    this.message.id = 'borrow-message';
-    this.message.className = 'schedule-message';
-    this.message.setAttribute('role', 'status');
-    this.answer = document.createElement('dl');
-    this.answer.id = 'borrow-answer';
-    this.answer.className = 'plan-summary';
-    this.answer.setAttribute('aria-label', '借入可能額の計算');
-    this.answer.hidden = true;
+    this.message = statusLine('borrow-message');
+    this.answer = figureList('borrow-answer', '借入可能額の計算');
     section.append(title, about, fields, this.make, this.message, this.answer);
     this.section = section;
   }

@@ -62,3 +62,23 @@ export function formSection(className, titleId, titleText) {
   title.textContent = titleText;
   return { section, title };
 }
+
+// The line a form says its outcome in, announced politely.
+export function statusLine(id) {
+  const line = document.createElement('p');
+  line.id = id;
+  line.className = 'schedule-message';
+  line.setAttribute('role', 'status');
+  return line;
+}
+
+// A list of named figures (hidden until filled), named label for screen
+// readers.
+export function figureList(id, label) {
+  const list = document.createElement('dl');
+  list.id = id;
+  list.className = 'plan-summary';
+  list.setAttribute('aria-label', label);
+  list.hidden = true;
+  return list;
+}

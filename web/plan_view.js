@@ -12,7 +12,9 @@ import {
   termWords,
 } from './figures.js';
 import { chartFigure } from './chart_view.js';
-import { formSection, showFieldNote, textField } from './form_fields.js';
+import {
+  figureList, formSection, showFieldNote, statusLine, textField,
+} from './form_fields.js';
 import { fieldProblem, formProblem, kMethodNames, presetWords, refusalText } from './messages.js';
 
 // The table shows every row up to this many (a 100-year monthly loan, so
@@ -151,19 +153,12 @@ export class PlanView {
     this.roundingNote.id = 'schedule-rounding-note';
     this.roundingNote.className = 'schedule-note';
     this.rounding.element.setAttribute('aria-describedby', this.roundingNote.id);
-    this.message = document.createElement('p');
-    this.message.className = 'schedule-message';
-    this.message.id = 'schedule-message';
-    this.message.setAttribute('role', 'status');
+    this.message = statusLine('schedule-message');
     this.loan = document.createElement('p');
     this.loan.id = 'schedule-loan';
     this.loan.className = 'schedule-loan';
     this.loan.hidden = true;
-    this.summary = document.createElement('dl');
-    this.summary.id = 'plan-summary';
-    this.summary.className = 'plan-summary';
-    this.summary.setAttribute('aria-label', '返済の概要');
-    this.summary.hidden = true;
+    this.summary = figureList('plan-summary', '返済の概要');
     this.tableBox = document.createElement('div');
     this.tableBox.className = 'schedule-table';
     // A box that scrolls is a stop of its own, so the keyboard can scroll it.
