@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
+#include "arith/exact_sum.h"
 #include "arith/level_payment.h"
 #include "arith/wide_float.h"
-#include "plan/exact_sum.h"
 
 namespace tovel::plan {
 

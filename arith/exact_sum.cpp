@@ -1,4 +1,4 @@
-#include "plan/exact_sum.h"
+#include "arith/exact_sum.h"
 
 #include <bit>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "arith/wide_float.h"
 
-namespace tovel::plan {
+namespace tovel {
 namespace {
 
 constexpr uint64_t kLow32 = 0xFFFFFFFFu;
@@ -141,4 +141,4 @@ double ExactSum::Rounded() const {
   return negative ? -magnitude : magnitude;
 }
 
-}  // namespace tovel::plan
+}  // namespace tovel
