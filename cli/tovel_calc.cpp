@@ -177,8 +177,7 @@ int Count(const Request& request, const System& system, Output& out, Output& err
       return Refuse(err, PlanProblemText(language, plan_problem,
                                          {request.rounding, request.policy.minor_unit(), true}));
     }
-    const double first =
-        loan.principal * (loan.annual_rate / (static_cast<double>(loan.per_year) * 100.0));
+    const double first = loan.principal * PeriodRate(loan.annual_rate, loan.per_year);
     return Refuse(err, CountProblemText(language, problem, FormatAmount(first)));
   }
   const std::string number = std::to_string(count->count);

@@ -101,7 +101,7 @@ std::optional<CountAnswer> CountRepayments(const Loan& loan, double installment,
   // refused before any row is run. The schedule runs to a count with room
   // beyond the estimate, so that it ends by itself; one that reaches that
   // count is refused too.
-  const double i = loan.annual_rate / (static_cast<double>(loan.per_year) * 100.0);
+  const double i = PeriodRate(loan.annual_rate, loan.per_year);
   const double estimate = i > 0 ? std::log(a / (a - first)) / std::log1p(i) : loan.principal / a;
   if (!(estimate < kMaxCount / 1.01 - 16)) {
     problem = CountProblem::kTooMany;

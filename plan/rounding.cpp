@@ -1,10 +1,10 @@
 #include "plan/rounding.h"
 
-#include <bit>
 #include <cmath>
 #include <numeric>
 
 #include "arith/field_value.h"
+#include "arith/wide_float.h"
 
 namespace tovel::plan {
 namespace {
@@ -127,15 +127,9 @@ std::optional<int64_t> RoundToUnit(double value, int64_t minor, Rounding roundin
     return 0;
   }
   // value = mantissa * 2^exponent exactly, in minor units: scaled * 2^exponent.
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
-  const int biased = static_cast<int>(bits >> 52);
-  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-  int exponent = -1074;
-  if (biased != 0) {
-    mantissa |= uint64_t{1} << 52;
-    exponent = biased - 1075;
-  }
-  const uint64_t scaled = mantissa * static_cast<uint64_t>(100 / minor);  // < 2^60
+  const wide::BinaryParts parts = wide::SplitBinary(value);
+  const int exponent = parts.exponent;
+  const uint64_t scaled = parts.significand * static_cast<uint64_t>(100 / minor);  // < 2^60
   // An unrounded amount in an integer plan is cut to the minor unit.
   const uint64_t unit =
       rounding.mode == RoundMode::kNone ? 1 : static_cast<uint64_t>(rounding.unit / minor);
@@ -184,7 +178,7 @@ std::optional<int64_t> RoundToUnit(double value, int64_t minor, Rounding roundin
   return static_cast<int64_t>(units * unit);
 }
 
-std::optional<Fraction> PeriodRate(std::string_view rate_text, int64_t per_year) {
+std::optional<Fraction> ExactPeriodRate(std::string_view rate_text, int64_t per_year) {
   const std::optional<ScannedDecimal> number = ScanDecimal(rate_text, ScanMode::kStrict);
   if (!number || number->negative || per_year <= 0) {
     return std::nullopt;

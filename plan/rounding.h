@@ -82,7 +82,7 @@ struct Fraction {
 // RATE / (100 * per_year) as a reduced fraction, from the rate's decimal
 // text in the field grammar (strict, not negative). Nothing when either part
 // needs more than 64 bits or the text is not such a number.
-std::optional<Fraction> PeriodRate(std::string_view rate_text, int64_t per_year);
+std::optional<Fraction> ExactPeriodRate(std::string_view rate_text, int64_t per_year);
 
 // value * rate rounded to a multiple of unit (all in the same minor units),
 // exactly, or nothing when it does not fit 63 bits.

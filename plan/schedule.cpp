@@ -143,9 +143,9 @@ std::optional<Schedule> Schedule::Make(const Loan& loan, const PlanOptions& opti
     problem = PlanProblem::kTooLarge;
     return std::nullopt;
   }
-  const std::optional<Fraction> rate = PeriodRate(loan.rate_text, loan.per_year);
+  const std::optional<Fraction> rate = ExactPeriodRate(loan.rate_text, loan.per_year);
   const std::optional<Fraction> bonus_rate =
-      options.bonus ? PeriodRate(loan.rate_text, 2) : Fraction{0, 1};
+      options.bonus ? ExactPeriodRate(loan.rate_text, 2) : Fraction{0, 1};
   if (!rate || !bonus_rate) {
     problem = PlanProblem::kRateTooPrecise;
     return std::nullopt;
@@ -269,8 +269,7 @@ double Schedule::installment() const {
 
 double Schedule::first_interest() const {
   if (!options_.policy.integral()) {
-    return Canonical(loan_.principal *
-                     (loan_.annual_rate / (static_cast<double>(loan_.per_year) * 100.0)));
+    return Canonical(loan_.principal * PeriodRate(loan_.annual_rate, loan_.per_year));
   }
   return static_cast<double>(first_interest_) / static_cast<double>(100 / minor_);
 }
@@ -280,7 +279,7 @@ namespace {
 // The double plan: the calculator's arithmetic.
 std::optional<ScheduleTotals> RunDouble(const Loan& loan, const PlanOptions& options, double amount,
                                         bool ends_early, RowSink& sink) {
-  const double rate = loan.annual_rate / (static_cast<double>(loan.per_year) * 100.0);
+  const double rate = PeriodRate(loan.annual_rate, loan.per_year);
   const bool equal = options.method == Method::kEqualPrincipal;
   const bool level_last = options.policy.last == LastRepayment::kLevel;
   ExactSum repaid;

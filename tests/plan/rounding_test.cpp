@@ -132,7 +132,7 @@ TEST(RoundToUnitTest, TiesGoUpAndRangeEnds) {
   EXPECT_EQ(RoundToUnit(0x1p-1074, 1, {RoundMode::kCeiling, 1}), 1);
 }
 
-TEST(PeriodRateTest, ExactReducedFractions) {
+TEST(ExactPeriodRateTest, ExactReducedFractions) {
   struct Row {
     const char* rate;
     int64_t per_year;
@@ -154,7 +154,7 @@ TEST(PeriodRateTest, ExactReducedFractions) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.rate);
-    const std::optional<Fraction> got = PeriodRate(row.rate, row.per_year);
+    const std::optional<Fraction> got = ExactPeriodRate(row.rate, row.per_year);
     ASSERT_EQ(got.has_value(), row.want.has_value());
     if (got) {
       EXPECT_EQ(got->numerator, row.want->numerator);
