@@ -55,13 +55,8 @@ int64_t RowInterest(int64_t balance, uint64_t numerator, uint64_t divisor, int64
                     RoundMode mode) {
   const internal::QuotientRemainder q =
       *internal::MulDiv(static_cast<uint64_t>(balance), numerator, divisor);
-  uint64_t units = q.quotient;
-  if (mode == RoundMode::kCeiling) {
-    units += q.remainder != 0 ? 1 : 0;
-  } else if (mode == RoundMode::kNearest) {
-    units += q.remainder >= divisor - q.remainder ? 1 : 0;
-  }
-  return static_cast<int64_t>(units) * unit;
+  return static_cast<int64_t>(internal::RoundQuotient(q.quotient, q.remainder, divisor, mode)) *
+         unit;
 }
 
 }  // namespace
