@@ -522,6 +522,19 @@ std::string PlanProblemText(Language language, plan::PlanProblem problem,
                 : "bonus repayments and prepayments need a rounding of the interest, such as "
                   "--rounding yen-floor";
       break;
+    // The plan's newer refusals, named by the core until their texts join
+    // the shared table; the command line refuses the values of the last
+    // three itself.
+    case plan::PlanProblem::kInstallmentNotRounded:
+    case plan::PlanProblem::kBonusNoRows:
+    case plan::PlanProblem::kBonusNone:
+    case plan::PlanProblem::kPrepaymentAfterEnd:
+    case plan::PlanProblem::kPrepaymentBelowUnit:
+    case plan::PlanProblem::kInstallmentWithEqualPrincipal:
+    case plan::PlanProblem::kBonusNotValid:
+    case plan::PlanProblem::kPrepaymentNotValid:
+      text = plan::ProblemName(problem);
+      break;
   }
   return "tovel-calc: " + Fill(text, "name", context.rounding) + "\n";
 }

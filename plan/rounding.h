@@ -13,6 +13,12 @@
 // calculator (no integers); then every amount is a double and the schedule
 // is the calculator's own arithmetic.
 //
+// A rounded interest makes the plan one of integers, and an integer plan
+// needs a rounded instalment: "instalment=none" with a rounded interest is
+// refused (plan/schedule.h, kInstallmentNotRounded) rather than cut to the
+// integers' unit, which would show 88.85 as 88.00. "instalment=floor:0.01"
+// (or nearest:0.01) keeps the cents.
+//
 // What is rounded is the exact value: the calculator's instalment by the
 // double's own binary value, a stated amount (an instalment, a prepayment)
 // by the decimal number as written, so 1000.53 is 1000.53 to the cent,

@@ -23,13 +23,6 @@ void AppendAmounts(std::string& out, std::initializer_list<double> values) {
 
 }  // namespace
 
-ScheduleNotes NotesOf(const Loan& loan, const PlanOptions& options, const Schedule& schedule) {
-  const bool never_repays = options.method == Method::kLevel &&
-                            !(schedule.installment() > schedule.first_interest()) &&
-                            loan.principal > 0;
-  return {loan.count, never_repays, !options.prepayments.empty()};
-}
-
 void CsvSchedule::Begin() {
   line_ = "number,instalment,interest,principal,balance";
   if (columns_.bonus) {

@@ -17,19 +17,6 @@ struct ScheduleColumns {
   bool prepayment;
 };
 
-// What a schedule's summary says besides its totals: that it ended before
-// COUNT rows (totals.rows < count), that its instalment never exceeds the
-// first interest (the last row repays the whole principal), and for
-// prepayments the interest they save.
-struct ScheduleNotes {
-  int32_t count;
-  bool never_repays;
-  bool prepayments;
-};
-
-// The notes of a schedule made of this loan and these options.
-ScheduleNotes NotesOf(const Loan& loan, const PlanOptions& options, const Schedule& schedule);
-
 // Where the CSV goes, a line at a time.
 class TextSink {
  public:

@@ -249,25 +249,6 @@ std::optional<std::string_view> FieldProblem(std::string_view text, bool whole) 
   return std::nullopt;
 }
 
-std::string_view ProblemName(plan::PlanProblem problem) {
-  switch (problem) {
-    case plan::PlanProblem::kPrincipalNotWhole:
-      return "principal-not-whole";
-    case plan::PlanProblem::kRateNegative:
-      return "rate-negative";
-    case plan::PlanProblem::kRateTooPrecise:
-      return "rate-too-precise";
-    case plan::PlanProblem::kNotFinite:
-      return "not-finite";
-    case plan::PlanProblem::kInterestNotCovered:
-      return "interest-not-covered";
-    case plan::PlanProblem::kTooLarge:
-      return "too-large";
-    default:  // what the page never asks for: stated, bonus, prepayments
-      return "other";
-  }
-}
-
 // The outcome of a schedule request.
 enum ScheduleStatus {
   kScheduleWhole = 0,  // the text is the whole CSV
@@ -300,19 +281,22 @@ int MakeSchedule(int preset, int method, std::string& text_out) {
     text_out = "plan other";
     return kScheduleRefused;
   }
-  // The loan as tovel-calc makes it of its arguments: the values the
-  // field readers make of the texts, and 返済額計算's instalment.
-  const plan::Loan loan = plan::LoanOf({texts[0], texts[1], texts[2], texts[3]});
-  plan::PlanOptions options;
-  options.policy = presets[static_cast<std::size_t>(preset)].policy;
-  options.method = method == 1 ? plan::Method::kEqualPrincipal : plan::Method::kLevel;
+  // The plan as tovel-calc makes it of its arguments: the loan's texts
+  // (read as the fields read them, with 返済額計算's instalment), the
+  // preset and the method.
+  plan::Plan plan;
+  plan.loan = {texts[0], texts[1], texts[2], texts[3]};
+  plan.policy = presets[static_cast<std::size_t>(preset)].policy;
+  plan.method = method == 1 ? plan::Method::kEqualPrincipal : plan::Method::kLevel;
 
-  plan::PlanProblem problem{};
-  const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, options, problem);
+  const plan::Loan loan = plan::LoanOf(plan.loan);
+
+  plan::PlanRefusal refusal{};
+  const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, plan, refusal);
   if (!schedule) {
-    text_out = "plan " + std::string(ProblemName(problem)) + " " +
-               std::to_string(options.policy.minor_unit());
-    if (problem == plan::PlanProblem::kNotFinite && !options.policy.integral()) {
+    text_out = "plan " + std::string(plan::ProblemName(refusal.problem)) + " " +
+               std::to_string(plan.policy.minor_unit());
+    if (refusal.problem == plan::PlanProblem::kNotFinite && !plan.policy.integral()) {
       text_out += " " + FormatAmount(loan.installment);
     }
     return kScheduleRefused;
@@ -324,7 +308,7 @@ int MakeSchedule(int preset, int method, std::string& text_out) {
     text_out = std::move(csv.text());
     return kScheduleCut;
   }
-  csv.csv().End(*totals, plan::NotesOf(loan, options, *schedule));
+  csv.csv().End(*totals, schedule->notes());
   text_out = std::move(csv.text());
   return kScheduleWhole;
 }
