@@ -63,6 +63,131 @@ int64_t RoundedPart(int64_t numerator, int32_t count, int64_t unit, RoundMode mo
          unit;
 }
 
+// The exact error of a floating-point sum and product (Knuth's TwoSum,
+// Dekker's product with Veltkamp's split): value + error is the exact
+// result, for operands whose product stays well inside the double range.
+struct Exact {
+  double value;
+  double error;
+};
+
+Exact TwoSum(double a, double b) {
+  const double sum = a + b;
+  const double b_part = sum - a;
+  return {sum, (a - (sum - b_part)) + (b - b_part)};
+}
+
+struct Halves {
+  double high;
+  double low;
+};
+
+Halves Split(double a) {
+  const double c = 134217729.0 * a;  // 2^27 + 1
+  const double high = c - (c - a);
+  return {high, a - high};
+}
+
+Exact TwoProduct(double a, const Halves& b_halves, double b) {
+  const double product = a * b;
+  const Halves a_halves = Split(a);
+  const double error = ((a_halves.high * b_halves.high - product) + a_halves.high * b_halves.low +
+                        a_halves.low * b_halves.high) +
+                       a_halves.low * b_halves.low;
+  return {product, error};
+}
+
+// Half a cent, the most by which a shown amount may be off.
+constexpr double kHalfCent = 0.005;
+
+// Half a cent over the most by which one rounded operation is off,
+// relative to its result (2^-52), less a little for the roundings of the
+// bound's own arithmetic.
+constexpr double kBoundLimit = kHalfCent * 0x1p52 * (1 - 0x1p-40);
+
+// Whether an error reaches half a cent (a NaN error, from values beyond
+// the split's range, does: they carry no cents).
+bool OffByHalfACent(double error) {
+  return !(std::abs(error) < kHalfCent);
+}
+
+// The rows of a double plan, each from the balance before it.
+struct DoubleRows {
+  double amount;  // the instalment, or the principal part
+  double rate;
+  bool equal;
+  bool level_last;
+  bool ends_early;
+  int32_t count;
+
+  // Row k; `clears` says whether it repays the balance.
+  ScheduleRow Row(int32_t k, double balance, bool& clears) const {
+    ScheduleRow row{};
+    row.number = k;
+    row.interest = Canonical(balance * rate);
+    const double part = equal ? amount : Canonical(amount - row.interest);
+    const bool last = k == count;
+    clears = !(last && level_last && !equal) && (last || (ends_early && part >= balance));
+    if (clears) {
+      row.principal = balance;
+      row.installment = Canonical(balance + row.interest);
+      row.balance = 0.0;
+    } else {
+      row.installment = equal ? Canonical(part + row.interest) : amount;
+      row.principal = part;
+      row.balance = Canonical(balance - part);
+    }
+    return row;
+  }
+};
+
+// The exact balance less the computed one, carried row by row from the
+// exact errors of each row's operations, and with it each shown amount's
+// distance from its exact value: the exact interest is (balance + drift) *
+// rate, the exact principal part the instalment less that.
+class ExactDrift {
+ public:
+  explicit ExactDrift(const DoubleRows& rows) : rows_(rows), rate_halves_(Split(rows.rate)) {}
+
+  // Whether an amount of a row (from the balance before it) is half a cent
+  // or more from its exact value; the drift moves on past the row.
+  bool Off(const ScheduleRow& row, bool clears, double before) {
+    const double rate = rows_.rate;
+    const double interest_error = TwoProduct(before, rate_halves_, rate).error + drift_ * rate;
+    bool off = OffByHalfACent(interest_error);
+    if (clears) {
+      // The principal part is the balance; the instalment adds the interest.
+      const Exact sum = TwoSum(before, row.interest);
+      return off || OffByHalfACent(drift_) || OffByHalfACent(sum.error + interest_error + drift_);
+    }
+    double part_error = 0;
+    if (rows_.equal) {
+      off = off || OffByHalfACent(TwoSum(row.principal, row.interest).error + interest_error);
+    } else {
+      part_error = TwoSum(rows_.amount, -row.interest).error - interest_error;
+    }
+    drift_ += TwoSum(before, -row.principal).error - part_error;
+    return off || OffByHalfACent(part_error) || OffByHalfACent(drift_);
+  }
+
+  // The drift after rows 1 .. rows again, from the principal.
+  void Replay(double principal, int32_t rows) {
+    drift_ = 0;
+    double balance = principal;
+    for (int32_t k = 1; k <= rows; ++k) {
+      bool clears = false;
+      const ScheduleRow row = rows_.Row(k, balance, clears);
+      Off(row, clears, balance);
+      balance = row.balance;
+    }
+  }
+
+ private:
+  const DoubleRows& rows_;
+  Halves rate_halves_;
+  double drift_ = 0;
+};
+
 // The interest of one row of a part: the balance times the rate, rounded,
 // without the checks Make() already did (the balance only falls).
 template <typename Rate>
@@ -514,35 +639,47 @@ double Schedule::Value(int64_t minor_units) const {
                        : static_cast<double>(minor_units) / static_cast<double>(100 / minor_);
 }
 
-// The double plan: the calculator's arithmetic.
+// The double plan: the calculator's arithmetic. Beside it a bound on every
+// shown amount's rounding error runs: each operation's error is at most
+// 2^-52 of its result, and what the balance carries grows by at most
+// g = 1 + |rate| a row, so after k rows no amount is off by more than
+// 2^-52 g^k times the sum of the rows' amounts so far. While that stays
+// below half a cent no row can be off. Where it reaches half a cent the
+// rows so far are gone through once more with their exact errors
+// (error-free transformations), and from there on those are carried, to
+// find the first row that no longer carries cents.
 std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
-  const double rate = PeriodRate(loan_.annual_rate, loan_.per_year);
-  const double amount = double_installment_;
-  const bool equal = method_ == Method::kEqualPrincipal;
-  const bool level_last = policy_.last == LastRepayment::kLevel;
+  const DoubleRows rows{double_installment_,
+                        PeriodRate(loan_.annual_rate, loan_.per_year),
+                        method_ == Method::kEqualPrincipal,
+                        policy_.last == LastRepayment::kLevel,
+                        ends_early_,
+                        loan_.count};
+  const double growth = 1 + std::abs(rows.rate);
+  ExactDrift drift(rows);
+  bool exact = false;
+  double amounts = 0;  // the sum of every amount shown so far
+  double grown = 1;    // g^k
+  int32_t inexact_from = 0;
   ExactSum repaid;
   ExactSum interest;
   ExactSum principal;
   double balance = loan_.principal;
   int32_t k = 1;
   for (;; ++k) {
-    ScheduleRow row{};
-    row.number = k;
-    row.interest = Canonical(balance * rate);
-    const double part = equal ? amount : Canonical(amount - row.interest);
-    const bool last = k == loan_.count;
-    if (last && level_last && !equal) {
-      row.installment = amount;
-      row.principal = part;
-      row.balance = Canonical(balance - part);
-    } else if (last || (ends_early_ && part >= balance)) {
-      row.principal = balance;
-      row.installment = Canonical(balance + row.interest);
-      row.balance = 0.0;
-    } else {
-      row.installment = equal ? Canonical(part + row.interest) : amount;
-      row.principal = part;
-      row.balance = Canonical(balance - part);
+    bool clears = false;
+    const ScheduleRow row = rows.Row(k, balance, clears);
+    if (!exact) {
+      amounts += (std::abs(row.interest) + std::abs(row.principal)) +
+                 (std::abs(row.balance) + std::abs(row.installment));
+      grown *= growth;
+      exact = !(amounts * grown < kBoundLimit);
+      if (exact) {
+        drift.Replay(loan_.principal, k - 1);
+      }
+    }
+    if (inexact_from == 0 && exact && drift.Off(row, clears, balance)) {
+      inexact_from = k;
     }
     balance = row.balance;
     repaid.Add(row.installment);
@@ -551,7 +688,7 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
     if (!sink.Row(row)) {
       return std::nullopt;
     }
-    if (last || (ends_early_ && balance == 0.0)) {
+    if (k == loan_.count || (ends_early_ && balance == 0.0)) {
       break;
     }
   }
@@ -561,6 +698,7 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
   totals.principal = principal.Rounded();
   totals.rows = k;
   totals.last_balance = balance;
+  totals.inexact_from_row = inexact_from;
   return totals;
 }
 

@@ -21,6 +21,13 @@
 // every operation rounded to nearest, interest = balance * i with
 // i = PeriodRate(RATE, PER-YEAR) (arith/level_payment.h); a NaN is the
 // default NaN; totals are exact sums of the rows' doubles rounded once.
+// Such a schedule is exact arithmetic on doubles only while its rounding
+// errors stay small: ScheduleTotals::inexact_from_row names the first row
+// an amount of which is half a cent or more from the same amount computed
+// in exact arithmetic from the same instalment and period rate (an
+// ill-conditioned loan, whose instalment exceeds the interest by less than
+// its double can show, over hundreds of periods, gets there long before
+// its end, and its balances then grow without meaning).
 // Under a rounded interest every amount is an integer number of minor
 // units (plan/rounding.h), the interest computed from the rate as written
 // in decimal, every stated amount read from its decimal text, and totals
@@ -99,9 +106,14 @@ struct ScheduleTotals {
   // the lump sum saves);
   bool prepayments_cost_interest;
   // prepayments that were not paid, their row coming after the balance was
-  // repaid, and the row of the first of them (0 when none).
+  // repaid, and the row of the first of them (0 when none);
   int32_t unpaid_prepayments;
   int32_t first_unpaid_row;
+  // under an unrounded interest, the first row an amount of which (its
+  // interest, principal part, instalment or balance) is half a cent or more
+  // from the same amount in exact arithmetic on the same instalment and
+  // period rate: from there on the rows no longer carry cents (0: none).
+  int32_t inexact_from_row;
 };
 
 class RowSink {
