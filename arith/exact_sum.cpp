@@ -14,9 +14,10 @@ constexpr uint64_t kLow32 = 0xFFFFFFFFu;
 }  // namespace
 
 void ExactSum::Add(double v) {
-  const bool negative = std::signbit(v);
-  if (!std::isfinite(v)) {
-    if (std::isnan(v)) {
+  const bool negative = (std::bit_cast<uint64_t>(v) >> 63) != 0;
+  const wide::BinaryParts parts = wide::SplitBinary(v);
+  if (parts.exponent == wide::kNonFiniteExponent) {
+    if (parts.significand != uint64_t{1} << 52) {
       nan_ = true;
     } else if (negative) {
       negative_infinity_ = true;
@@ -26,7 +27,6 @@ void ExactSum::Add(double v) {
     return;
   }
   // |v| = mantissa * 2^(shift - 1074).
-  const wide::BinaryParts parts = wide::SplitBinary(v);
   const uint64_t mantissa = parts.significand;
   const uint32_t shift = static_cast<uint32_t>(parts.exponent + 1074);
   if (mantissa == 0) {

@@ -38,7 +38,11 @@ inline double Quiet(double nan) {
 // A finite double's magnitude as an integer times a power of two, exactly:
 // |v| = significand * 2^exponent. A normal value gives its 53-bit
 // significand (the implicit bit set) and exponent in [-1074, 971]; a
-// subnormal or a zero its 52 stored bits and -1074. The sign is not looked at.
+// subnormal or a zero its 52 stored bits and -1074. An infinity or a NaN
+// gives kNonFiniteExponent, above every finite value's, and its stored bits
+// with the implicit bit set (so 2^52 exactly for an infinity). The sign is
+// not looked at.
+inline constexpr int32_t kNonFiniteExponent = 972;
 struct BinaryParts {
   uint64_t significand;
   int32_t exponent;

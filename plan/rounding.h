@@ -125,17 +125,15 @@ namespace internal {
 // in the mode's direction: the last step of every rounded division.
 constexpr uint64_t RoundQuotient(uint64_t quotient, uint64_t remainder, uint64_t divisor,
                                  RoundMode mode) {
-  switch (mode) {
-    case RoundMode::kNone:
-    case RoundMode::kFloor:
-      return quotient;
-    case RoundMode::kCeiling:
-      return remainder != 0 ? quotient + 1 : quotient;
-    case RoundMode::kNearest:
-      // remainder / divisor >= 1/2, without overflow.
-      return remainder >= divisor - remainder ? quotient + 1 : quotient;
+  // Two tests rather than a switch: this runs for every row's interest.
+  if (mode == RoundMode::kCeiling) {
+    return remainder != 0 ? quotient + 1 : quotient;
   }
-  return quotient;
+  if (mode == RoundMode::kNearest) {
+    // remainder / divisor >= 1/2, without overflow.
+    return remainder >= divisor - remainder ? quotient + 1 : quotient;
+  }
+  return quotient;  // kNone, kFloor
 }
 
 // floor(a * b / c) and the remainder, for c > 0, if the quotient is below 2^64.

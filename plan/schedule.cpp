@@ -100,10 +100,9 @@ Exact TwoProduct(double a, const Halves& b_halves, double b) {
 // Half a cent, the most by which a shown amount may be off.
 constexpr double kHalfCent = 0.005;
 
-// Half a cent over the most by which one rounded operation is off,
-// relative to its result (2^-52), less a little for the roundings of the
-// bound's own arithmetic.
-constexpr double kBoundLimit = kHalfCent * 0x1p52 * (1 - 0x1p-40);
+// The most by which one rounded operation is off, relative to its result,
+// with a little more for the roundings of the bound's own arithmetic.
+constexpr double kRoundingError = 0x1p-52 * (1 + 0x1p-20);
 
 // Whether an error reaches half a cent (a NaN error, from values beyond
 // the split's range, does: they carry no cents).
@@ -170,16 +169,20 @@ class ExactDrift {
     return off || OffByHalfACent(part_error) || OffByHalfACent(drift_);
   }
 
-  // The drift after rows 1 .. rows again, from the principal.
-  void Replay(double principal, int32_t rows) {
+  // The rows 1 .. rows computed again from the principal: the first one
+  // that is off, or 0.
+  int32_t FirstOffRow(double principal, int32_t rows) {
     drift_ = 0;
     double balance = principal;
     for (int32_t k = 1; k <= rows; ++k) {
       bool clears = false;
       const ScheduleRow row = rows_.Row(k, balance, clears);
-      Off(row, clears, balance);
+      if (Off(row, clears, balance)) {
+        return k;
+      }
       balance = row.balance;
     }
+    return 0;
   }
 
  private:
@@ -634,20 +637,19 @@ std::optional<Schedule::Integers> Schedule::integers() const {
 }
 
 double Schedule::Value(int64_t minor_units) const {
-  // Whole yen need no division (the common case, once per amount of a row).
   return minor_ == 100 ? static_cast<double>(minor_units)
                        : static_cast<double>(minor_units) / static_cast<double>(100 / minor_);
 }
 
-// The double plan: the calculator's arithmetic. Beside it a bound on every
-// shown amount's rounding error runs: each operation's error is at most
-// 2^-52 of its result, and what the balance carries grows by at most
-// g = 1 + |rate| a row, so after k rows no amount is off by more than
-// 2^-52 g^k times the sum of the rows' amounts so far. While that stays
-// below half a cent no row can be off. Where it reaches half a cent the
-// rows so far are gone through once more with their exact errors
-// (error-free transformations), and from there on those are carried, to
-// find the first row that no longer carries cents.
+// The double plan: the calculator's arithmetic. A bound on every shown
+// amount's rounding error comes with it nearly for free: each operation is
+// off by at most 2^-52 of its result, a row's amounts are at most
+// 2 (1 + 2 |rate|) |balance before| + 3 |instalment| together, and what the
+// balance carries grows by at most g = 1 + |rate| a row; so after n rows no
+// amount is off by more than 2^-52 g^n times those amounts summed over the
+// rows. Only where that reaches half a cent are the rows computed once more
+// with their exact errors (error-free transformations), to find the first
+// row that no longer carries cents.
 std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
   const DoubleRows rows{double_installment_,
                         PeriodRate(loan_.annual_rate, loan_.per_year),
@@ -656,11 +658,8 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
                         ends_early_,
                         loan_.count};
   const double growth = 1 + std::abs(rows.rate);
-  ExactDrift drift(rows);
-  bool exact = false;
-  double amounts = 0;  // the sum of every amount shown so far
-  double grown = 1;    // g^k
-  int32_t inexact_from = 0;
+  double balances = 0;  // the balances before each row, in magnitude
+  double grown = 1;     // g^k
   ExactSum repaid;
   ExactSum interest;
   ExactSum principal;
@@ -669,18 +668,8 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
   for (;; ++k) {
     bool clears = false;
     const ScheduleRow row = rows.Row(k, balance, clears);
-    if (!exact) {
-      amounts += (std::abs(row.interest) + std::abs(row.principal)) +
-                 (std::abs(row.balance) + std::abs(row.installment));
-      grown *= growth;
-      exact = !(amounts * grown < kBoundLimit);
-      if (exact) {
-        drift.Replay(loan_.principal, k - 1);
-      }
-    }
-    if (inexact_from == 0 && exact && drift.Off(row, clears, balance)) {
-      inexact_from = k;
-    }
+    balances += std::abs(balance);
+    grown *= growth;
     balance = row.balance;
     repaid.Add(row.installment);
     interest.Add(row.interest);
@@ -698,7 +687,11 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
   totals.principal = principal.Rounded();
   totals.rows = k;
   totals.last_balance = balance;
-  totals.inexact_from_row = inexact_from;
+  const double amounts = 2 * (1 + 2 * std::abs(rows.rate)) * balances +
+                         3 * std::abs(rows.amount) * static_cast<double>(k);
+  if (!(kRoundingError * grown * amounts < kHalfCent)) {
+    totals.inexact_from_row = ExactDrift(rows).FirstOffRow(loan_.principal, k);
+  }
   return totals;
 }
 
@@ -758,10 +751,21 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
   const bool level_last = policy_.last == LastRepayment::kLevel && !equal;
   const PartRate rate = RateOf(rate_);
   const PartRate bonus_rate = RateOf(bonus_rate_);
+  // Whole yen need no division (the common case, once per amount of a row).
+  const bool whole = minor_ == 100;
+  const double per_unit = static_cast<double>(100 / minor_);
+  const auto value = [whole, per_unit](int64_t v) {
+    return whole ? static_cast<double>(v) : static_cast<double>(v) / per_unit;
+  };
   Part monthly{principal_ - bonus_principal_, installment_};
   Part bonus{bonus_principal_, bonus_installment_};
   int32_t bonus_seen = 0;
-  std::size_t next_prepayment = prepay ? 0 : prepayments_.size();
+  const std::size_t prepayment_count = prepayments_.size();
+  std::size_t next_prepayment = prepay ? 0 : prepayment_count;
+  int64_t repaid = 0;
+  int64_t interest_sum = 0;
+  int64_t principal_sum = 0;
+  int64_t prepaid = 0;
   int32_t k = 1;
   for (;; ++k) {
     const bool last = k == loan_.count;
@@ -777,26 +781,26 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
       ++bonus_seen;
       const PartRow b = RowOfPart(bonus, bonus_rate, equal, bonus_seen == bonus_rows_, false);
       row.bonus = true;
-      row.bonus_installment = Value(b.installment);
-      row.bonus_interest = Value(b.interest);
-      row.bonus_principal = Value(b.principal);
+      row.bonus_installment = value(b.installment);
+      row.bonus_interest = value(b.interest);
+      row.bonus_principal = value(b.principal);
       installment += b.installment;
       interest += b.interest;
       principal += b.principal;
     }
     int64_t lump = 0;
-    if (next_prepayment < prepayments_.size() && prepayments_[next_prepayment].row == k) {
+    if (next_prepayment < prepayment_count && prepayments_[next_prepayment].row == k) {
       lump = PayPrepayments(k, next_prepayment, monthly, rate, sums);
     }
-    row.installment = Value(installment);
-    row.interest = Value(interest);
-    row.principal = Value(principal);
-    row.prepayment = Value(lump);
-    row.balance = Value(monthly.balance + bonus.balance);
-    sums.repaid += installment;
-    sums.interest += interest;
-    sums.principal += principal;
-    sums.prepaid += lump;
+    row.installment = value(installment);
+    row.interest = value(interest);
+    row.principal = value(principal);
+    row.prepayment = value(lump);
+    row.balance = value(monthly.balance + bonus.balance);
+    repaid += installment;
+    interest_sum += interest;
+    principal_sum += principal;
+    prepaid += lump;
     if (!sink.Row(row)) {
       return false;
     }
@@ -810,6 +814,10 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
         sums.unpaid == 0 ? prepayments_[next_prepayment].row : sums.first_unpaid_row;
     sums.unpaid += static_cast<int32_t>(prepayments_.size() - next_prepayment);
   }
+  sums.repaid = repaid;
+  sums.interest = interest_sum;
+  sums.principal = principal_sum;
+  sums.prepaid = prepaid;
   sums.rows = k;
   sums.balance = monthly.balance + bonus.balance;
   return true;
