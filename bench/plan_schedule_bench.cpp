@@ -65,7 +65,7 @@ void BM_CsvRows(benchmark::State& state) {
     tovel::plan::PlanRefusal refusal{};
     const auto schedule = tovel::plan::Schedule::Make(loan, plan, refusal);
     const auto writer = tovel::cli::MakeScheduleWriter(tovel::cli::Format::kCsv, preset, {},
-                                                       tovel::cli::Language::kEnglish, {}, out);
+                                                       tovel::Language::kEnglish, {}, out);
     writer->Begin();
     benchmark::DoNotOptimize(schedule->Run(*writer));
   }

@@ -1,14 +1,105 @@
 #include "cli/arguments.h"
 
-#include <array>
+#include <algorithm>
 #include <cstddef>
-#include <cstdint>
-#include <limits>
+#include <optional>
 
 #include "arith/field_value.h"
+#include "cli/options.h"
 
 namespace tovel::cli {
 namespace {
+
+constexpr CommandSpec::Positional kPrincipal{Arg::kPrincipal, &Request::amount};
+constexpr CommandSpec::Positional kRate{Arg::kRate, &Request::rate};
+constexpr CommandSpec::Positional kPerYear{Arg::kPerYear, &Request::per_year};
+constexpr CommandSpec::Positional kCount{Arg::kCount, &Request::count};
+
+const CommandSpec kCommands[] = {
+    {Command::kPayment,
+     "payment",
+     {kPrincipal, kRate, kPerYear, kCount},
+     0,
+     {},
+     {"prints the instalment and the total repaid, one per line,\n"
+      "exactly as the calculator's \"返済額計算\" writes them",
+      "1回あたり返済額と総返済額を、電卓の「返済額計算」が書くとおりに\n"
+      "1行ずつ出力します"}},
+    {Command::kPrincipal,
+     "principal",
+     {{{Arg::kInstallment, &Request::amount}, kRate, kPerYear, kCount}},
+     0,
+     {},
+     {"prints the principal that INSTALMENT repays and the total\n"
+      "repaid, as \"元金計算\" writes them",
+      "INSTALMENT で返済できる元金と総返済額を、「元金計算」が書く\n"
+      "とおりに出力します"}},
+    {Command::kSchedule,
+     "schedule",
+     {kPrincipal, kRate, kPerYear, kCount},
+     1,
+     {"a schedule", "返済予定表"},
+     {"prints one row per instalment (number, instalment, interest,\n"
+      "principal part, balance after it), then the totals",
+      "返済1回ごとに1行 (回、返済額、利息、元金充当額、返済後の残高)\n"
+      "と、最後に合計を出力します"}},
+    {Command::kCount,
+     "count",
+     {{kPrincipal, kRate, kPerYear, {Arg::kInstallment, &Request::installment}}},
+     1,
+     {"a count", "返済回数の計算"},
+     {"prints how many repayments INSTALMENT takes and the last one",
+      "INSTALMENT で返済し終えるまでの回数と最終回の返済額を出力します"}},
+    {Command::kRate,
+     "rate",
+     {{kPrincipal, {Arg::kInstallment, &Request::installment}, kPerYear, kCount}},
+     1,
+     {"a rate", "金利の計算"},
+     {"prints the shortest annual rate at which payment prints\n"
+      "INSTALMENT, and the instalment printed at that rate",
+      "payment が INSTALMENT を出力する最も短い年利と、その年利での\n"
+      "返済額を出力します"}},
+    {Command::kBorrow,
+     "borrow",
+     {{{Arg::kIncome, &Request::amount}, kRate, kPerYear, kCount}},
+     1,
+     {"a borrowable amount", "借入可能額の計算"},
+     {"prints how much can be borrowed at the screening rate RATE:\n"
+      "the principal whose instalment keeps all repayments within\n"
+      "the ratio of INCOME (--ratio), truncated to --unit",
+      "審査金利 RATE で借りられる額 (借入可能額) を出力します: すべての\n"
+      "返済が年収 INCOME の返済負担率 (--ratio) に収まる返済額の元金を\n"
+      "--unit 単位で切り捨てた額です"}},
+};
+
+constexpr ArgSpec kArgs[] = {
+    {Arg::kPrincipal, "PRINCIPAL", "元金 (PRINCIPAL)", true, {"amount borrowed, yen", "元金 (円)"}},
+    {Arg::kInstallment,
+     "INSTALMENT",
+     "1回あたり返済額 (INSTALMENT)",
+     true,
+     {"amount of each repayment, yen", "1回あたり返済額 (円)"}},
+    {Arg::kRate,
+     "RATE",
+     "年利 (RATE)",
+     true,
+     {"annual interest rate, percent (12 means 12 %)", "年利 (%。12 は 12 %)"}},
+    {Arg::kPerYear,
+     "PER-YEAR",
+     "年間返済回数 (PER-YEAR)",
+     false,
+     {"repayments per year", "年間返済回数"}},
+    {Arg::kCount,
+     "COUNT",
+     "総返済回数 (COUNT)",
+     false,
+     {"total number of repayments", "総返済回数"}},
+    {Arg::kIncome,
+     "INCOME",
+     "年収 (INCOME)",
+     true,
+     {"annual income before tax, yen", "税込年収 (円)"}},
+};
 
 // An argument that is a number, not an option: "-5", "-.5", "-" alone.
 bool LooksLikeOption(const std::string& arg) {
@@ -18,22 +109,13 @@ bool LooksLikeOption(const std::string& arg) {
   return !(IsFieldDigit(arg[1]) || arg[1] == '.');
 }
 
-bool CommandFromName(std::string_view name, Command& command) {
-  static constexpr struct {
-    std::string_view name;
-    Command command;
-  } kCommands[] = {{"payment", Command::kPayment},
-                   {"principal", Command::kPrincipal},
-                   {"schedule", Command::kSchedule},
-                   {"count", Command::kCount},
-                   {"rate", Command::kRate}};
-  for (const auto& c : kCommands) {
+const CommandSpec* FindCommand(std::string_view name) {
+  for (const CommandSpec& c : kCommands) {
     if (c.name == name) {
-      command = c.command;
-      return true;
+      return &c;
     }
   }
-  return false;
+  return nullptr;
 }
 
 UsageError Error(UsageError::Kind kind, Command command, std::string text = {},
@@ -47,414 +129,166 @@ UsageError Error(UsageError::Kind kind, Command command, std::string text = {},
   return e;
 }
 
-UsageError ArgError(UsageError::Kind kind, Command command, Arg arg, std::string text) {
-  UsageError e = Error(kind, command, std::move(text));
-  e.arg = arg;
-  return e;
-}
-
-// The options that take a value, and the commands each applies to.
-struct OptionSpec {
-  std::string_view name;
-  bool takes_value;
-  bool schedule, count, rate, answers;  // answers: payment and principal
-};
-constexpr OptionSpec kOptions[] = {
-    {"--json", false, true, true, true, true},
-    {"--format", true, true, true, true, false},
-    {"--rounding", true, true, true, true, false},
-    {"--instalment", true, true, false, false, false},
-    {"--method", true, true, false, false, false},
-    {"--bonus-share", true, true, false, false, false},
-    {"--bonus-instalment", true, true, false, false, false},
-    {"--bonus-months", true, true, false, false, false},
-    {"--first-month", true, true, false, false, false},
-    {"--prepay", true, true, false, false, false},
+// An option as it stands on the line: its name, and its value if it has one.
+struct Given {
+  std::string name;
+  std::optional<std::string> value;
 };
 
-const OptionSpec* FindOption(std::string_view name) {
-  for (const OptionSpec& o : kOptions) {
-    if (o.name == name) {
-      return &o;
+// Which options were given, and the first value of each (one slot for an
+// option and those that are its values, as --json is --format json): a
+// second, other value is refused, naming both.
+class OnceRule {
+ public:
+  bool Check(const OptionSpec& spec, const Given& given, Command command, UsageError& error) {
+    present_[static_cast<std::size_t>(spec.id)] = true;
+    if (spec.repeatable) {
+      return true;
     }
-  }
-  return nullptr;
-}
-
-bool AppliesTo(const OptionSpec& o, Command command) {
-  switch (command) {
-    case Command::kSchedule:
-      return o.schedule;
-    case Command::kCount:
-      return o.count;
-    case Command::kRate:
-      return o.rate;
-    case Command::kPayment:
-    case Command::kPrincipal:
-      return o.answers;
-  }
-  return false;
-}
-
-// A whole number from lo to hi, in full.
-std::optional<int32_t> SmallNumber(std::string_view text, int32_t lo, int32_t hi) {
-  UsageError::Kind why = UsageError::kNotWholeNumber;
-  const std::optional<int32_t> value = ReadStrictCount(text, why);
-  if (!value || *value < lo || *value > hi) {
-    return std::nullopt;
-  }
-  return value;
-}
-
-// A decimal option value: strict, within a field's length, positive (or
-// with allow_zero, not negative), at most `most`.
-bool DecimalValue(std::string_view text, bool allow_zero, double most) {
-  if (text.size() > kMaxArgumentLength || !IsStrictDecimal(text)) {
+    const OptionId slot = spec.same_as != OptionId::kNone ? spec.same_as : spec.id;
+    const std::string value =
+        spec.same_as != OptionId::kNone ? std::string(spec.same_value) : given.value.value_or("");
+    First& first = firsts_[static_cast<std::size_t>(slot)];
+    if (first.spec == nullptr) {
+      first = {&spec, value};
+      return true;
+    }
+    if (first.value == value) {
+      return true;
+    }
+    if (first.spec == &spec) {
+      error = Error(UsageError::kOptionGivenTwice, command, first.value, std::string(spec.name));
+      error.other_text = value;
+      return false;
+    }
+    // An option and the one it is a value of: the one with the value is named second.
+    const bool alias_first = first.spec->same_as != OptionId::kNone;
+    const OptionSpec& alias = alias_first ? *first.spec : spec;
+    const OptionSpec& real = alias_first ? spec : *first.spec;
+    error = Error(UsageError::kContradictingOptions, command, {}, std::string(alias.name),
+                  std::string(real.name));
+    error.other_text = alias_first ? value : first.value;
     return false;
   }
-  const double value = ParseDecimalField(text);
-  return (allow_zero ? value >= 0 : value > 0) && value <= most;
-}
 
-// ROW:AMOUNT[:shorten|:reduce]
-std::optional<Request::Prepay> ReadPrepay(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  if (colon == std::string_view::npos) {
-    return std::nullopt;
-  }
-  const std::optional<int32_t> row =
-      SmallNumber(text.substr(0, colon), 1, std::numeric_limits<int32_t>::max());
-  std::string_view rest = text.substr(colon + 1);
-  plan::PrepayEffect effect = plan::PrepayEffect::kShortenTerm;
-  const std::size_t second = rest.find(':');
-  if (second != std::string_view::npos) {
-    const std::string_view how = rest.substr(second + 1);
-    if (how == "reduce") {
-      effect = plan::PrepayEffect::kLowerInstallment;
-    } else if (how != "shorten") {
-      return std::nullopt;
-    }
-    rest = rest.substr(0, second);
-  }
-  if (!row || !DecimalValue(rest, false, std::numeric_limits<double>::max())) {
-    return std::nullopt;
-  }
-  return Request::Prepay{*row, std::string(rest), effect};
-}
+  // Whether the option itself was given.
+  bool Has(OptionId id) const { return present_[static_cast<std::size_t>(id)]; }
 
-// Applies one option (its name without the value) to the request; value is
-// the option's value when it has one. Returns false with error set when the
-// option is unknown, does not apply, or its value is not allowed.
-bool ApplyOption(const std::string& name, const std::string* value, Request& request,
+ private:
+  struct First {
+    const OptionSpec* spec = nullptr;
+    std::string value;
+  };
+  static constexpr std::size_t kSlots = static_cast<std::size_t>(OptionId::kVersion) + 1;
+  First firsts_[kSlots];
+  bool present_[kSlots] = {};
+};
+
+// Applies one option to the request. Returns false with error set when the
+// option does not apply, lacks its value or has one it does not take, or its
+// value is refused.
+bool ApplyOption(const OptionSpec& spec, const Given& given, Request& request, OnceRule& once,
                  UsageError& error) {
   const Command command = request.command;
-  const OptionSpec* known = FindOption(name);
-  if (known == nullptr) {
-    error = Error(UsageError::kUnknownOption, command, name, name);
+  const std::string name(spec.name);
+  if (spec.value_name.empty() && given.value) {
+    error = Error(UsageError::kOptionTakesNoValue, command, *given.value, name);
     return false;
   }
-  if (!known->takes_value && value != nullptr) {
-    error = Error(UsageError::kBadOptionValue, command, *value, name);
+  if (!Contains(spec.commands, command)) {
+    error = Error(UsageError::kOptionNotForCommand, command, given.name, name);
     return false;
   }
-  if (!AppliesTo(*known, command)) {
-    error = Error(UsageError::kOptionNotForCommand, command, name, name);
-    return false;
-  }
-  if (known->takes_value && value == nullptr) {
+  if (!spec.value_name.empty() && !given.value) {
     error = Error(UsageError::kOptionNeedsValue, command, {}, name);
     return false;
   }
-  bool ok = true;
-  if (name == "--json") {
-    request.format = Format::kJson;
-  } else if (name == "--format") {
-    if (*value == "table") {
-      request.format = Format::kTable;
-    } else if (*value == "csv") {
-      request.format = Format::kCsv;
-    } else if (*value == "json") {
-      request.format = Format::kJson;
-    } else {
-      ok = false;
-    }
-  } else if (name == "--rounding") {
-    const std::optional<plan::RoundingPolicy> policy = ReadRounding(*value);
-    ok = policy.has_value();
-    if (ok) {
-      request.policy = *policy;
-      request.rounding = *value;
-    }
-  } else if (name == "--instalment") {
-    ok = DecimalValue(*value, true, std::numeric_limits<double>::max());
-    request.installment = *value;
-  } else if (name == "--method") {
-    if (*value == "level") {
-      request.method = plan::Method::kLevel;
-    } else if (*value == "equal-principal") {
-      request.method = plan::Method::kEqualPrincipal;
-    } else {
-      ok = false;
-    }
-  } else if (name == "--bonus-share") {
-    ok = DecimalValue(*value, false, 100);
-    request.bonus_share = *value;
-  } else if (name == "--bonus-instalment") {
-    ok = DecimalValue(*value, false, std::numeric_limits<double>::max());
-    request.bonus_installment = *value;
-  } else if (name == "--bonus-months") {
-    const std::size_t comma = value->find(',');
-    const std::optional<int32_t> first =
-        comma == std::string::npos ? std::nullopt : SmallNumber(value->substr(0, comma), 1, 12);
-    const std::optional<int32_t> second =
-        comma == std::string::npos ? std::nullopt : SmallNumber(value->substr(comma + 1), 1, 12);
-    ok = first && second && *first != *second;
-    if (ok) {
-      request.bonus_months[0] = *first;
-      request.bonus_months[1] = *second;
-    }
-  } else if (name == "--first-month") {
-    const std::optional<int32_t> month = SmallNumber(*value, 1, 12);
-    ok = month.has_value();
-    request.first_month = month.value_or(0);
-  } else if (name == "--prepay") {
-    const std::optional<Request::Prepay> prepay = ReadPrepay(*value);
-    ok = prepay.has_value();
-    if (ok) {
-      // Kept in row order; prepayments on one row in the order given.
-      auto at = request.prepayments.end();
-      while (at != request.prepayments.begin() && (at - 1)->row > prepay->row) {
-        --at;
-      }
-      request.prepayments.insert(at, *prepay);
-    }
-  }
-  if (!ok) {
-    error = Error(UsageError::kBadOptionValue, command, *value, name);
-  }
-  return ok;
-}
-
-// Options that cannot go together, or need another.
-bool CheckCombinations(const Request& request, const std::vector<std::string>& given,
-                       UsageError& error) {
-  const auto has = [&](std::string_view name) {
-    for (const std::string& g : given) {
-      if (g == name) {
-        return true;
-      }
-    }
+  const std::string_view value = given.value ? std::string_view(*given.value) : std::string_view();
+  OptionFault fault;
+  if (!spec.read(value, request, fault)) {
+    error = Error(UsageError::kBadOptionValue, command, std::string(value), name);
+    error.fault = std::move(fault);
     return false;
-  };
+  }
+  return once.Check(spec, given, command, error);
+}
+
+// Options that cannot go together, then options that need another: each
+// option's rules, in the table's order.
+bool CheckCombinations(const Request& request, const OnceRule& given, UsageError& error) {
   const Command command = request.command;
-  const std::string_view bonus = has("--bonus-share") ? "--bonus-share" : "--bonus-instalment";
-  const bool any_bonus = has("--bonus-share") || has("--bonus-instalment");
-  struct Pair {
-    bool when;
-    UsageError::Kind kind;
-    std::string_view option;
-    std::string_view other;
-  };
-  const Pair pairs[] = {
-      {has("--bonus-share") && has("--bonus-instalment"), UsageError::kConflictingOptions,
-       "--bonus-share", "--bonus-instalment"},
-      {any_bonus && has("--prepay"), UsageError::kConflictingOptions, bonus, "--prepay"},
-      {request.method == plan::Method::kEqualPrincipal && has("--instalment"),
-       UsageError::kConflictingOptions, "--method", "--instalment"},
-      {!any_bonus && has("--bonus-months"), UsageError::kOptionNeedsOther, "--bonus-months",
-       "--bonus-share"},
-      {!any_bonus && has("--first-month"), UsageError::kOptionNeedsOther, "--first-month",
-       "--bonus-share"},
-      {has("--first-month") && !has("--bonus-months"), UsageError::kOptionNeedsOther,
-       "--first-month", "--bonus-months"},
-  };
-  for (const Pair& p : pairs) {
-    if (p.when) {
-      error = Error(p.kind, command, {}, std::string(p.option), std::string(p.other));
-      return false;
+  for (const OptionSpec& o : Options()) {
+    if (!given.Has(o.id)) {
+      continue;
+    }
+    for (const Excludes& x : o.excludes) {
+      if (x.option != OptionId::kNone && given.Has(x.option) &&
+          (x.when == nullptr || x.when(request))) {
+        error = Error(UsageError::kConflictingOptions, command, {}, std::string(o.name),
+                      std::string(SpecOf(x.option).name));
+        return false;
+      }
+    }
+  }
+  for (const OptionSpec& o : Options()) {
+    if (!given.Has(o.id)) {
+      continue;
+    }
+    for (const Needs& n : o.needs) {
+      const bool alternative = n.alternative != OptionId::kNone;
+      if (n.option != OptionId::kNone && !given.Has(n.option) &&
+          !(alternative && given.Has(n.alternative))) {
+        error = Error(UsageError::kOptionNeedsOther, command, {}, std::string(o.name),
+                      std::string(SpecOf(n.option).name));
+        if (alternative) {
+          error.alternative = SpecOf(n.alternative).name;
+        }
+        return false;
+      }
     }
   }
   return true;
 }
 
-// The four positional arguments of each command, in order: what each is,
-// whether it is a decimal, and where its text goes.
-struct Positional {
-  Arg arg;
-  bool decimal;
-  std::string Request::*text;
-};
-using Positionals = std::array<Positional, 4>;
-
-Positionals PositionalsOf(Command command) {
-  switch (command) {
-    case Command::kCount:
-      return {{{Arg::kAmount, true, &Request::amount},
-               {Arg::kRate, true, &Request::rate},
-               {Arg::kPerYear, false, &Request::per_year},
-               {Arg::kInstallment, true, &Request::installment}}};
-    case Command::kRate:
-      return {{{Arg::kAmount, true, &Request::amount},
-               {Arg::kInstallment, true, &Request::installment},
-               {Arg::kPerYear, false, &Request::per_year},
-               {Arg::kCount, false, &Request::count}}};
-    case Command::kPayment:
-    case Command::kPrincipal:
-    case Command::kSchedule:
-      break;
-  }
-  return {{{Arg::kAmount, true, &Request::amount},
-           {Arg::kRate, true, &Request::rate},
-           {Arg::kPerYear, false, &Request::per_year},
-           {Arg::kCount, false, &Request::count}}};
-}
-
-// Checks the four positional texts in order; the first refused one decides.
+// Checks the four positional texts in order, the decimals first; the first
+// refused one decides.
 bool CheckPositionals(const Request& request, UsageError& error) {
-  const Command command = request.command;
-  const Positionals positionals = PositionalsOf(command);
-  for (const Positional& p : positionals) {
-    const std::string& text = request.*p.text;
-    if (!p.decimal) {
-      continue;
-    }
-    if (text.size() > kMaxArgumentLength) {
-      error = ArgError(UsageError::kTooLong, command, p.arg, text);
-      return false;
-    }
-    if (!IsStrictDecimal(text)) {
-      error = ArgError(UsageError::kNotNumber, command, p.arg, text);
-      return false;
-    }
-  }
-  for (const Positional& p : positionals) {
-    const std::string& text = request.*p.text;
-    if (p.decimal) {
-      continue;
-    }
-    UsageError::Kind why = UsageError::kNotWholeNumber;
-    const std::optional<int32_t> value = ReadStrictCount(text, why);
-    if (!value) {
-      error = ArgError(why, command, p.arg, text);
-      return false;
-    }
-    // A schedule, a count and a rate need at least one instalment and at
-    // least one a year.
-    if (command != Command::kPayment && command != Command::kPrincipal && *value == 0) {
-      error = ArgError(UsageError::kTooSmall, command, p.arg, text);
-      return false;
+  const CommandSpec& spec = SpecOf(request.command);
+  for (const bool decimals : {true, false}) {
+    for (const CommandSpec::Positional& p : spec.args) {
+      if (SpecOf(p.arg).decimal != decimals) {
+        continue;
+      }
+      const std::string& text = request.*p.text;
+      std::optional<StrictProblem> problem;
+      if (decimals) {
+        problem = StrictDecimalProblem(text);
+      } else if (StrictProblem why{}; !ReadStrictCount(text, why, spec.least_count)) {
+        problem = why;
+      }
+      if (problem) {
+        error = Error(UsageError::kBadArgument, request.command, text);
+        error.arg = p.arg;
+        error.problem = *problem;
+        return false;
+      }
     }
   }
   return true;
-}
-
-// Reads MODE[:UNIT] of a rounding policy.
-std::optional<plan::Rounding> ReadOneRounding(std::string_view text) {
-  const std::size_t colon = text.find(':');
-  const std::string_view mode = text.substr(0, colon);
-  plan::Rounding r;
-  if (mode == "none") {
-    r.mode = plan::RoundMode::kNone;
-  } else if (mode == "floor") {
-    r.mode = plan::RoundMode::kFloor;
-  } else if (mode == "nearest") {
-    r.mode = plan::RoundMode::kNearest;
-  } else if (mode == "ceiling") {
-    r.mode = plan::RoundMode::kCeiling;
-  } else {
-    return std::nullopt;
-  }
-  if (colon != std::string_view::npos) {
-    const std::string_view unit = text.substr(colon + 1);
-    if (unit == "0.01") {
-      r.unit = 1;
-    } else if (unit == "1") {
-      r.unit = 100;
-    } else if (unit == "100") {
-      r.unit = 10000;
-    } else {
-      return std::nullopt;
-    }
-  }
-  return r;
 }
 
 }  // namespace
 
-bool IsStrictDecimal(std::string_view text) {
-  return ScanDecimal(text, ScanMode::kStrict).has_value();
+std::span<const CommandSpec> Commands() {
+  return kCommands;
 }
 
-std::optional<int32_t> ReadStrictCount(std::string_view text, UsageError::Kind& why) {
-  const std::optional<ScannedInteger> number = ScanInteger(text, ScanMode::kStrict);
-  if (!number) {
-    why = UsageError::kNotWholeNumber;
-    return std::nullopt;
-  }
-  int64_t value = 0;
-  for (char c : number->digits) {
-    value = value * 10 + (c - '0');
-    if (value > INT32_MAX) {
-      break;
-    }
-  }
-  if (number->negative && value != 0) {
-    why = UsageError::kNegative;
-    return std::nullopt;
-  }
-  if (value > INT32_MAX) {
-    why = UsageError::kTooLarge;
-    return std::nullopt;
-  }
-  return static_cast<int32_t>(value);
+const CommandSpec& SpecOf(Command command) {
+  return internal::RowOf(Commands(), &CommandSpec::command, command);
 }
 
-std::optional<plan::RoundingPolicy> ReadRounding(std::string_view text) {
-  if (const std::optional<plan::RoundingPolicy> preset = plan::FindPreset(text)) {
-    return preset;
-  }
-  plan::RoundingPolicy policy;
-  bool installment = false;
-  bool interest = false;
-  bool last = false;
-  while (!text.empty()) {
-    const std::size_t comma = text.find(',');
-    const std::string_view part = text.substr(0, comma);
-    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
-    if (comma != std::string_view::npos && text.empty()) {
-      return std::nullopt;  // a trailing comma
-    }
-    const std::size_t equals = part.find('=');
-    if (equals == std::string_view::npos) {
-      return std::nullopt;
-    }
-    const std::string_view key = part.substr(0, equals);
-    const std::string_view value = part.substr(equals + 1);
-    if (key == "instalment" && !installment) {
-      const std::optional<plan::Rounding> r = ReadOneRounding(value);
-      if (!r) {
-        return std::nullopt;
-      }
-      policy.installment = *r;
-      installment = true;
-    } else if (key == "interest" && !interest) {
-      const std::optional<plan::Rounding> r = ReadOneRounding(value);
-      if (!r) {
-        return std::nullopt;
-      }
-      policy.interest = *r;
-      interest = true;
-    } else if (key == "last" && !last && (value == "clears" || value == "level")) {
-      policy.last = value == "clears" ? plan::LastRepayment::kClears : plan::LastRepayment::kLevel;
-      last = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!installment || !interest) {
-    return std::nullopt;
-  }
-  return policy;
+const ArgSpec& SpecOf(Arg arg) {
+  return internal::RowOf(std::span<const ArgSpec>(kArgs), &ArgSpec::arg, arg);
 }
 
 Parsed ParseCommandLine(const std::vector<std::string>& args) {
@@ -486,10 +320,6 @@ Parsed ParseCommandLine(const std::vector<std::string>& args) {
 
   // Options and their values wherever they stand; the first other argument
   // is the command.
-  struct Given {
-    std::string name;
-    std::optional<std::string> value;
-  };
   std::vector<Given> options;
   std::vector<const std::string*> positionals;
   bool options_ended = false;
@@ -508,7 +338,7 @@ Parsed ParseCommandLine(const std::vector<std::string>& args) {
     if (equals != std::string::npos) {
       given.value = arg.substr(equals + 1);
     } else if (const OptionSpec* known = FindOption(given.name);
-               known != nullptr && known->takes_value && k + 1 < args.size()) {
+               known != nullptr && !known->value_name.empty() && k + 1 < args.size()) {
       given.value = args[++k];
     }
     options.push_back(std::move(given));
@@ -517,45 +347,66 @@ Parsed ParseCommandLine(const std::vector<std::string>& args) {
   Request& request = parsed.request;
   if (positionals.empty()) {
     for (const Given& g : options) {
-      if (FindOption(g.name) == nullptr) {
+      const OptionSpec* known = FindOption(g.name);
+      if (known == nullptr) {
         parsed.error = Error(UsageError::kUnknownOption, Command::kPayment, g.name, g.name);
+        return parsed;
+      }
+      if (known->value_name.empty() && g.value) {
+        parsed.error = Error(UsageError::kOptionTakesNoValue, Command::kPayment, *g.value,
+                             std::string(known->name));
         return parsed;
       }
     }
     parsed.error = Error(UsageError::kMissingCommand, Command::kPayment);
     return parsed;
   }
-  if (!CommandFromName(*positionals[0], request.command)) {
+  const CommandSpec* command = FindCommand(*positionals[0]);
+  if (command == nullptr) {
     parsed.error = Error(UsageError::kUnknownCommand, Command::kPayment, *positionals[0]);
     return parsed;
   }
+  request.command = command->command;
   positionals.erase(positionals.begin());
 
-  std::vector<std::string> names;
+  OnceRule once;
   for (const Given& g : options) {
-    if (!ApplyOption(g.name, g.value ? &*g.value : nullptr, request, parsed.error)) {
+    const OptionSpec* known = FindOption(g.name);
+    if (known == nullptr) {
+      parsed.error = Error(UsageError::kUnknownOption, request.command, g.name, g.name);
       return parsed;
     }
-    names.push_back(g.name);
+    if (!ApplyOption(*known, g, request, once, parsed.error)) {
+      return parsed;
+    }
   }
 
-  const Positionals order = PositionalsOf(request.command);
   if (positionals.size() < 4) {
-    parsed.error =
-        ArgError(UsageError::kMissingArgument, request.command, order[positionals.size()].arg, {});
+    parsed.error = Error(UsageError::kMissingArgument, request.command);
+    parsed.error.arg = command->args[positionals.size()].arg;
     return parsed;
   }
   if (positionals.size() > 4) {
-    parsed.error = Error(UsageError::kExtraArgument, request.command, *positionals[4]);
+    // Two commands on one line: the second is the one out of place.
+    const auto second =
+        std::find_if(positionals.begin(), positionals.end(),
+                     [](const std::string* p) { return FindCommand(*p) != nullptr; });
+    parsed.error = second != positionals.end()
+                       ? Error(UsageError::kSecondCommand, request.command, **second)
+                       : Error(UsageError::kExtraArgument, request.command, *positionals[4]);
     return parsed;
   }
   for (std::size_t k = 0; k < 4; ++k) {
-    request.*order[k].text = *positionals[k];
+    request.*command->args[k].text = *positionals[k];
   }
-  if (!CheckPositionals(request, parsed.error) ||
-      !CheckCombinations(request, names, parsed.error)) {
+  if (!CheckPositionals(request, parsed.error) || !CheckCombinations(request, once, parsed.error)) {
     return parsed;
   }
+  // Prepayments in row order, those of one row in the order given: sorted
+  // once, as any number of them may be given.
+  std::stable_sort(
+      request.prepayments.begin(), request.prepayments.end(),
+      [](const Request::Prepay& a, const Request::Prepay& b) { return a.row < b.row; });
   parsed.kind = Parsed::kRun;
   return parsed;
 }

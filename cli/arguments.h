@@ -1,36 +1,48 @@
 // The command line of tovel-calc, read strictly: every argument must be a
-// complete number of its kind, with nothing before or after it. The values
-// themselves are not computed here: an accepted text goes to the calculator's
-// own field readers unchanged, so it means exactly what it means in a field.
+// complete number of its kind (arith/strict_field.h), with nothing before or
+// after it. The values themselves are not computed here: an accepted text
+// goes to the calculator's own field readers unchanged, so it means exactly
+// what it means in a field. The commands and their arguments are the tables
+// here; the options are the table of cli/options.h.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "arith/strict_field.h"
+#include "plan/borrow.h"
 #include "plan/rounding.h"
 #include "plan/schedule.h"
+#include "texts/language.h"
 
 namespace tovel::cli {
 
-// A positional argument: what it is (its name in messages and help).
-// kAmount is the principal (payment, schedule, count, rate) or the
-// instalment (principal); kInstallment the instalment of count and rate.
-enum class Arg { kAmount, kRate, kPerYear, kCount, kInstallment };
+// A text in both languages.
+struct Bilingual {
+  std::string_view english;
+  std::string_view japanese;
+  std::string_view In(Language language) const {
+    return language == Language::kJapanese ? japanese : english;
+  }
+};
 
-enum class Command { kPayment, kPrincipal, kSchedule, kCount, kRate };
+enum class Command { kPayment, kPrincipal, kSchedule, kCount, kRate, kBorrow };
 enum class Format { kTable, kCsv, kJson };
 
+// A positional argument: what it is.
+enum class Arg { kPrincipal, kInstallment, kRate, kPerYear, kCount, kIncome };
+
 // What a valid command line asks for. The texts are the arguments exactly as
-// given; they have passed the strict readers below. Each command has four
-// positional arguments: payment, principal and schedule AMOUNT RATE
-// PER-YEAR COUNT; count PRINCIPAL RATE PER-YEAR INSTALMENT; rate PRINCIPAL
-// INSTALMENT PER-YEAR COUNT (the texts a command does not have are empty).
+// given; they have passed the strict readers. Each command has four
+// positional arguments (Commands() says which); the texts a command does not
+// have are empty.
 struct Request {
   Command command = Command::kPayment;
-  std::string amount;
+  std::string amount;  // the principal, the instalment of principal, the income of borrow
   std::string rate;
   std::string per_year;
   std::string count;
@@ -51,38 +63,111 @@ struct Request {
     std::string amount;
     plan::PrepayEffect effect;
   };
-  std::vector<Prepay> prepayments;  // in row order
+  std::vector<Prepay> prepayments;  // in row order, one row's in the order given
+  // borrow: --ratio (a percentage or a rule's name), --other-repayments
+  // (empty: none), --unit.
+  std::string ratio = "flat35";
+  std::string other_repayments;
+  plan::BorrowUnit unit = plan::BorrowUnit::kTenThousand;
+};
+
+// The commands, one row each: everything the program knows of a command.
+struct CommandSpec {
+  Command command;
+  std::string_view name;
+  // The positional arguments in order, and the text of the request each goes to.
+  struct Positional {
+    Arg arg;
+    std::string Request::*text;
+  };
+  std::array<Positional, 4> args;
+  // The least PER-YEAR and COUNT: a schedule, a count and a rate need at
+  // least one repayment, and one a year.
+  int32_t least_count;
+  Bilingual purpose;  // what a count below least_count is too small for
+  Bilingual help;     // what it prints, for --help
+};
+std::span<const CommandSpec> Commands();
+const CommandSpec& SpecOf(Command command);
+
+// The positional arguments: their names in help and messages, whether they
+// are decimals (or counts), and their help.
+struct ArgSpec {
+  Arg arg;
+  std::string_view name;           // PRINCIPAL
+  std::string_view japanese_name;  // 元金 (PRINCIPAL)
+  bool decimal;
+  Bilingual help;
+};
+const ArgSpec& SpecOf(Arg arg);
+
+// Why an option's value is refused, beyond "not one of its values": the
+// part of the value concerned, as given, and what is wrong with it.
+struct OptionFault {
+  enum Kind {
+    kForm,             // not of the option's form: only its values say more
+    kNotNumber,        // part is not a number
+    kNotWholeNumber,   // part is not a whole number
+    kTooLong,          // part is longer than a field holds
+    kNegativeAmount,   // the amount part is negative
+    kAmountNotAbove0,  // the amount part is 0 or less
+    kAmountNotFinite,  // the amount part is too large for a double
+    kShareNotAbove0,   // the share part is 0 or less
+    kShareAbove100,    // the share part is above 100
+    kNotMonth,         // part is not a month from 1 to 12
+    kSameMonths,       // the two months are one
+    kMissingRow,       // ROW is empty
+    kRowZero,          // ROW is 0
+    kRowNegative,      // ROW (part) is negative
+    kRowTooLarge,      // ROW (part) is above 2^31 - 1
+    kMissingAmount,    // AMOUNT is empty
+    kNotEffect,        // part is neither shorten nor reduce
+    kNotRoundingPart,  // part is not instalment=, interest= or last=
+    kNotMode,          // part is not a rounding mode
+    kNotUnit,          // part is not a rounding unit
+    kPartTwice,        // the part named part is given twice
+    kTrailingComma,    // the policy ends with a comma
+    kMissingParts,     // instalment= or interest= is missing
+    kNotLast,          // part is neither clears nor level
+    kNotRatio,         // part is neither a number nor a rule's name
+  };
+  Kind kind = kForm;
+  std::string part;
 };
 
 // Why a command line was refused. `text` is the offending argument or option
 // value (for kMissingArgument nothing), `arg` the positional argument
-// concerned, `option` the option and `other` a second one it conflicts with.
+// concerned, `option` the option and `other` a second one it conflicts with
+// or needs (or `alternative` instead).
 struct UsageError {
   enum Kind {
     kMissingCommand,
     kUnknownCommand,
+    kSecondCommand,  // text: a command name among the arguments of another
     kUnknownOption,
     kOptionNotForCommand,
     kOptionNeedsValue,
-    kBadOptionValue,
-    kConflictingOptions,  // option and other cannot be used together
-    kOptionNeedsOther,    // option needs other (or its alternative) as well
-    kVersionNotAlone,     // --version with other arguments
+    kOptionTakesNoValue,
+    kBadOptionValue,        // fault: why
+    kOptionGivenTwice,      // the option again, with another value: text, then other_text
+    kContradictingOptions,  // option (standing for the value other_text of other) and other
+    kConflictingOptions,    // option and other cannot be used together
+    kOptionNeedsOther,      // option needs other (or alternative) as well
+    kVersionNotAlone,       // --version with other arguments
     kMissingArgument,
     kExtraArgument,
-    kNotNumber,       // a decimal argument outside the number grammar
-    kTooLong,         // more than a field can hold
-    kNotWholeNumber,  // a count outside the integer grammar
-    kNegative,        // a count with a minus sign
-    kTooLarge,        // a count above 2^31 - 1
-    kTooSmall,        // a count or per-year of 0 where one is needed
+    kBadArgument,  // a positional argument the strict readers refuse: problem
   };
   Kind kind = kMissingCommand;
   Command command = Command::kPayment;
-  Arg arg = Arg::kAmount;
+  Arg arg = Arg::kPrincipal;
   std::string text;
   std::string option;  // the option, for the option kinds
   std::string other;
+  std::string other_text;
+  std::string alternative;
+  StrictProblem problem = StrictProblem::kEmpty;
+  OptionFault fault;
 };
 
 // What the command line asks for: a calculation, the help text, the version.
@@ -93,29 +178,29 @@ struct Parsed {
   UsageError error;
 };
 
+namespace internal {
+
+// The row of a table whose `key` is `value` (every key of the tables here
+// has its row).
+template <typename Row, typename Key>
+const Row& RowOf(std::span<const Row> rows, Key Row::*key, Key value) {
+  for (const Row& row : rows) {
+    if (row.*key == value) {
+      return row;
+    }
+  }
+  return rows.front();
+}
+
+}  // namespace internal
+
 // Reads argv[1..] (argv[0] excluded). Options may stand anywhere, before
 // the command as after it, as "--name value" or "--name=value"; "--" ends
 // them; an argument starting with "-" and then a digit or "." is a number,
 // not an option. --help / -h wins over everything else on the line;
-// --version must stand alone.
+// --version must stand alone. An option other than --prepay is given once;
+// given again it must have the same value (the same text; --json is
+// --format json).
 Parsed ParseCommandLine(const std::vector<std::string>& args);
-
-// The longest argument a field holds: the dialog reads at most 1023 bytes.
-constexpr std::size_t kMaxArgumentLength = 1023;
-
-// Whether text is, in full, a number as the decimal fields read it:
-//   [+-] (digits [. [digits]] | . digits) [(e|E|d|D) [+-] digits]
-bool IsStrictDecimal(std::string_view text);
-
-// A count: [+] digits, at most 2^31 - 1. Returns the value, or the reason
-// it is refused (kNotWholeNumber, kNegative, kTooLarge) in why.
-std::optional<int32_t> ReadStrictCount(std::string_view text, UsageError::Kind& why);
-
-// A rounding policy: a preset's name (plan/rounding.h), or the policy as
-//   instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]
-// with MODE none, floor, nearest or ceiling and UNIT 0.01, 1 (the default)
-// or 100, in any order, each part at most once, instalment and interest
-// both given.
-std::optional<plan::RoundingPolicy> ReadRounding(std::string_view text);
 
 }  // namespace tovel::cli

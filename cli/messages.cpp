@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "arith/field_value.h"
+#include "cli/options.h"
+#include "cli/utf8.h"
+#include "texts/plan_texts.h"
 
 #ifndef TOVEL_VERSION
 #error "TOVEL_VERSION must be defined by the build"
@@ -13,88 +17,40 @@
 namespace tovel::cli {
 namespace {
 
+using texts::Fill;
+
 bool Japanese(Language language) {
   return language == Language::kJapanese;
 }
 
-// Replaces every "{key}" in text by value.
-std::string Fill(std::string text, std::string_view key, std::string_view value) {
-  const std::string mark = "{" + std::string(key) + "}";
-  for (std::size_t at = text.find(mark); at != std::string::npos;
-       at = text.find(mark, at + value.size())) {
-    text.replace(at, mark.size(), value);
-  }
-  return text;
-}
+// The help's columns: option and argument descriptions start at column 27,
+// and no line is wider than 79.
+constexpr std::size_t kDescriptionColumn = 27;
+constexpr std::size_t kHelpWidth = 79;
 
 constexpr std::string_view kHelpEnglish =
-    R"(Usage: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]
-       tovel-calc principal INSTALMENT RATE PER-YEAR COUNT [--json]
-       tovel-calc schedule PRINCIPAL RATE PER-YEAR COUNT [options]
-       tovel-calc count PRINCIPAL RATE PER-YEAR INSTALMENT [--rounding R]
-       tovel-calc rate PRINCIPAL INSTALMENT PER-YEAR COUNT [--rounding R]
-       tovel-calc --help | --version
+    R"({synopsis}
 
-The answers of the Tovel loan calculator, the repayment schedule, and how
-many repayments or what rate an instalment means.
+The answers of the Tovel loan calculator, the repayment schedule, how
+many repayments or what rate an instalment means, and how much can be
+borrowed on an income.
 
-  payment    prints the instalment and the total repaid, one per line,
-             exactly as the calculator's "返済額計算" writes them
-  principal  prints the principal that INSTALMENT repays and the total
-             repaid, as "元金計算" writes them
-  schedule   prints one row per instalment (number, instalment, interest,
-             principal part, balance after it), then the totals
-  count      prints how many repayments INSTALMENT takes and the last one
-  rate       prints the shortest annual rate at which payment prints
-             INSTALMENT, and the instalment printed at that rate
-
+{commands}
 Arguments:
-  PRINCIPAL   amount borrowed, yen
-  INSTALMENT  amount of each repayment, yen
-  RATE        annual interest rate, percent (12 means 12 %)
-  PER-YEAR    repayments per year
-  COUNT       total number of repayments
-Amounts and RATE are numbers such as 30000000, 1.5, -0.25 or 3e8: an
+{arguments}Amounts and RATE are numbers such as 30000000, 1.5, -0.25 or 3e8: an
 optional sign, digits with at most one decimal point, an optional exponent
 (e, E, d or D), and nothing else: no grouping commas, spaces or units.
 PER-YEAR and COUNT are whole numbers from 0 to 2147483647 (from 1 for
-schedule, count and rate). Negative counts are refused: the calculator's
-fields take them, but they describe no loan. An accepted argument means
-exactly what it means typed into the calculator's field.
+schedule, count, rate and borrow). Negative counts are refused: the
+calculator's fields take them, but they describe no loan. An argument is at
+most 1023 bytes long, as much as a field holds, and an accepted argument
+means exactly what it means typed into the calculator's field (INCOME, the
+ratio and other repayments of borrow are taken at their exact decimal value).
 
 Options:
-  --json                   payment, principal: print JSON with the texts
-                           and the full-precision values
-  --rounding R             schedule, count, rate: how amounts are rounded,
-                           a preset or instalment=MODE[:UNIT],
-                           interest=MODE[:UNIT][,last=clears|level]
-                           (MODE none|floor|nearest|ceiling, UNIT 0.01|1|100)
-      exact                the calculator's doubles, the last instalment
-                           clearing the balance (the default)
-      yen-floor            instalment and each interest truncated to the
-                           yen, as Japanese lenders' schedules do
-      yen-floor-level      the same, the total quoted as instalment x COUNT
-      cent                 instalment and each interest to the nearest cent
-  --format table|csv|json  schedule, count, rate: the form of the output
-                           (default table; --json is --format json)
-  --instalment AMOUNT      schedule: start from this instalment
-  --method level|equal-principal
-                           schedule: level instalments (default), or equal
-                           principal parts with interest on the balance
-  --bonus-share PERCENT    schedule: that share of the principal repaid in
-                           bonus repayments, twice a year
-  --bonus-instalment AMOUNT
-                           schedule: the bonus repayment, from which the
-                           share is derived
-  --bonus-months M1,M2     schedule: the bonus months (default: every sixth
-                           repayment), with --first-month M the month of
-                           the first repayment
-  --prepay ROW:AMOUNT[:shorten|:reduce]
-                           schedule: a lump sum with repayment ROW, keeping
-                           the instalment (shorten, the default) or the
-                           term (reduce); may be repeated
-  -h, --help               print this help
-  --version                print the version
+{options}
+Options may stand before or after the command. Each but --prepay is given
+at most once, or again with the same value (--json is --format json).
 
 Amounts are written as the calculator writes them: two decimals, no grouping.
 {language}
@@ -107,69 +63,26 @@ The manual page tovel-calc(1) gives the arithmetic of every rounding.
 )";
 
 constexpr std::string_view kHelpJapanese =
-    R"(使い方: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]
-        tovel-calc principal INSTALMENT RATE PER-YEAR COUNT [--json]
-        tovel-calc schedule PRINCIPAL RATE PER-YEAR COUNT [オプション]
-        tovel-calc count PRINCIPAL RATE PER-YEAR INSTALMENT [--rounding R]
-        tovel-calc rate PRINCIPAL INSTALMENT PER-YEAR COUNT [--rounding R]
-        tovel-calc --help | --version
+    R"({synopsis}
 
-ローン電卓 Tovel の計算結果、返済予定表、そして返済額から返済回数や
-金利を求めた結果を出力します。
+ローン電卓 Tovel の計算結果、返済予定表、返済額から返済回数や金利を
+求めた結果、そして年収から借入可能額を求めた結果を出力します。
 
-  payment    1回あたり返済額と総返済額を、電卓の「返済額計算」が書くとおりに
-             1行ずつ出力します
-  principal  INSTALMENT で返済できる元金と総返済額を、「元金計算」が書く
-             とおりに出力します
-  schedule   返済1回ごとに1行 (回、返済額、利息、元金充当額、返済後の残高)
-             と、最後に合計を出力します
-  count      INSTALMENT で返済し終えるまでの回数と最終回の返済額を出力します
-  rate       payment が INSTALMENT を出力する最も短い年利と、その年利での
-             返済額を出力します
-
+{commands}
 引数:
-  PRINCIPAL   元金 (円)
-  INSTALMENT  1回あたり返済額 (円)
-  RATE        年利 (%。12 は 12 %)
-  PER-YEAR    年間返済回数
-  COUNT       総返済回数
-金額と RATE は 30000000、1.5、-0.25、3e8 のような数値です: 符号 (任意)、
+{arguments}金額と RATE は 30000000、1.5、-0.25、3e8 のような数値です: 符号 (任意)、
 小数点を1つまで含む数字、指数 (任意。e、E、d、D) だけで書き、桁区切りの
 カンマ、空白、単位は使えません。PER-YEAR と COUNT は 0 から 2147483647
-までの整数です (schedule、count、rate では 1 から)。負の回数は受け付けません: 電卓の
-欄では読めますが、ローンを表さないためです。受け付けた引数は、電卓の欄に
-入力したときとまったく同じ値になります。
+までの整数です (schedule、count、rate、borrow では 1 から)。
+負の回数は受け付けません: 電卓の欄では読めますが、ローンを表さないため
+です。引数は電卓の欄に入る 1023 バイトまでで、受け付けた引数は、電卓の
+欄に入力したときとまったく同じ値になります (borrow の INCOME、返済負担率、
+ほかの借入の返済額は、書かれた10進数の正確な値で計算します)。
 
 オプション:
-  --json                   payment、principal: 文字列と全精度の値を JSON で
-                           出力します
-  --rounding R             schedule、count、rate: 金額の丸め方。プリセット名か
-                           instalment=MODE[:UNIT],
-                           interest=MODE[:UNIT][,last=clears|level]
-                           (MODE は none|floor|nearest|ceiling、
-                           UNIT は 0.01|1|100)
-      exact                電卓の倍精度の計算。最終回で残高を清算 (既定)
-      yen-floor            返済額と毎回の利息の円未満を切り捨て (国内の
-                           金融機関の返済予定表の方式)
-      yen-floor-level      同じく切り捨て、総返済額は返済額 x 回数
-      cent                 返済額と毎回の利息を 0.01 単位で四捨五入
-  --format table|csv|json  schedule、count、rate: 出力形式 (既定は table。
-                           --json は --format json と同じ)
-  --instalment AMOUNT      schedule: この返済額から始めます
-  --method level|equal-principal
-                           schedule: 元利均等返済 (既定) か元金均等返済
-  --bonus-share PERCENT    schedule: 元金のこの割合を年2回のボーナス返済で
-                           返済します
-  --bonus-instalment AMOUNT
-                           schedule: ボーナス返済額。割合はここから求めます
-  --bonus-months M1,M2     schedule: ボーナス返済の月 (既定は6回ごと)。
-                           --first-month M で初回返済の月を指定します
-  --prepay ROW:AMOUNT[:shorten|:reduce]
-                           schedule: ROW 回目の返済と一緒に繰上返済します。
-                           返済額を変えずに期間を短縮 (shorten、既定) か、
-                           期間を変えずに返済額を軽減 (reduce)。複数指定可
-  -h, --help               このヘルプを表示します
-  --version                バージョンを表示します
+{options}
+オプションはコマンドの前にも後にも置けます。--prepay 以外は1回だけ
+(同じ値なら2回目も可。--json は --format json と同じです)。
 
 金額は電卓と同じく、小数2桁、桁区切りなしで書きます。
 {language}
@@ -209,215 +122,405 @@ constexpr std::string_view kClosedJapanese =
     "(SIGPIPE による。このシグナルが無視されているときはステータス 141 で)。";
 #endif
 
-// Names of the positional arguments as help and messages show them.
-std::string ArgName(Language language, Command command, Arg arg) {
-  const bool ja = Japanese(language);
-  switch (arg) {
-    case Arg::kAmount:
-      if (command == Command::kPrincipal) {
-        return ja ? "1回あたり返済額 (INSTALMENT)" : "INSTALMENT";
-      }
-      return ja ? "元金 (PRINCIPAL)" : "PRINCIPAL";
-    case Arg::kRate:
-      return ja ? "年利 (RATE)" : "RATE";
-    case Arg::kPerYear:
-      return ja ? "年間返済回数 (PER-YEAR)" : "PER-YEAR";
-    case Arg::kCount:
-      return ja ? "総返済回数 (COUNT)" : "COUNT";
-    case Arg::kInstallment:
-      return ja ? "1回あたり返済額 (INSTALMENT)" : "INSTALMENT";
+std::string Join(const std::vector<std::string_view>& items, std::string_view separator) {
+  std::string text;
+  for (const std::string_view item : items) {
+    if (!text.empty()) {
+      text += separator;
+    }
+    text += item;
   }
-  return {};
+  return text;
+}
+
+// Separate words in a list: "a, b" in English, "a、b" in Japanese.
+std::string_view Comma(Language language) {
+  return Japanese(language) ? "、" : ", ";
+}
+
+// The names of the commands, as a message lists them: "a, b or c" in
+// English, "a、b、c" in Japanese.
+std::string CommandList(Language language) {
+  std::vector<std::string_view> names;
+  for (const CommandSpec& c : Commands()) {
+    names.push_back(c.name);
+  }
+  if (Japanese(language)) {
+    return Join(names, Comma(language));
+  }
+  const std::string_view last = names.back();
+  names.pop_back();
+  return Join(names, Comma(language)) + " or " + std::string(last);
+}
+
+// Lines after the first, indented to `column`.
+std::string Indented(std::string_view lines, std::size_t column) {
+  std::string text;
+  for (const char c : lines) {
+    text += c;
+    if (c == '\n') {
+      text.append(column, ' ');
+    }
+  }
+  return text;
+}
+
+// "  name" padded to the column, then the description's lines.
+std::string Entry(std::string_view name, std::size_t indent, std::string_view description,
+                  std::size_t column = kDescriptionColumn) {
+  std::string text(indent, ' ');
+  text += name;
+  const std::size_t used = indent + DisplayWidth(name);
+  if (used + 2 > column) {
+    text += '\n';
+    text.append(column, ' ');
+  } else {
+    text.append(column - used, ' ');
+  }
+  return text + Indented(description, column) + "\n";
+}
+
+// One line per command, the options that apply listed where there are few
+// of them, a line that would be too wide continued under the command.
+std::string Synopsis(Language language) {
+  const std::string_view usage = Japanese(language) ? "使い方: " : "Usage: ";
+  const std::size_t indent = DisplayWidth(usage);
+  const std::size_t continued = indent + std::string_view("tovel-calc ").size();
+  std::string text;
+  const auto line = [&](const std::vector<std::string>& words) {
+    text += text.empty() ? std::string(usage) : std::string(indent, ' ');
+    std::size_t width = indent;
+    for (std::size_t k = 0; k < words.size(); ++k) {
+      const std::size_t w = DisplayWidth(words[k]);
+      if (k > 0 && width + 1 + w > kHelpWidth) {
+        text += "\n" + std::string(continued, ' ');
+        width = continued;
+      } else if (k > 0) {
+        text += ' ';
+        ++width;
+      }
+      text += words[k];
+      width += w;
+    }
+    text += '\n';
+  };
+  for (const CommandSpec& c : Commands()) {
+    std::vector<std::string> words = {"tovel-calc", std::string(c.name)};
+    for (const CommandSpec::Positional& p : c.args) {
+      words.emplace_back(SpecOf(p.arg).name);
+    }
+    std::vector<std::string> options;
+    for (const OptionSpec& o : Options()) {
+      // --json is listed only where --format is not.
+      const bool shown_otherwise =
+          o.same_as != OptionId::kNone && Contains(SpecOf(o.same_as).commands, c.command);
+      if (Contains(o.commands, c.command) && !shown_otherwise) {
+        options.push_back("[" + std::string(o.name) +
+                          (o.value_name.empty() ? "" : " " + std::string(o.value_name)) + "]");
+      }
+    }
+    if (options.size() > 3) {
+      options = {Japanese(language) ? "[オプション]" : "[options]"};
+    }
+    words.insert(words.end(), options.begin(), options.end());
+    line(words);
+  }
+  line({"tovel-calc", "--help", "|", "--version"});
+  text.pop_back();
+  return text;
+}
+
+std::string CommandsHelp(Language language) {
+  std::string text;
+  for (const CommandSpec& c : Commands()) {
+    text += Entry(c.name, 2, c.help.In(language), 13);
+  }
+  return text;
+}
+
+std::string ArgumentsHelp(Language language) {
+  std::string text;
+  for (const Arg arg :
+       {Arg::kPrincipal, Arg::kInstallment, Arg::kIncome, Arg::kRate, Arg::kPerYear, Arg::kCount}) {
+    text += Entry(SpecOf(arg).name, 2, SpecOf(arg).help.In(language), 14);
+  }
+  return text;
+}
+
+// The commands an option applies to, as its help's first words; nothing
+// for one that applies to all, or to none.
+std::string AppliesTo(Language language, CommandSet commands) {
+  std::vector<std::string_view> names;
+  for (const CommandSpec& c : Commands()) {
+    if (Contains(commands, c.command)) {
+      names.push_back(c.name);
+    }
+  }
+  if (names.empty() || names.size() == Commands().size()) {
+    return {};
+  }
+  return Join(names, Comma(language)) + ": ";
+}
+
+std::string OptionsHelp(Language language) {
+  std::string text;
+  for (const OptionSpec& o : Options()) {
+    std::string usage = o.short_name.empty() ? std::string() : std::string(o.short_name) + ", ";
+    usage += o.name;
+    if (!o.value_name.empty()) {
+      usage += " " + std::string(o.value_name);
+    }
+    text += Entry(usage, 2, AppliesTo(language, o.commands) + std::string(o.help.In(language)));
+    if (o.id == OptionId::kRounding) {
+      for (const plan::Preset& p : plan::Presets()) {
+        const std::optional<Bilingual> help = PresetHelp(p.name);
+        text += Entry(p.name, 6, help ? help->In(language) : p.description);
+      }
+    }
+  }
+  return text;
 }
 
 // What an argument must look like.
 std::string Expected(Language language, Command command, Arg arg) {
   const bool ja = Japanese(language);
-  if (arg == Arg::kAmount || arg == Arg::kRate || arg == Arg::kInstallment) {
+  if (SpecOf(arg).decimal) {
     return ja ? "30000000、1.5、3e8 のような数値 (数字と小数点1つまで、符号と指数は"
                 "任意。桁区切りのカンマ、空白、単位は使えません)"
               : "a number such as 30000000, 1.5 or 3e8 (digits with at most one "
                 "decimal point, an optional sign and exponent; no grouping commas, "
                 "spaces or units)";
   }
-  const char* from = command == Command::kPayment || command == Command::kPrincipal ? "0" : "1";
+  const std::string from = std::to_string(SpecOf(command).least_count);
   return Fill(ja ? "{from} から 2147483647 までの整数" : "a whole number from {from} to 2147483647",
-              "from", from);
+              {{"from", from}});
 }
 
-std::string CommandName(Command command) {
-  switch (command) {
-    case Command::kPayment:
-      return "payment";
-    case Command::kPrincipal:
-      return "principal";
-    case Command::kSchedule:
-      return "schedule";
-    case Command::kCount:
-      return "count";
-    case Command::kRate:
-      return "rate";
-  }
-  return {};
+std::string ArgName(Language language, Arg arg) {
+  return std::string(Japanese(language) ? SpecOf(arg).japanese_name : SpecOf(arg).name);
 }
 
+// What an option's value may be; the rounding presets named from the
+// plan's own list.
 std::string OptionValues(Language language, std::string_view option) {
-  const bool ja = Japanese(language);
-  struct Values {
-    std::string_view option;
-    const char* english;
-    const char* japanese;
-  };
-  static constexpr Values kValues[] = {
-      {"--rounding",
-       "exact, yen-floor, yen-floor-level, cent or "
-       "instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]",
-       "exact、yen-floor、yen-floor-level、cent、または "
-       "instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]"},
-      {"--format", "table, csv or json", "table、csv、json のいずれか"},
-      {"--method", "level or equal-principal", "level または equal-principal"},
-      {"--instalment", "an amount of 0 or more", "0 以上の金額"},
-      {"--bonus-share", "a percentage above 0, at most 100", "0 より大きく 100 以下の割合 (%)"},
-      {"--bonus-instalment", "an amount above 0", "0 より大きい金額"},
-      {"--bonus-months", "two different months, such as 6,12", "6,12 のような異なる2つの月"},
-      {"--first-month", "a month from 1 to 12", "1 から 12 までの月"},
-      {"--prepay", "ROW:AMOUNT[:shorten|:reduce], such as 120:1000000",
-       "120:1000000 のような ROW:AMOUNT[:shorten|:reduce]"},
-  };
-  for (const Values& v : kValues) {
-    if (v.option == option) {
-      return ja ? v.japanese : v.english;
-    }
+  const OptionSpec* spec = FindOption(option);
+  if (spec == nullptr) {
+    return {};
   }
-  return {};
+  std::vector<std::string_view> presets;
+  for (const plan::Preset& p : plan::Presets()) {
+    presets.push_back(p.name);
+  }
+  return Fill(spec->values.In(language), {{"presets", Join(presets, Comma(language))}});
 }
 
-// Messages for refused command lines, with the placeholders {arg} (the
-// argument's name), {expected} (what it must look like), {text} (what was
-// given), {option}, {values} (the option's values) and {command}.
-struct UsageMessageText {
-  UsageError::Kind kind;
-  const char* english;
-  const char* japanese;
+struct KindText {
+  int kind;
+  std::string_view english;
+  std::string_view japanese;
+  std::string_view In(Language language) const { return Japanese(language) ? japanese : english; }
 };
-constexpr UsageMessageText kUsageMessages[] = {
-    {UsageError::kMissingCommand,
-     "missing command: expected payment, principal, schedule, count or rate",
-     "コマンドがありません: payment、principal、schedule、count、rate のいずれかを指定して"
-     "ください"},
-    {UsageError::kUnknownCommand,
-     "unknown command \"{text}\": expected payment, principal, schedule, count or rate",
-     "「{text}」というコマンドはありません: payment、principal、schedule、count、rate の"
-     "いずれかを指定してください"},
+
+// Messages for refused command lines, by UsageError::Kind. A refused
+// positional argument has its own by the strict readers' reason.
+constexpr KindText kUsageMessages[] = {
+    {UsageError::kMissingCommand, "missing command: expected {commands}",
+     "コマンドがありません: {commands} のいずれかを指定してください"},
+    {UsageError::kUnknownCommand, "unknown command \"{text}\": expected {commands}",
+     "「{text}」というコマンドはありません: {commands} のいずれかを指定してください"},
+    {UsageError::kSecondCommand,
+     "a second command \"{text}\": the command is {command}, which takes four arguments",
+     "2つ目のコマンド「{text}」があります: コマンドは {command} で、その引数は4つです"},
     {UsageError::kUnknownOption, "unknown option \"{text}\"",
      "「{text}」というオプションはありません"},
     {UsageError::kOptionNotForCommand, "option {option} does not apply to the {command} command",
      "オプション {option} は {command} コマンドでは使えません"},
+    {UsageError::kOptionNeedsValue, "option {option} needs a value: {values}",
+     "オプション {option} には値が必要です: {values}"},
+    {UsageError::kOptionTakesNoValue, "option {option} takes no value",
+     "オプション {option} には値を付けられません"},
+    {UsageError::kBadOptionValue, "option {option}: \"{text}\" is not allowed: expected {values}",
+     "オプション {option}: 「{text}」は使えません: {values}を指定してください"},
+    {UsageError::kOptionGivenTwice,
+     "option {option} is given twice, as \"{text}\" and as \"{other_text}\": give it once",
+     "オプション {option} が「{text}」と「{other_text}」の2回指定されています: 1回だけ指定して"
+     "ください"},
+    {UsageError::kContradictingOptions,
+     "options {option} and {other} \"{other_text}\" contradict each other: {option} is {other} "
+     "{same}",
+     "オプション {option} と {other}「{other_text}」は矛盾します: {option} は {other} {same} "
+     "と同じです"},
     {UsageError::kConflictingOptions, "options {option} and {other} cannot be used together",
      "オプション {option} と {other} は一緒に使えません"},
     {UsageError::kOptionNeedsOther, "option {option} needs {other} as well",
      "オプション {option} には {other} も必要です"},
     {UsageError::kVersionNotAlone, "option --version takes no other arguments",
      "オプション --version にはほかの引数を付けられません"},
-    {UsageError::kOptionNeedsValue, "option {option} needs a value: {values}",
-     "オプション {option} には値が必要です: {values}"},
-    {UsageError::kBadOptionValue, "option {option}: \"{text}\" is not allowed: expected {values}",
-     "オプション {option}: 「{text}」は使えません: {values}を指定してください"},
     {UsageError::kMissingArgument, "missing {arg}: expected {expected}",
      "{arg} がありません: {expected}を指定してください"},
     {UsageError::kExtraArgument, "unexpected argument \"{text}\": {command} takes four arguments",
      "余分な引数「{text}」があります: {command} の引数は4つです"},
-    {UsageError::kNotNumber, "{arg}: \"{text}\" is not a number: expected {expected}",
+};
+
+constexpr KindText kBadOptionValueWithReason = {
+    UsageError::kBadOptionValue,
+    "option {option}: \"{text}\" is not allowed: {why}; expected {values}",
+    "オプション {option}: 「{text}」は使えません: {why}。{values}を指定してください"};
+
+constexpr KindText kNeedsOneOf = {
+    UsageError::kOptionNeedsOther, "option {option} needs {other} or {alternative} as well",
+    "オプション {option} には {other} または {alternative} も必要です"};
+
+constexpr KindText kArgumentMessages[] = {
+    {static_cast<int>(StrictProblem::kNotNumber),
+     "{arg}: \"{text}\" is not a number: expected {expected}",
      "{arg}: 「{text}」は数値ではありません: {expected}を指定してください"},
-    {UsageError::kTooLong,
+    {static_cast<int>(StrictProblem::kTooLong),
      "{arg}: the argument is longer than 1023 bytes, more than the calculator's field holds",
      "{arg}: 引数が 1023 バイトを超えていて、電卓の欄に入りきりません"},
-    {UsageError::kNotWholeNumber, "{arg}: \"{text}\" is not a whole number: expected {expected}",
+    {static_cast<int>(StrictProblem::kNotWholeNumber),
+     "{arg}: \"{text}\" is not a whole number: expected {expected}",
      "{arg}: 「{text}」は整数ではありません: {expected}を指定してください"},
-    {UsageError::kNegative, "{arg}: \"{text}\" is negative: expected {expected}",
+    {static_cast<int>(StrictProblem::kNegative),
+     "{arg}: \"{text}\" is negative: expected {expected}",
      "{arg}: 「{text}」は負の数です: {expected}を指定してください"},
-    {UsageError::kTooLarge, "{arg}: \"{text}\" is too large: expected {expected}",
+    {static_cast<int>(StrictProblem::kTooLarge),
+     "{arg}: \"{text}\" is too large: expected {expected}",
      "{arg}: 「{text}」は大きすぎます: {expected}を指定してください"},
-    {UsageError::kTooSmall, "{arg}: \"{text}\" is too small for {purpose}: expected {expected}",
+    {static_cast<int>(StrictProblem::kTooSmall),
+     "{arg}: \"{text}\" is too small for {purpose}: expected {expected}",
      "{arg}: {purpose}には「{text}」は小さすぎます: {expected}を指定してください"},
 };
 
-// The message of a refused command line, without the program name.
+// What is wrong with an option's value, by OptionFault::Kind.
+constexpr KindText kFaults[] = {
+    {OptionFault::kNotNumber, "\"{part}\" is not a number", "「{part}」は数値ではありません"},
+    {OptionFault::kNotWholeNumber, "\"{part}\" is not a whole number",
+     "「{part}」は整数ではありません"},
+    {OptionFault::kTooLong, "\"{part}\" is longer than 1023 bytes",
+     "「{part}」が 1023 バイトを超えています"},
+    {OptionFault::kNegativeAmount, "the amount {part} is negative", "金額 {part} が負の数です"},
+    {OptionFault::kAmountNotAbove0, "the amount {part} is not above 0",
+     "金額 {part} が 0 以下です"},
+    {OptionFault::kAmountNotFinite, "the amount {part} is out of range (too large to compute with)",
+     "金額 {part} は範囲外です (計算できないほど大きい値)"},
+    {OptionFault::kShareNotAbove0, "the share {part} is not above 0", "割合 {part} が 0 以下です"},
+    {OptionFault::kShareAbove100, "the share {part} is above 100",
+     "割合 {part} が 100 を超えています"},
+    {OptionFault::kNotMonth, "{part} is not a month from 1 to 12",
+     "{part} は 1 から 12 までの月ではありません"},
+    {OptionFault::kSameMonths, "the two months are the same", "2つの月が同じです"},
+    {OptionFault::kMissingRow, "ROW is missing", "ROW (回) がありません"},
+    {OptionFault::kRowZero, "the row is 0, and rows start at 1",
+     "回が 0 です (回は 1 から数えます)"},
+    {OptionFault::kRowNegative, "the row {part} is negative", "回 {part} が負の数です"},
+    {OptionFault::kRowTooLarge, "the row {part} is above 2147483647",
+     "回 {part} が 2147483647 を超えています"},
+    {OptionFault::kMissingAmount, "AMOUNT is missing", "AMOUNT (金額) がありません"},
+    {OptionFault::kNotEffect, "\"{part}\" is neither shorten nor reduce",
+     "「{part}」は shorten でも reduce でもありません"},
+    {OptionFault::kNotRoundingPart, "\"{part}\" is not instalment=, interest= or last=",
+     "「{part}」は instalment=、interest=、last= のいずれでもありません"},
+    {OptionFault::kNotMode, "\"{part}\" is not a mode: none, floor, nearest or ceiling",
+     "「{part}」は丸め方 (none、floor、nearest、ceiling) ではありません"},
+    {OptionFault::kNotUnit, "\"{part}\" is not a unit: 0.01, 1 or 100",
+     "「{part}」は単位 (0.01、1、100) ではありません"},
+    {OptionFault::kPartTwice, "{part}= is given twice", "{part}= が2回あります"},
+    {OptionFault::kTrailingComma, "it ends with a comma", "最後がカンマです"},
+    {OptionFault::kMissingParts,
+     "it needs both instalment= and interest=", "instalment= と interest= の両方が必要です"},
+    {OptionFault::kNotLast, "\"{part}\" is neither clears nor level",
+     "「{part}」は clears でも level でもありません"},
+    {OptionFault::kNotRatio, "\"{part}\" is neither a number nor a rule's name",
+     "「{part}」は数値でも規定の名前でもありません"},
+};
+
+// The same, where the part is the whole value (which the message quotes
+// already).
+constexpr KindText kWholeValueFaults[] = {
+    {OptionFault::kNotNumber, "it is not a number", "数値ではありません"},
+    {OptionFault::kNotWholeNumber, "it is not a whole number", "整数ではありません"},
+    {OptionFault::kTooLong, "it is longer than 1023 bytes", "1023 バイトを超えています"},
+    {OptionFault::kNotRatio, "it is neither a number nor a rule's name",
+     "数値でも規定の名前でもありません"},
+};
+
+template <std::size_t N>
+std::string_view TextOf(const KindText (&table)[N], int kind, Language language) {
+  for (const KindText& k : table) {
+    if (k.kind == kind) {
+      return k.In(language);
+    }
+  }
+  return {};
+}
+
+// The template of a refused command line, without the program name.
+std::string_view UsageTemplate(Language language, const UsageError& e) {
+  if (e.kind == UsageError::kBadArgument) {
+    // An empty argument is not a number of its kind.
+    StrictProblem problem = e.problem;
+    if (problem == StrictProblem::kEmpty) {
+      problem = SpecOf(e.arg).decimal ? StrictProblem::kNotNumber : StrictProblem::kNotWholeNumber;
+    }
+    return TextOf(kArgumentMessages, static_cast<int>(problem), language);
+  }
+  if (e.kind == UsageError::kBadOptionValue && e.fault.kind != OptionFault::kForm) {
+    return kBadOptionValueWithReason.In(language);
+  }
+  if (e.kind == UsageError::kOptionNeedsOther && !e.alternative.empty()) {
+    return kNeedsOneOf.In(language);
+  }
+  return TextOf(kUsageMessages, e.kind, language);
+}
+
 std::string UsageMessage(Language language, const UsageError& e) {
-  const bool ja = Japanese(language);
-  if (e.kind == UsageError::kBadOptionValue && e.option == "--json") {
-    return ja ? "オプション --json には値を付けられません" : "option --json takes no value";
-  }
-  std::string text;
-  for (const UsageMessageText& m : kUsageMessages) {
-    if (m.kind == e.kind) {
-      text = ja ? m.japanese : m.english;
+  std::string why;
+  if (e.kind == UsageError::kBadOptionValue) {
+    std::string_view fault = e.fault.part == e.text
+                                 ? TextOf(kWholeValueFaults, e.fault.kind, language)
+                                 : std::string_view();
+    if (fault.empty()) {
+      fault = TextOf(kFaults, e.fault.kind, language);
     }
+    why = Fill(fault, {{"part", Quoted(e.fault.part)}});
   }
-  text = Fill(text, "arg", ArgName(language, e.command, e.arg));
-  text = Fill(text, "expected", Expected(language, e.command, e.arg));
-  text = Fill(text, "option", e.option);
-  text = Fill(text, "values", OptionValues(language, e.option));
-  text = Fill(text, "other", e.other);
-  const char* purpose = e.command == Command::kCount  ? (ja ? "返済回数の計算" : "a count")
-                        : e.command == Command::kRate ? (ja ? "金利の計算" : "a rate")
-                                                      : (ja ? "返済予定表" : "a schedule");
-  text = Fill(text, "purpose", purpose);
-  text = Fill(text, "command", CommandName(e.command));
-  return Fill(text, "text", Quoted(e.text));  // last: the user's text may hold "{...}"
-}
-
-// Whether bytes at text[i..] start a well-formed UTF-8 sequence of n bytes.
-bool IsUtf8Sequence(std::string_view text, std::size_t i, std::size_t n) {
-  if (i + n > text.size()) {
-    return false;
-  }
-  const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[i + k]); };
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((byte(k) & 0xC0) != 0x80) {
-      return false;
-    }
-  }
-  const unsigned char lead = byte(0);
-  const unsigned char second = n > 1 ? byte(1) : 0;
-  switch (n) {
-    case 2:
-      return lead >= 0xC2;
-    case 3:  // no overlong forms, no surrogates
-      return !(lead == 0xE0 && second < 0xA0) && !(lead == 0xED && second >= 0xA0);
-    case 4:  // no overlong forms, nothing above U+10FFFF
-      return lead <= 0xF4 && !(lead == 0xF0 && second < 0x90) && !(lead == 0xF4 && second >= 0x90);
-    default:
-      return true;
-  }
-}
-
-std::size_t Utf8Length(unsigned char lead) {
-  if (lead < 0x80) {
-    return 1;
-  }
-  if (lead >= 0xC0 && lead < 0xE0) {
-    return 2;
-  }
-  if (lead >= 0xE0 && lead < 0xF0) {
-    return 3;
-  }
-  if (lead >= 0xF0 && lead < 0xF8) {
-    return 4;
-  }
-  return 0;  // a continuation byte or worse
+  const OptionSpec* spec = FindOption(e.option);
+  const std::string same =
+      spec != nullptr && spec->same_as != OptionId::kNone ? std::string(spec->same_value) : "";
+  return Fill(UsageTemplate(language, e), {{"arg", ArgName(language, e.arg)},
+                                           {"expected", Expected(language, e.command, e.arg)},
+                                           {"option", e.option},
+                                           {"values", OptionValues(language, e.option)},
+                                           {"other", e.other},
+                                           {"alternative", e.alternative},
+                                           {"same", same},
+                                           {"why", why},
+                                           {"purpose", SpecOf(e.command).purpose.In(language)},
+                                           {"command", SpecOf(e.command).name},
+                                           {"commands", CommandList(language)},
+                                           {"text", Quoted(e.text)},
+                                           {"other_text", Quoted(e.other_text)}});
 }
 
 // Texts echoed in messages are cut after this many bytes.
 constexpr std::size_t kQuotedLimit = 80;
 
+std::string Line(std::string_view text) {
+  return "tovel-calc: " + std::string(text) + "\n";
+}
+
 }  // namespace
 
 std::string HelpText(Language language) {
   const bool ja = Japanese(language);
-  std::string text(ja ? kHelpJapanese : kHelpEnglish);
-  text = Fill(text, "language", ja ? kLanguageJapanese : kLanguageEnglish);
-  return Fill(text, "closed", ja ? kClosedJapanese : kClosedEnglish);
+  return Fill(ja ? kHelpJapanese : kHelpEnglish,
+              {{"synopsis", Synopsis(language)},
+               {"commands", CommandsHelp(language)},
+               {"arguments", ArgumentsHelp(language)},
+               {"options", OptionsHelp(language)},
+               {"language", ja ? kLanguageJapanese : kLanguageEnglish},
+               {"closed", ja ? kClosedJapanese : kClosedEnglish}});
 }
 
 std::string VersionText() {
@@ -425,204 +528,90 @@ std::string VersionText() {
 }
 
 std::string UsageErrorText(Language language, const UsageError& error) {
-  return "tovel-calc: " + UsageMessage(language, error) + "\n" +
+  return Line(UsageMessage(language, error)) +
          (Japanese(language) ? "詳しくは 'tovel-calc --help' を参照してください。\n"
                              : "Try 'tovel-calc --help' for more information.\n");
 }
 
-std::string NotFiniteText(Language language, std::string_view installment_text) {
-  return Fill(Japanese(language)
-                  ? "tovel-calc: 返済予定表を作れません: この条件の1回あたり返済額は {text} で、"
-                    "有限の金額ではありません\n"
-                  : "tovel-calc: no schedule: the instalment for these arguments is {text}, "
-                    "not a finite amount\n",
-              "text", installment_text);
-}
-
 std::string PlanProblemText(Language language, plan::PlanProblem problem,
                             const PlanContext& context) {
+  const texts::PlanText text =
+      texts::PlanProblemText(problem, {context.policy, context.rounding, context.stated});
   const bool ja = Japanese(language);
-  const bool cents = context.minor == 1;
-  std::string text;
-  switch (problem) {
-    case plan::PlanProblem::kPrincipalNotWhole:
-      text = cents ? (ja ? "元金 (PRINCIPAL): --rounding {name} には 0 から 90071992547409.92 "
-                           "までの 0.01 単位の金額が必要です"
-                         : "PRINCIPAL: --rounding {name} needs a whole number of hundredths "
-                           "from 0 to 90071992547409.92")
-                   : (ja ? "元金 (PRINCIPAL): --rounding {name} には 0 から 9007199254740992 "
-                           "(2^53) までの円単位の整数が必要です"
-                         : "PRINCIPAL: --rounding {name} needs a whole number of yen from 0 to "
-                           "9007199254740992 (2^53)");
-      break;
-    case plan::PlanProblem::kRateNegative:
-      text = ja ? "年利 (RATE): --rounding {name} には 0 以上の年利が必要です"
-                : "RATE: --rounding {name} needs a rate of 0 or more";
-      break;
-    case plan::PlanProblem::kRateTooPrecise:
-      text = cents ? (ja ? "年利 (RATE): 大きすぎるか桁数が多すぎるため、--rounding {name} の"
-                           "利息を正確に計算できません"
-                         : "RATE: too large or too many digits to compute --rounding {name} "
-                           "interest exactly")
-                   : (ja ? "年利 (RATE): 大きすぎるか桁数が多すぎるため、--rounding {name} の"
-                           "利息を円単位で正確に計算できません"
-                         : "RATE: too large or too many digits to compute --rounding {name} "
-                           "interest exactly in yen");
-      break;
-    case plan::PlanProblem::kNotFinite:
-      text = ja ? "返済予定表を作れません: この条件の1回あたり返済額は有限の金額ではありません"
-                : "no schedule: the instalment for these arguments is not a finite amount";
-      break;
-    case plan::PlanProblem::kInterestNotCovered:
-      if (context.stated) {
-        text = ja ? "{name} の返済予定表を作れません: 指定した返済額が初回の利息に届かず、"
-                    "残高が増えていきます"
-                  : "no {name} schedule: the instalment given does not cover the first "
-                    "period's interest, so the balance would grow";
-      } else if (context.rounding == "yen-floor") {
-        text = ja ? "yen-floor の返済予定表を作れません: 円未満を切り捨てた返済額が初回の"
-                    "利息に届かず、残高が増えていきます"
-                  : "no yen-floor schedule: the instalment truncated to the yen does not "
-                    "cover the first period's interest, so the balance would grow";
-      } else {
-        text = ja ? "{name} の返済予定表を作れません: 丸めた返済額が初回の利息に届かず、"
-                    "残高が増えていきます"
-                  : "no {name} schedule: the rounded instalment does not cover the first "
-                    "period's interest, so the balance would grow";
-      }
-      break;
-    case plan::PlanProblem::kTooLarge:
-      text = cents ? (ja ? "{name} の返済予定表を作れません: 金額が 90071992547409.92 を"
-                           "超え、正確に扱えません"
-                         : "no {name} schedule: its amounts would exceed 90071992547409.92, "
-                           "the most that is kept exactly in hundredths")
-                   : (ja ? "{name} の返済予定表を作れません: 金額が 9007199254740992 円 "
-                           "(2^53) を超え、正確に扱えません"
-                         : "no {name} schedule: its amounts would exceed 9007199254740992 yen "
-                           "(2^53), the most that is kept exactly");
-      break;
-    case plan::PlanProblem::kInstallmentNotValid:
-      text = ja ? "オプション --instalment: 0 以上の有限の金額が必要です"
-                : "option --instalment: needs a finite amount of 0 or more";
-      break;
-    case plan::PlanProblem::kBonusNeedsMonthly:
-      text = ja ? "ボーナス返済には毎月の返済 (PER-YEAR 12) が必要です"
-                : "bonus repayments need monthly repayments (PER-YEAR 12)";
-      break;
-    case plan::PlanProblem::kBonusTooLarge:
-      text = ja ? "ボーナス返済分が元金を超えます" : "the bonus part would exceed the principal";
-      break;
-    case plan::PlanProblem::kBonusWithPrepayment:
-      text = ja ? "ボーナス返済と繰上返済は一緒に使えません"
-                : "bonus repayments and prepayments cannot be used together";
-      break;
-    case plan::PlanProblem::kNeedsRoundedInterest:
-      text = ja ? "ボーナス返済と繰上返済には利息を丸める方式 (--rounding yen-floor など) が"
-                  "必要です"
-                : "bonus repayments and prepayments need a rounding of the interest, such as "
-                  "--rounding yen-floor";
-      break;
-    // The plan's newer refusals, named by the core until their texts join
-    // the shared table; the command line refuses the values of the last
-    // three itself.
-    case plan::PlanProblem::kInstallmentNotRounded:
-    case plan::PlanProblem::kBonusNoRows:
-    case plan::PlanProblem::kBonusNone:
-    case plan::PlanProblem::kPrepaymentAfterEnd:
-    case plan::PlanProblem::kPrepaymentBelowUnit:
-    case plan::PlanProblem::kInstallmentWithEqualPrincipal:
-    case plan::PlanProblem::kBonusNotValid:
-    case plan::PlanProblem::kPrepaymentNotValid:
-      text = plan::ProblemName(problem);
-      break;
+  std::string prepayment;
+  std::string row;
+  if (context.prepayment) {
+    row = std::to_string(context.prepayment->row);
+    prepayment =
+        (ja ? "オプション --prepay " : "option --prepay ") + row + ":" + context.prepayment->amount;
   }
-  return "tovel-calc: " + Fill(text, "name", context.rounding) + "\n";
+  return Line(Fill(text, language,
+                   {{"principal", ArgName(language, Arg::kPrincipal)},
+                    {"rate", ArgName(language, Arg::kRate)},
+                    {"instalment", ja ? "オプション --instalment" : "option --instalment"},
+                    {"rounding", "--rounding"},
+                    {"policy", context.rounding},
+                    {"amount", context.installment},
+                    {"prepayment", prepayment},
+                    {"row", row},
+                    {"count", context.count},
+                    {"unit", context.policy.minor_unit() == 1 ? "0.01" : "1"}}));
 }
 
 std::string CountProblemText(Language language, plan::CountProblem problem,
                              std::string_view first_interest) {
-  const bool ja = Japanese(language);
-  std::string text;
-  switch (problem) {
-    case plan::CountProblem::kNeverRepaid:
-      text = ja ? "返済回数がありません: 返済額が初回の利息 {interest} を超えず、元金が減りません"
-                : "no count: the instalment does not exceed the first period's interest "
-                  "({interest}), so it never repays the principal";
-      break;
-    case plan::CountProblem::kTooMany:
-      text = ja ? "返済回数がありません: 2147483646 回を超えます"
-                : "no count: it would take more than 2147483646 repayments";
-      break;
-    case plan::CountProblem::kNone:
-    case plan::CountProblem::kPlan:
-      break;
-  }
-  return "tovel-calc: " + Fill(text, "interest", first_interest) + "\n";
+  const std::optional<texts::PlanText> text = texts::CountProblemText(problem);
+  return text ? Line(Fill(*text, language, {{"interest", first_interest}})) : std::string();
 }
 
 std::string RateProblemText(Language language, plan::RateProblem problem,
-                            std::string_view zero_rate_installment) {
-  const bool ja = Japanese(language);
-  std::string text;
-  switch (problem) {
-    case plan::RateProblem::kBelowZeroRate:
-      text = ja ? "金利がありません: 返済額が金利 0 のときの返済額 {zero} (元金 / 回数) より"
-                  "小さく、0 以上の金利では返済額になりません"
-                : "no rate: the instalment is below {zero}, the instalment at rate 0 "
-                  "(PRINCIPAL / COUNT), so no rate of 0 or more gives it";
-      break;
-    case plan::RateProblem::kTooHigh:
-      text = ja ? "金利がありません: 有限の金利ではこの返済額になりません"
-                : "no rate: no finite rate gives an instalment this large";
-      break;
-    case plan::RateProblem::kNotFinite:
-      text = ja ? "金利がありません: 元金と返済額は有限の金額でなければなりません"
-                : "no rate: the principal and the instalment must be finite amounts";
-      break;
-    case plan::RateProblem::kTooLarge:
-      text = ja ? "金利がありません: 1e15 を超える返済額の金利は求めません"
-                : "no rate: instalments above 1e15 are not answered";
-      break;
-    case plan::RateProblem::kNone:
-      break;
-  }
-  return "tovel-calc: " + Fill(text, "zero", zero_rate_installment) + "\n";
+                            std::string_view zero_rate_installment, std::string_view given) {
+  const std::optional<texts::PlanText> text = texts::RateProblemText(problem);
+  return text ? Line(Fill(*text, language, {{"zero", zero_rate_installment}, {"given", given}}))
+              : std::string();
 }
 
 std::string InexactRateText(Language language, std::string_view given, std::string_view printed) {
-  return Fill(Fill(Japanese(language)
-                       ? "tovel-calc: 返済額がちょうど {given} になる金利はありません: この金利"
-                         "では {printed} です (これより上で最も近い返済額)\n"
-                       : "tovel-calc: no rate gives exactly {given}; at this rate the "
-                         "instalment is {printed}, the nearest above it\n",
-                   "given", given),
-              "printed", printed);
+  return Line(
+      Fill(texts::PlanText::kRateInexact, language, {{"given", given}, {"printed", printed}}));
+}
+
+std::string BorrowProblemText(Language language, const plan::BorrowResult& result) {
+  const std::optional<texts::PlanText> text = texts::BorrowProblemText(result.problem);
+  if (!text) {
+    return {};
+  }
+  const bool ja = Japanese(language);
+  return Line(Fill(*text, language,
+                   {{"income", ArgName(language, Arg::kIncome)},
+                    {"rate", ArgName(language, Arg::kRate)},
+                    {"ratio", ja ? "オプション --ratio" : "option --ratio"},
+                    {"other", ja ? "オプション --other-repayments" : "option --other-repayments"},
+                    {"percent", result.ratio_text},
+                    {"allowed", FormatAmount(result.allowed)},
+                    {"yearly", FormatAmount(result.yearly)},
+                    {"amount", result.principal.amount.text}}));
 }
 
 std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& totals,
-                             const ScheduleNotes& notes) {
-  const bool ja = Japanese(language);
+                             const plan::ScheduleNotes& notes) {
+  using texts::PlanText;
   std::string text;
+  const auto note = [&](PlanText which, std::initializer_list<texts::Value> values) {
+    text += Fill(which, language, values) + "\n";
+  };
   if (totals.rows < notes.count) {
-    text += Fill(Fill(ja ? "{count} 回のところ、{rows} 回目で返済が終わります。\n"
-                         : "The schedule ends with row {rows} of {count}.\n",
-                      "rows", std::to_string(totals.rows)),
-                 "count", std::to_string(notes.count));
+    note(PlanText::kNoteEndsEarly,
+         {{"rows", std::to_string(totals.rows)}, {"count", std::to_string(notes.count)}});
   }
   if (notes.never_repays) {
-    text += ja ? "返済額が利息を超えないため元金が減らず、最終回で元金をすべて返済します。\n"
-               : "The instalment does not exceed the interest: the principal is repaid only "
-                 "by the last row.\n";
+    note(PlanText::kNoteNeverRepays, {});
   }
   if (totals.last_balance != 0) {
-    text +=
-        Fill(ja ? "最終回の後の残高: {amount}\n" : "Balance left after the last row: {amount}\n",
-             "amount", FormatAmount(totals.last_balance));
+    note(PlanText::kNoteBalanceLeft, {{"amount", FormatAmount(totals.last_balance)}});
   }
   if (notes.prepayments) {
-    text +=
-        Fill(ja ? "繰上返済で減った利息: {amount}\n" : "Interest saved by prepayments: {amount}\n",
-             "amount", FormatAmount(totals.interest_saved));
+    note(PlanText::kNoteInterestSaved, {{"amount", FormatAmount(totals.interest_saved)}});
   }
   return text;
 }
@@ -630,28 +619,34 @@ std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& tota
 std::string WriteErrorText(Language language, std::string_view reason) {
   return Fill(Japanese(language) ? "tovel-calc: 出力を書き込めません: {reason}\n"
                                  : "tovel-calc: cannot write the output: {reason}\n",
-              "reason", reason);
+              {{"reason", reason}});
 }
 
 const TableHeadings& Headings(Language language) {
-  static const TableHeadings kEnglish{"No.",     "Instalment", "Interest", "Principal",
-                                      "Balance", "Total",      "Bonus",    "Prepaid"};
-  static const TableHeadings kJapanese{"回",   "返済額", "利息",     "元金",
-                                       "残高", "合計",   "ボーナス", "繰上返済"};
+  using texts::PlanText;
+  const auto make = [](Language l) {
+    return TableHeadings{texts::Template(PlanText::kHeadingNumber, l),
+                         texts::Template(PlanText::kHeadingInstallment, l),
+                         texts::Template(PlanText::kHeadingInterest, l),
+                         texts::Template(PlanText::kHeadingPrincipal, l),
+                         texts::Template(PlanText::kHeadingBalance, l),
+                         texts::Template(PlanText::kHeadingTotal, l),
+                         texts::Template(PlanText::kHeadingBonus, l),
+                         texts::Template(PlanText::kHeadingPrepaid, l)};
+  };
+  static const TableHeadings kEnglish = make(Language::kEnglish);
+  static const TableHeadings kJapanese = make(Language::kJapanese);
   return Japanese(language) ? kJapanese : kEnglish;
 }
 
-std::size_t DisplayWidth(std::string_view utf8) {
-  std::size_t width = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
-    const std::size_t n = std::max<std::size_t>(Utf8Length(lead), 1);
-    // Three- and four-byte characters from U+1100 on are wide in the texts
-    // this program writes (kana, kanji, full-width forms).
-    width += n >= 3 ? 2 : 1;
-    i += n;
-  }
-  return width;
+BorrowLabels LabelsOf(Language language, plan::BorrowUnit unit) {
+  using texts::PlanText;
+  return {texts::Template(PlanText::kBorrowLabelRatio, language),
+          texts::Template(PlanText::kBorrowLabelYearly, language),
+          texts::Template(PlanText::kBorrowLabelInstallment, language),
+          texts::Template(PlanText::kBorrowLabelPrincipal, language),
+          Fill(PlanText::kBorrowLabelBorrowable, language,
+               {{"unit", std::to_string(static_cast<int64_t>(unit))}})};
 }
 
 std::string Quoted(std::string_view text) {
@@ -660,8 +655,8 @@ std::string Quoted(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size() && out.size() < kQuotedLimit) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
-    const std::size_t n = Utf8Length(c);
-    if (c >= 0x20 && c != 0x7F && n > 0 && IsUtf8Sequence(text, i, n)) {
+    const std::size_t n = Utf8SequenceLength(c);
+    if (c >= 0x20 && c != 0x7F && IsUtf8Sequence(text, i, n)) {
       out.append(text.substr(i, n));
       i += n;
     } else {

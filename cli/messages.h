@@ -1,5 +1,8 @@
-// Every text of tovel-calc that is not a number, in English and Japanese.
-// Amounts are never localised: they are always the calculator's texts.
+// Every text of tovel-calc that is not a number, in English and Japanese:
+// the help (made from the tables of commands, arguments and options), the
+// refusals of a command line, and the plan's texts, which come from the
+// table every front end shares (texts/plan_texts.h). Amounts are never
+// localised: they are always the calculator's texts.
 #pragma once
 
 #include <cstdint>
@@ -7,10 +10,12 @@
 #include <string_view>
 
 #include "cli/arguments.h"
-#include "cli/platform.h"
 #include "plan/answers.h"
+#include "plan/borrow.h"
+#include "plan/rounding.h"
 #include "plan/schedule.h"
 #include "plan/schedule_csv.h"
+#include "texts/language.h"
 
 namespace tovel::cli {
 
@@ -20,34 +25,40 @@ std::string VersionText();
 // The lines for a refused command line: "tovel-calc: ..." and a hint to --help.
 std::string UsageErrorText(Language language, const UsageError& error);
 
-// A schedule that cannot be made for valid arguments: under an unrounded
-// interest when the instalment is not finite (its text given), or any other
-// problem of the plan under the rounding named `rounding` (worked in
-// `minor` hundredths).
-std::string NotFiniteText(Language language, std::string_view installment_text);
+// A schedule that cannot be made for valid arguments, under the rounding
+// policy named `rounding`; `installment` is the calculator's instalment as
+// written (said where it is not finite), `stated` whether one was given,
+// `prepayment` the --prepay the refusal is about (or none) and `count` the
+// COUNT argument.
 struct PlanContext {
+  const plan::RoundingPolicy& policy;
   std::string_view rounding;
-  int64_t minor;
-  bool stated;  // the instalment was given
+  bool stated;
+  std::string_view installment;
+  const Request::Prepay* prepayment;
+  std::string_view count;
 };
 std::string PlanProblemText(Language language, plan::PlanProblem problem,
                             const PlanContext& context);
 
 // count and rate answers that do not exist; the note of a rate that does
-// not give the instalment exactly.
+// not give the instalment exactly. first_interest, zero_rate_installment
+// and given (the instalment asked for) as written.
 std::string CountProblemText(Language language, plan::CountProblem problem,
                              std::string_view first_interest);
 std::string RateProblemText(Language language, plan::RateProblem problem,
-                            std::string_view zero_rate_installment);
+                            std::string_view zero_rate_installment, std::string_view given);
 std::string InexactRateText(Language language, std::string_view given, std::string_view printed);
 
-using plan::ScheduleNotes;
+// A borrowable amount that does not exist, with the figures the answer
+// reached (nothing for the problems the command line refuses itself).
+std::string BorrowProblemText(Language language, const plan::BorrowResult& result);
 
 // The lines after a table's totals: a schedule that ends before COUNT, an
 // instalment that never exceeds the interest, a level total's balance left,
 // the interest prepayments save.
 std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& totals,
-                             const ScheduleNotes& notes);
+                             const plan::ScheduleNotes& notes);
 
 // Output that could not be written, with the system's reason.
 std::string WriteErrorText(Language language, std::string_view reason);
@@ -65,8 +76,15 @@ struct TableHeadings {
 };
 const TableHeadings& Headings(Language language);
 
-// Columns a text takes on a terminal: two for East Asian wide characters.
-std::size_t DisplayWidth(std::string_view utf8);
+// The labels of a borrowable amount's lines, the last one for its unit.
+struct BorrowLabels {
+  std::string_view ratio;
+  std::string_view yearly;
+  std::string_view installment;
+  std::string_view principal;
+  std::string borrowable;
+};
+BorrowLabels LabelsOf(Language language, plan::BorrowUnit unit);
 
 // The user's text, quoted for a message: control bytes and bytes that are
 // not UTF-8 as \xNN, long texts cut (with "...").

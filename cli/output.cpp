@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "cli/utf8.h"
+
 namespace tovel::cli {
 
 void Output::Write(std::string_view text) {
@@ -11,7 +13,7 @@ void Output::Write(std::string_view text) {
       Drain(false);
     }
     const std::size_t n = std::min(kCapacity - used_, text.size());
-    std::memcpy(buffer_ + used_, text.data(), n);
+    std::memcpy(buffer_.get() + used_, text.data(), n);
     used_ += n;
     text.remove_prefix(n);
   }
@@ -22,30 +24,17 @@ void Output::Drain(bool all) {
     used_ = 0;  // after a failure, output is dropped
     return;
   }
-  const std::size_t complete = all ? used_ : CompleteUtf8Length(buffer_, used_);
+  const std::size_t complete = all ? used_ : CompleteUtf8Length(buffer_.get(), used_);
   if (complete > 0) {
-    result_ = write_(stream_, buffer_, complete, error_);
+    result_ = write_(stream_, buffer_.get(), complete, error_);
   }
-  std::memmove(buffer_, buffer_ + complete, used_ - complete);
+  std::memmove(buffer_.get(), buffer_.get() + complete, used_ - complete);
   used_ -= complete;
 }
 
 bool Output::Flush() {
   Drain(true);
   return ok();
-}
-
-std::size_t CompleteUtf8Length(const char* data, std::size_t size) {
-  // The last lead byte within the three bytes at the end, if any.
-  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-    const unsigned char c = static_cast<unsigned char>(data[size - back]);
-    if ((c & 0xC0) == 0x80) {
-      continue;  // a continuation byte
-    }
-    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    return length > back ? size - back : size;
-  }
-  return size;
 }
 
 }  // namespace tovel::cli

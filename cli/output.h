@@ -2,10 +2,13 @@
 // whole UTF-8 sequences (a console converts each write on its own, so a
 // character cut in two would show as two bad ones). After the first failed
 // write the stream stays failed and takes nothing more, so that a schedule
-// can stop as soon as its reader has gone.
+// can stop as soon as its reader has gone. The buffer is on the heap: a
+// program keeps two Outputs on its stack, and the WebAssembly build's stack
+// is small.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string_view>
 
 #include "cli/platform.h"
@@ -18,7 +21,10 @@ using WriteFunction = WriteResult (*)(Stream stream, const char* data, std::size
 
 class Output {
  public:
-  Output(Stream stream, WriteFunction write) : stream_(stream), write_(write) {}
+  Output(Stream stream, WriteFunction write)
+      : stream_(stream),
+        write_(write),
+        buffer_(std::make_unique_for_overwrite<char[]>(kCapacity)) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
 
@@ -49,11 +55,7 @@ class Output {
   WriteResult result_ = WriteResult::kOk;
   int error_ = 0;
   std::size_t used_ = 0;
-  char buffer_[kCapacity];
+  std::unique_ptr<char[]> buffer_;
 };
-
-// The length of the longest prefix of data[0, size) that does not end inside
-// a UTF-8 sequence: size, less the bytes of an incomplete sequence at its end.
-std::size_t CompleteUtf8Length(const char* data, std::size_t size);
 
 }  // namespace tovel::cli

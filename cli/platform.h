@@ -7,10 +7,11 @@
 #include <cstddef>
 #include <string>
 
+#include "texts/language.h"
+
 namespace tovel::cli {
 
 enum class Stream { kOut, kErr };
-enum class Language { kEnglish, kJapanese };
 
 enum class WriteResult {
   kOk,

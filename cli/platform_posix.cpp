@@ -1,6 +1,7 @@
-// tovel-calc on Linux and other POSIX systems: output through write(2),
-// the language from the locale variables (without consulting any installed
-// locale or message catalogue), and the entry point.
+// tovel-calc on Linux and other POSIX systems (and WASI): output through
+// write(2), the language from the locale variables (without consulting any
+// installed locale or message catalogue), and the entry point.
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,6 +23,20 @@ bool IsJapaneseLocaleName(std::string_view name) {
          (name.size() == 2 || name[2] == '_' || name[2] == '.' || name[2] == '@');
 }
 
+// Waits until fd takes more output, for a descriptor that is non-blocking
+// (the caller's choice, or node's for a WASI program's pipes) and full. True
+// when a write may go on: the descriptor is writable, or in a state that the
+// next write reports (the reader gone, an error).
+bool WaitUntilWritable(int fd) {
+  pollfd polled = {fd, POLLOUT, 0};
+  while (poll(&polled, 1, -1) < 0) {
+    if (errno != EINTR) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 WriteResult WriteAll(Stream stream, const char* data, std::size_t size, int& error) {
@@ -30,6 +45,9 @@ WriteResult WriteAll(Stream stream, const char* data, std::size_t size, int& err
     const ssize_t n = write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) {
+        continue;
+      }
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitUntilWritable(fd)) {
         continue;
       }
       error = errno;

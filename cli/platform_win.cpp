@@ -87,6 +87,12 @@ WriteResult WriteAll(Stream stream, const char* data, std::size_t size, int& err
           code == ERROR_NO_DATA || code == ERROR_BROKEN_PIPE || code == ERROR_PIPE_NOT_CONNECTED;
       return closed ? WriteResult::kClosed : WriteResult::kFailed;
     }
+    // A pipe in PIPE_NOWAIT mode takes nothing while it is full and says
+    // so by success with nothing written: wait for its reader a little
+    // instead of spinning.
+    if (written == 0) {
+      Sleep(1);
+    }
     data += written;
     size -= written;
   }

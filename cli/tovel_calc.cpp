@@ -15,6 +15,7 @@
 #include "cli/writers.h"
 #include "commands/calc_commands.h"
 #include "plan/answers.h"
+#include "plan/borrow.h"
 #include "plan/schedule.h"
 #include "plan/schedule_csv.h"
 
@@ -47,29 +48,6 @@ Answer Calculate(const Request& request) {
   return request.command == Command::kPrincipal ? Principal(texts) : Payment(texts);
 }
 
-// payment and principal: the two texts of the command, one per line, or
-// with --json both texts and the doubles behind them.
-void Answers(const Request& request, Output& out) {
-  const Answer answer = Calculate(request);
-  if (request.format != Format::kJson) {
-    out.Write(answer.amount.text);
-    out.Write('\n');
-    out.Write(answer.total.text);
-    out.Write('\n');
-    return;
-  }
-  out.Write(request.command == Command::kPayment ? R"({"instalment":{"text":")"
-                                                 : R"({"principal":{"text":")");
-  out.Write(answer.amount.text);
-  out.Write(R"(","value":)");
-  out.Write(JsonNumber(answer.amount.value));
-  out.Write(R"(},"total":{"text":")");
-  out.Write(answer.total.text);
-  out.Write(R"(","value":)");
-  out.Write(JsonNumber(answer.total.value));
-  out.Write("}}\n");
-}
-
 // The loan of a schedule or count request, as the calculator's field
 // readers make it of the texts, with the calculator's instalment.
 plan::Loan LoanOf(const Request& request) {
@@ -100,32 +78,6 @@ plan::Plan PlanOf(const Request& request) {
   return plan;
 }
 
-TableWidths Widths(const plan::Loan& loan, double largest, const TableHeadings& headings,
-                   ScheduleColumns columns) {
-  TableWidths widths{0, 0};
-  for (std::string_view h : {headings.number, headings.totals}) {
-    widths.number = std::max(widths.number, DisplayWidth(h));
-  }
-  widths.number = std::max(widths.number, std::to_string(loan.count).size());
-  for (std::string_view h :
-       {headings.installment, headings.interest, headings.principal, headings.balance}) {
-    widths.amount = std::max(widths.amount, DisplayWidth(h));
-  }
-  if (columns.bonus) {
-    widths.amount = std::max(widths.amount, DisplayWidth(headings.bonus));
-  }
-  if (columns.prepayment) {
-    widths.amount = std::max(widths.amount, DisplayWidth(headings.prepayment));
-  }
-  // The widest amounts are among the principal, the instalment and the
-  // total repaid, which is close to COUNT instalments.
-  const double total = static_cast<double>(loan.count) * largest;
-  for (double v : {loan.principal, largest, total, -total}) {
-    widths.amount = std::max(widths.amount, FormatAmount(v).size());
-  }
-  return widths;
-}
-
 int Refuse(Output& err, const std::string& text) {
   err.Write(text);
   err.Flush();
@@ -141,14 +93,16 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
   plan::PlanRefusal refusal{};
   const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, plan, refusal);
   if (!schedule) {
-    if (refusal.problem == plan::PlanProblem::kNotFinite && !request.policy.integral()) {
-      return Refuse(err, NotFiniteText(language, FormatAmount(loan.installment)));
-    }
+    const Request::Prepay* prepayment = refusal.input == plan::PlanInput::kPrepayment
+                                            ? &request.prepayments[refusal.prepayment]
+                                            : nullptr;
     return Refuse(err, PlanProblemText(language, refusal.problem,
-                                       {request.rounding, request.policy.minor_unit(), stated}));
+                                       {request.policy, request.rounding, stated,
+                                        FormatAmount(loan.installment), prepayment,
+                                        std::to_string(loan.count)}));
   }
 
-  const ScheduleColumns columns{plan.bonus.has_value(), !plan.prepayments.empty()};
+  const plan::ScheduleColumns columns{plan.bonus.has_value(), !plan.prepayments.empty()};
   const bool plain = !columns.bonus && !columns.prepayment && !stated;
   // The calculator's instalment sizes the table, as it always has; a stated
   // or bonus instalment may be larger.
@@ -157,7 +111,7 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
             : std::max({loan.installment, schedule->installment(), loan.principal});
   const std::unique_ptr<ScheduleWriter> writer =
       MakeScheduleWriter(request.format, request.rounding, columns, language,
-                         Widths(loan, largest, Headings(language), columns), out);
+                         TableWidthsFor(loan, largest, columns, language), out);
   writer->Begin();
   const std::optional<plan::ScheduleTotals> totals = schedule->Run(*writer);
   if (totals) {
@@ -176,29 +130,15 @@ int Count(const Request& request, const System& system, Output& out, Output& err
       plan::CountRepayments(PlanOf(request), problem, refusal);
   if (!count) {
     if (problem == plan::CountProblem::kPlan) {
-      return Refuse(err, PlanProblemText(language, refusal.problem,
-                                         {request.rounding, request.policy.minor_unit(), true}));
+      return Refuse(err,
+                    PlanProblemText(language, refusal.problem,
+                                    {request.policy, request.rounding, true, {}, nullptr, {}}));
     }
     const plan::Loan loan = LoanOf(request);
     const double first = loan.principal * PeriodRate(loan.annual_rate, loan.per_year);
     return Refuse(err, CountProblemText(language, problem, FormatAmount(first)));
   }
-  const std::string number = std::to_string(count->count);
-  switch (request.format) {
-    case Format::kTable:
-      out.Write(number + "\n" + FormatAmount(count->last_installment) + "\n");
-      break;
-    case Format::kCsv:
-      out.Write("count,last_instalment,repaid,interest\r\n" + number + "," +
-                FormatAmount(count->last_installment) + "," + FormatAmount(count->repaid) + "," +
-                FormatAmount(count->interest) + "\r\n");
-      break;
-    case Format::kJson:
-      out.Write(R"({"count":)" + number + R"(,"last_instalment":)" +
-                JsonAmount(count->last_installment) + R"(,"repaid":)" + JsonAmount(count->repaid) +
-                R"(,"interest":)" + JsonAmount(count->interest) + "}\n");
-      break;
-  }
+  WriteCount(request.format, *count, out);
   return Finish(out, err, system, kExitOk);
 }
 
@@ -213,26 +153,27 @@ int Rate(const Request& request, const System& system, Output& out, Output& err)
   const std::optional<plan::RateAnswer> rate = plan::FindRate(PlanOf(request), problem);
   if (!rate) {
     const double zero = ComputeInstallment(principal, 0.0, per_year, count).amount;
-    return Refuse(err, RateProblemText(language, problem, FormatAmount(zero)));
+    return Refuse(
+        err, RateProblemText(language, problem, FormatAmount(zero), FormatAmount(installment)));
   }
-  const std::string printed = FormatAmount(rate->installment);
-  switch (request.format) {
-    case Format::kTable:
-      out.Write(rate->rate_text + "\n" + printed + "\n");
-      break;
-    case Format::kCsv:
-      out.Write("rate,instalment,exact\r\n" + rate->rate_text + "," + printed + "," +
-                (rate->exact ? "true" : "false") + "\r\n");
-      break;
-    case Format::kJson:
-      out.Write(R"({"rate":")" + rate->rate_text + R"(","instalment":)" +
-                JsonAmount(rate->installment) + R"(,"exact":)" + (rate->exact ? "true" : "false") +
-                "}\n");
-      break;
-  }
+  WriteRate(request.format, *rate, out);
   if (!rate->exact) {
-    err.Write(InexactRateText(language, FormatAmount(installment), printed));
+    err.Write(
+        InexactRateText(language, FormatAmount(installment), FormatAmount(rate->installment)));
   }
+  return Finish(out, err, system, kExitOk);
+}
+
+// borrow: how much the income allows at the screening rate.
+int Borrow(const Request& request, const System& system, Output& out, Output& err) {
+  const plan::BorrowResult result =
+      plan::Borrow({request.amount, request.ratio, request.rate, request.per_year, request.count,
+                    request.other_repayments},
+                   request.unit);
+  if (!result.answered()) {
+    return Refuse(err, BorrowProblemText(system.language, result));
+  }
+  WriteBorrow(request.format, result, system.language, out);
   return Finish(out, err, system, kExitOk);
 }
 
@@ -264,11 +205,13 @@ int Run(const std::vector<std::string>& args, const System& system) {
       return Count(parsed.request, system, out, err);
     case Command::kRate:
       return Rate(parsed.request, system, out, err);
+    case Command::kBorrow:
+      return Borrow(parsed.request, system, out, err);
     case Command::kPayment:
     case Command::kPrincipal:
       break;
   }
-  Answers(parsed.request, out);
+  WriteAnswer(parsed.request.command, parsed.request.format, Calculate(parsed.request), out);
   return Finish(out, err, system, kExitOk);
 }
 

@@ -1,12 +1,15 @@
 #include "cli/writers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "arith/field_value.h"
 #include "cli/messages.h"
+#include "cli/utf8.h"
 
 namespace tovel::cli {
 namespace {
@@ -31,7 +34,7 @@ std::string NumberText(int32_t number) {
 
 class TableWriter : public ScheduleWriter {
  public:
-  TableWriter(Language language, ScheduleColumns columns, TableWidths widths, Output& out)
+  TableWriter(Language language, plan::ScheduleColumns columns, TableWidths widths, Output& out)
       : language_(language),
         headings_(Headings(language)),
         columns_(columns),
@@ -71,7 +74,7 @@ class TableWriter : public ScheduleWriter {
     return out_.ok();
   }
 
-  void End(const plan::ScheduleTotals& totals, const ScheduleNotes& notes) override {
+  void End(const plan::ScheduleTotals& totals, const plan::ScheduleNotes& notes) override {
     Right(out_, headings_.totals, widths_.number);
     for (double v : {totals.repaid, totals.interest, totals.principal}) {
       Cell(FormatAmount(v));
@@ -95,7 +98,7 @@ class TableWriter : public ScheduleWriter {
 
   Language language_;
   const TableHeadings& headings_;
-  ScheduleColumns columns_;
+  plan::ScheduleColumns columns_;
   TableWidths widths_;
   Output& out_;
 };
@@ -103,11 +106,11 @@ class TableWriter : public ScheduleWriter {
 // The core's CSV (plan/schedule_csv.h), written to the output.
 class CsvWriter : public ScheduleWriter, private plan::TextSink {
  public:
-  CsvWriter(ScheduleColumns columns, Output& out) : out_(out), csv_(columns, *this) {}
+  CsvWriter(plan::ScheduleColumns columns, Output& out) : out_(out), csv_(columns, *this) {}
 
   void Begin() override { csv_.Begin(); }
   bool Row(const plan::ScheduleRow& row) override { return csv_.Row(row); }
-  void End(const plan::ScheduleTotals& totals, const ScheduleNotes& notes) override {
+  void End(const plan::ScheduleTotals& totals, const plan::ScheduleNotes& notes) override {
     csv_.End(totals, notes);
   }
 
@@ -153,7 +156,7 @@ class JsonWriter : public ScheduleWriter {
     return out_.ok();
   }
 
-  void End(const plan::ScheduleTotals& totals, const ScheduleNotes& notes) override {
+  void End(const plan::ScheduleTotals& totals, const plan::ScheduleNotes& notes) override {
     out_.Write(
         "\n],\n"
         R"("totals":{)");
@@ -222,8 +225,33 @@ std::string JsonAmount(double value) {
   return R"({"text":")" + FormatAmount(value) + R"(","value":)" + JsonNumber(value) + "}";
 }
 
+TableWidths TableWidthsFor(const plan::Loan& loan, double largest, plan::ScheduleColumns columns,
+                           Language language) {
+  const TableHeadings& headings = Headings(language);
+  TableWidths widths{0, 0};
+  for (std::string_view h : {headings.number, headings.totals}) {
+    widths.number = std::max(widths.number, DisplayWidth(h));
+  }
+  widths.number = std::max(widths.number, NumberText(loan.count).size());
+  for (std::string_view h :
+       {headings.installment, headings.interest, headings.principal, headings.balance}) {
+    widths.amount = std::max(widths.amount, DisplayWidth(h));
+  }
+  if (columns.bonus) {
+    widths.amount = std::max(widths.amount, DisplayWidth(headings.bonus));
+  }
+  if (columns.prepayment) {
+    widths.amount = std::max(widths.amount, DisplayWidth(headings.prepayment));
+  }
+  const double total = static_cast<double>(loan.count) * largest;
+  for (double v : {loan.principal, largest, total, -total}) {
+    widths.amount = std::max(widths.amount, FormatAmount(v).size());
+  }
+  return widths;
+}
+
 std::unique_ptr<ScheduleWriter> MakeScheduleWriter(Format format, std::string_view rounding,
-                                                   ScheduleColumns columns, Language language,
+                                                   plan::ScheduleColumns columns, Language language,
                                                    TableWidths widths, Output& out) {
   switch (format) {
     case Format::kCsv:
@@ -234,6 +262,106 @@ std::unique_ptr<ScheduleWriter> MakeScheduleWriter(Format format, std::string_vi
       break;
   }
   return std::make_unique<TableWriter>(language, columns, widths, out);
+}
+
+void WriteAnswer(Command command, Format format, const Answer& answer, Output& out) {
+  if (format != Format::kJson) {
+    out.Write(answer.amount.text);
+    out.Write('\n');
+    out.Write(answer.total.text);
+    out.Write('\n');
+    return;
+  }
+  out.Write(command == Command::kPrincipal ? R"({"principal":{"text":")"
+                                           : R"({"instalment":{"text":")");
+  out.Write(answer.amount.text);
+  out.Write(R"(","value":)");
+  out.Write(JsonNumber(answer.amount.value));
+  out.Write(R"(},"total":{"text":")");
+  out.Write(answer.total.text);
+  out.Write(R"(","value":)");
+  out.Write(JsonNumber(answer.total.value));
+  out.Write("}}\n");
+}
+
+void WriteCount(Format format, const plan::CountAnswer& count, Output& out) {
+  const std::string number = NumberText(count.count);
+  switch (format) {
+    case Format::kTable:
+      out.Write(number + "\n" + FormatAmount(count.last_installment) + "\n");
+      break;
+    case Format::kCsv:
+      out.Write("count,last_instalment,repaid,interest\r\n" + number + "," +
+                FormatAmount(count.last_installment) + "," + FormatAmount(count.repaid) + "," +
+                FormatAmount(count.interest) + "\r\n");
+      break;
+    case Format::kJson:
+      out.Write(R"({"count":)" + number + R"(,"last_instalment":)" +
+                JsonAmount(count.last_installment) + R"(,"repaid":)" + JsonAmount(count.repaid) +
+                R"(,"interest":)" + JsonAmount(count.interest) + "}\n");
+      break;
+  }
+}
+
+void WriteRate(Format format, const plan::RateAnswer& rate, Output& out) {
+  const std::string printed = FormatAmount(rate.installment);
+  const char* exact = rate.exact ? "true" : "false";
+  switch (format) {
+    case Format::kTable:
+      out.Write(rate.rate_text + "\n" + printed + "\n");
+      break;
+    case Format::kCsv:
+      out.Write("rate,instalment,exact\r\n" + rate.rate_text + "," + printed + "," + exact +
+                "\r\n");
+      break;
+    case Format::kJson:
+      out.Write(R"({"rate":")" + rate.rate_text + R"(","instalment":)" +
+                JsonAmount(rate.installment) + R"(,"exact":)" + exact + "}\n");
+      break;
+  }
+}
+
+void WriteBorrow(Format format, const plan::BorrowResult& result, Language language, Output& out) {
+  const std::string unit = std::to_string(static_cast<int64_t>(result.unit));
+  const std::string rule(result.rule);
+  switch (format) {
+    case Format::kTable: {
+      const BorrowLabels labels = LabelsOf(language, result.unit);
+      const std::string ratio = result.ratio_text + (rule.empty() ? "" : " (" + rule + ")");
+      const std::pair<std::string_view, std::string> lines[] = {
+          {labels.ratio, ratio},
+          {labels.yearly, FormatAmount(result.yearly)},
+          {labels.installment, FormatAmount(result.installment)},
+          {labels.principal, result.principal.amount.text},
+          {labels.borrowable, FormatAmount(result.borrowable)}};
+      std::size_t label_width = 0;
+      std::size_t value_width = 0;
+      for (const auto& [label, value] : lines) {
+        label_width = std::max(label_width, DisplayWidth(label));
+        value_width = std::max(value_width, DisplayWidth(value));
+      }
+      for (const auto& [label, value] : lines) {
+        out.Write(label);
+        Pad(out, label_width + 2, DisplayWidth(label));
+        Right(out, value, value_width);
+        out.Write('\n');
+      }
+      break;
+    }
+    case Format::kCsv:
+      out.Write("rule,ratio,yearly,instalment,principal,unit,borrowable\r\n" + rule + "," +
+                result.ratio_text + "," + FormatAmount(result.yearly) + "," +
+                FormatAmount(result.installment) + "," + result.principal.amount.text + "," + unit +
+                "," + FormatAmount(result.borrowable) + "\r\n");
+      break;
+    case Format::kJson:
+      out.Write(R"({"rule":)" + (rule.empty() ? std::string("null") : "\"" + rule + "\"") +
+                R"(,"ratio":")" + result.ratio_text + R"(","yearly":)" + JsonAmount(result.yearly) +
+                R"(,"instalment":)" + JsonAmount(result.installment) + R"(,"principal":)" +
+                JsonAmount(result.principal.amount.value) + R"(,"unit":)" + unit +
+                R"(,"borrowable":)" + JsonAmount(result.borrowable) + "}\n");
+      break;
+  }
 }
 
 }  // namespace tovel::cli

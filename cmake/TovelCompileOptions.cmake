@@ -23,6 +23,21 @@ endif()
 # x86 default NaN) instead of taking the processor's, so Arm phones show what
 # x86 desktops show. No -msimd128: the loop is serial.
 
+# WebAssembly: the stack of every program and of the page's module is 1 MiB,
+# below the static data (--stack-first). wasm-ld's default is 64 KiB above
+# the data, where an overflow silently overwrites the data and the C
+# library's state; below the data, the first push past its end leaves
+# linear memory at address 0 and traps at once. 1 MiB is what the Windows
+# builds' main threads get (the PE default reserve), so code that runs there
+# has the same room here; the deepest use measured, by the plan tests, is
+# about 7 KiB. The engine commits linear memory as it is touched, so the
+# stack's untouched part costs nothing. tests/wasm checks the layout and
+# that an overflow traps.
+if(TOVEL_WASI)
+  set(TOVEL_WASM_STACK_SIZE 1048576)
+  add_link_options(-Wl,--stack-first -Wl,-z,stack-size=${TOVEL_WASM_STACK_SIZE})
+endif()
+
 # The hardening a Debian package is built with (dpkg-buildflags with
 # hardening=+all): checked string and memory functions, and a read-only
 # relocation table bound at start-up. Not where sanitizers instrument the

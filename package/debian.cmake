@@ -65,7 +65,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # font every one is an empty box, so one is a dependency (a real package
 # first, then the virtual one that several font packages provide). The
 # libraries' dependencies come from shlibdeps and are added to these. F1
-# hands the help file to xdg-open.
+# hands the help (tovel.HLP, or the help installed with it) to xdg-open.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-ipafont-gothic | fonts-japanese-gothic")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 include(CPack)

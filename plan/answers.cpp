@@ -373,9 +373,12 @@ std::optional<RateAnswer> FindRate(const Plan& plan, RateProblem& problem) {
   const double installment = ParseDecimalField(plan.installment);
   const int32_t per_year = ParseIntegerField(plan.loan.per_year);
   const int32_t count = ParseIntegerField(plan.loan.count);
-  if (!std::isfinite(installment) || !std::isfinite(principal) || installment < 0 ||
-      principal < 0 || count <= 0 || per_year <= 0) {
+  if (!std::isfinite(installment) || !std::isfinite(principal) || count <= 0 || per_year <= 0) {
     problem = RateProblem::kNotFinite;
+    return std::nullopt;
+  }
+  if (installment < 0 || principal < 0) {
+    problem = RateProblem::kNegative;
     return std::nullopt;
   }
   const RateSearch search(principal, per_year, count, plan.policy);
@@ -384,9 +387,12 @@ std::optional<RateAnswer> FindRate(const Plan& plan, RateProblem& problem) {
     problem = RateProblem::kTooLarge;
     return std::nullopt;
   }
-  const std::optional<int64_t> at_zero = search.Printed(search.At(0.0));
+  // The zero-rate instalment is the least of all; beyond the printed range
+  // it is still above the instalment.
+  const double zero = search.At(0.0);
+  const std::optional<int64_t> at_zero = search.Printed(zero);
   if (!at_zero) {
-    problem = RateProblem::kNotFinite;
+    problem = zero > installment ? RateProblem::kBelowZeroRate : RateProblem::kNotFinite;
     return std::nullopt;
   }
   if (*at_zero > *target) {
@@ -399,9 +405,13 @@ std::optional<RateAnswer> FindRate(const Plan& plan, RateProblem& problem) {
     return std::nullopt;
   }
   const double low_rate = search.FirstReaching(*target, *high);
-  const std::optional<int64_t> found = search.Printed(search.At(low_rate));
+  const double low = search.At(low_rate);
+  const std::optional<int64_t> found = search.Printed(low);
   if (!found) {
-    problem = RateProblem::kTooHigh;
+    // The first rate reaching the target prints nothing: no rate gives the
+    // target itself, and the next instalment a rate gives is beyond the
+    // limit, or no longer a finite amount (a zero principal stays at 0).
+    problem = std::isfinite(low) ? RateProblem::kNearestTooLarge : RateProblem::kTooHigh;
     return std::nullopt;
   }
   // The rates printing `found` lie in [low_rate, next).

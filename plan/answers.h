@@ -70,10 +70,13 @@ struct RateAnswer {
 
 enum class RateProblem {
   kNone,
-  kNotFinite,      // principal or instalment not a finite amount, or no count
-  kBelowZeroRate,  // below the zero-rate instalment
-  kTooHigh,        // above the instalment of any finite rate
-  kTooLarge,       // an instalment above kMaxRateInstallment
+  kNotFinite,        // principal or instalment not a finite amount, or no count
+  kNegative,         // a negative principal or instalment
+  kBelowZeroRate,    // below the zero-rate instalment (however large that is)
+  kTooHigh,          // above the instalment of any finite rate
+  kTooLarge,         // an instalment above kMaxRateInstallment
+  kNearestTooLarge,  // not given exactly, and the nearest instalment above it
+                     // that a rate gives is above kMaxRateInstallment
 };
 
 // The largest instalment a rate is looked for: its hundredths are exact.

@@ -1,5 +1,6 @@
 #include "qt/help_opener.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -111,6 +112,11 @@ QString HelpFilePathFor(const QString& executable_path) {
   const QString stem = dot < 0 ? name : name.left(dot);
   const QString directory = executable_path.left(executable_path.size() - name.size());
   return directory + stem + QStringLiteral(".HLP");
+}
+
+QString InstalledHelpPathFor(const QString& executable_path) {
+  const QString folder = QFileInfo(executable_path).absolutePath();
+  return QDir::cleanPath(folder + u'/' + QStringLiteral(TOVEL_HELP_FROM_PROGRAM));
 }
 
 }  // namespace tovel::desktop

@@ -52,4 +52,9 @@ class DesktopHelpOpener final : public QObject, public HelpOpener {
 // path with the file name's extension, if any, replaced by ".HLP".
 QString HelpFilePathFor(const QString& executable_path);
 
+// The help installed with the executable at executable_path, at the place the
+// install rules give it relative to the program's folder: for /usr/bin/tovel,
+// /usr/share/help/C/tovel/index.html. A build tree has it there too.
+QString InstalledHelpPathFor(const QString& executable_path);
+
 }  // namespace tovel::desktop

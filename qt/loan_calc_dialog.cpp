@@ -1,5 +1,7 @@
 #include "qt/loan_calc_dialog.h"
 
+#include <QAccessible>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
@@ -16,6 +18,7 @@
 
 #include "qt/dialog_builder.h"
 #include "qt/help_opener.h"
+#include "qt/spoken_notice.h"
 #include "qt/window_placement.h"
 #include "res/form.h"
 
@@ -38,6 +41,7 @@ void LoanCalcDialog::SetFieldText(int id, const char* text) {
   if (!edit) {
     return;
   }
+  written_ << id;
   edit->setText(QString::fromUtf8(text));
   // setText leaves the cursor after the last character, so a text wider than
   // the field would show its end; a Win32 edit whose text is set puts the
@@ -88,6 +92,7 @@ LoanCalcDialog::LoanCalcDialog(const resfile::DialogTemplate& dialog, int dots_p
   if (first_tab_stop) {
     first_tab_stop->setFocus(Qt::OtherFocusReason);
   }
+  notice_ = new SpokenNotice(this);
 
   auto* help_key = new QShortcut(QKeySequence(Qt::Key_F1), this);
   help_key->setContext(Qt::WindowShortcut);
@@ -149,30 +154,61 @@ void LoanCalcDialog::CenterOnPrimaryScreen() {
 }
 
 void LoanCalcDialog::OnCalcPayment() {
-  CalcPayment(*this);
+  Calculate(CalcPayment);
 }
 
 void LoanCalcDialog::OnCalcPrincipal() {
-  CalcPrincipal(*this);
+  Calculate(CalcPrincipal);
+}
+
+void LoanCalcDialog::Calculate(void (*command)(FieldAccess&)) {
+  // The results are in fields the focus is not in (it stays on the button),
+  // and a screen reader speaks no change there: the notice says them.
+  written_.clear();
+  command(*this);
+  QStringList results;
+  for (int id : written_) {
+    QLineEdit* edit = edits_.value(id);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(edit);
+    const QString name = field ? field->text(QAccessible::Name) : QString();
+    results << (name.isEmpty() ? edit->text() : name + u' ' + edit->text());
+  }
+  notice_->Announce(results.join(QStringLiteral("、")));
 }
 
 void LoanCalcDialog::OnHelp() {
   if (!help_.opener) {
     return;
   }
-  QPointer<LoanCalcDialog> self(this);
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  help_.opener->Open(help_.help_file, form::kHelpContext, [self] {
-    if (!self) {
-      return;
+  // Each file is looked for at every press: a help file put beside the
+  // program while it runs is opened by the next F1.
+  QStringList files;
+  for (const QString& file : {help_.help_file, help_.installed_help}) {
+    if (!file.isEmpty() && QFileInfo::exists(file)) {
+      files << file;
     }
+  }
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  OpenHelp(std::move(files));
+  QGuiApplication::restoreOverrideCursor();
+}
+
+void LoanCalcDialog::OpenHelp(QStringList files) {
+  if (files.isEmpty()) {
     // Captioned with the program's name as its window shows it, "Tovel".
-    auto* box = new QMessageBox(QMessageBox::Warning, self->windowTitle(),
-                                QString::fromUtf8(form::kHelpFailedText), QMessageBox::Ok, self);
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(),
+                                QString::fromUtf8(form::kHelpFailedText), QMessageBox::Ok, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
+    return;
+  }
+  const QString file = files.takeFirst();
+  QPointer<LoanCalcDialog> self(this);
+  help_.opener->Open(file, form::kHelpContext, [self, rest = std::move(files)] {
+    if (self) {
+      self->OpenHelp(rest);
+    }
   });
-  QGuiApplication::restoreOverrideCursor();
 }
 
 }  // namespace tovel::desktop

@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const int dpi = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
   tovel::desktop::LoanCalcDialog dialog(form.dialog, dpi, form.icon,
-                                        {&opener, tovel::desktop::HelpFilePathFor(executable)});
+                                        {&opener, tovel::desktop::HelpFilePathFor(executable),
+                                         tovel::desktop::InstalledHelpPathFor(executable)});
   dialog.exec();
   return 0;
 }

@@ -1,24 +1,17 @@
-// The page's Worker: holds the WebAssembly module and runs its two commands
-// off the page's thread, so that a long calculation never blocks the page.
-//
-// Messages in:  {type: 'start', module: ArrayBuffer}
-//               {type: 'run', command: 'payment' | 'principal',
-//                fields: [[id, Uint8Array], ...]}   every edit's text, UTF-8
-//               {type: 'schedule', preset: number, method: 0 | 1, fields}
-// Messages out: {type: 'form', form: string,         the dialog, as JSON
-//                presets: string}                   the rounding presets' names
-//               {type: 'schedule', status: number, text: Uint8Array}
-//                                                  the CSV, or why there is none
-//               {type: 'done', writes: [[id, Uint8Array], ...]}  in order
-//               {type: 'failed', message: string}
-'use strict';
+// The page's Worker: unpacks and compiles the WebAssembly module while the
+// page draws the dialog, then answers the page's requests with it (the
+// protocol is web/protocol.js), off the page's thread, so that a long
+// calculation never blocks the page.
+import { kCommands, kMessage } from './protocol.js';
+import { wasiImports } from './wasi.js';
 
 let exports = null;
-// The texts of the page's fields as the command sees them: the page's
-// snapshot at the press, updated by the command's own writes, as controls
-// would be.
-let fields = new Map();
-let writes = [];
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// When each step of the start was reached, in the page's time.
+const marks = [];
+const mark = (name) => marks.push([name, performance.timeOrigin + performance.now()]);
 
 function bytesAt(pointer) {
   const memory = new Uint8Array(exports.memory.buffer);
@@ -26,11 +19,19 @@ function bytesAt(pointer) {
   return memory.slice(pointer, end < 0 ? memory.length : end);
 }
 
+// The texts of the page's fields as a command sees them: the page's
+// snapshot at the press, updated by the command's own writes, as controls
+// would be.
+let fields = new Map();
+let writes = [];
+
 const tovel = {
   // GetWindowTextA: at most capacity - 1 bytes and a terminating zero byte;
   // returns the number of text bytes copied.
   get_field_text(id, buffer, capacity) {
-    if (capacity <= 0) return 0;
+    if (capacity <= 0) {
+      return 0;
+    }
     const text = fields.get(id) ?? new Uint8Array(0);
     const length = Math.min(text.length, capacity - 1);
     const memory = new Uint8Array(exports.memory.buffer, buffer, length + 1);
@@ -46,92 +47,109 @@ const tovel = {
   },
 };
 
-// The WASI functions the C library links in. Nothing of the module prints or
-// exits in normal use; a message the library writes before aborting goes to
-// the console, and every other call reports "not supported".
-function wasiImports(module) {
-  const kBadFileDescriptor = 8;
-  const kNotSupported = 52;
-  const decoder = new TextDecoder();
-  const functions = {
-    fd_write(fd, iovs, count, written) {
-      const view = new DataView(exports.memory.buffer);
-      let total = 0;
-      let text = '';
-      for (let i = 0; i < count; i++) {
-        const base = view.getUint32(iovs + 8 * i, true);
-        const length = view.getUint32(iovs + 8 * i + 4, true);
-        text += decoder.decode(new Uint8Array(exports.memory.buffer, base, length));
-        total += length;
-      }
-      if (fd !== 1 && fd !== 2) return kBadFileDescriptor;
-      console.warn(text);
-      view.setUint32(written, total, true);
-      return 0;
-    },
-    proc_exit(code) {
-      throw new Error(`the module ended with status ${code}`);
-    },
-  };
-  const imports = {};
-  for (const entry of WebAssembly.Module.imports(module)) {
-    if (entry.module !== 'wasi_snapshot_preview1') continue;
-    imports[entry.name] = functions[entry.name] ?? (() => kNotSupported);
+function decodeBase64(text) {
+  const binary = atob(text.trim());
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i++) {
+    bytes[i] = binary.charCodeAt(i);
   }
-  return imports;
+  return bytes;
 }
 
-async function start(bytes) {
-  const module = await WebAssembly.compile(bytes);
+// The module is carried gzip-compressed as base64; it is compiled as it is
+// unpacked where the engine can.
+async function compile(base64) {
+  const packed = decodeBase64(base64);
+  const unpacked = () => new Response(packed).body.pipeThrough(new DecompressionStream('gzip'));
+  mark('tovel-worker-unpacking');
+  if (WebAssembly.compileStreaming) {
+    const response = new Response(unpacked(), { headers: { 'content-type': 'application/wasm' } });
+    return WebAssembly.compileStreaming(response);
+  }
+  return WebAssembly.compile(await new Response(unpacked()).arrayBuffer());
+}
+
+async function start(base64) {
+  const module = await compile(base64);
+  mark('tovel-worker-compiled');
   const instance = await WebAssembly.instantiate(module, {
     tovel,
-    wasi_snapshot_preview1: wasiImports(module),
+    wasi_snapshot_preview1: wasiImports(module, () => exports.memory),
   });
   exports = instance.exports;
   exports._initialize?.();
-  const form = new TextDecoder().decode(bytesAt(exports.tovel_describe_form()));
-  const presets = new TextDecoder().decode(bytesAt(exports.tovel_schedule_presets()));
-  postMessage({ type: 'form', form, presets });
+  mark('tovel-worker-instantiated');
 }
 
-function run(command, texts) {
+function command(id, name, texts) {
+  if (!kCommands.includes(name)) {
+    throw new Error(`no command ${name}`);
+  }
   fields = new Map(texts);
   writes = [];
-  if (command === 'payment') {
+  if (name === 'payment') {
     exports.tovel_calc_payment();
-  } else if (command === 'principal') {
-    exports.tovel_calc_principal();
   } else {
-    throw new Error(`no command ${command}`);
+    exports.tovel_calc_principal();
   }
   const done = writes;
   writes = [];
-  postMessage(
-    { type: 'done', writes: done },
-    done.map(([, bytes]) => bytes.buffer),
-  );
+  postMessage({ type: kMessage.written, id, writes: done }, done.map(([, bytes]) => bytes.buffer));
 }
 
-// The schedule of the loan in the fields (web/module.cpp, MakeSchedule).
-function schedule(preset, method, texts) {
-  fields = new Map(texts);
-  writes = [];
-  const status = exports.tovel_schedule(preset, method);
-  const pointer = exports.tovel_schedule_text();
-  const text = new Uint8Array(exports.memory.buffer, pointer, exports.tovel_schedule_size()).slice();
-  postMessage({ type: 'schedule', status, text }, [text.buffer]);
-}
-
-onmessage = async ({ data }) => {
-  try {
-    if (data.type === 'start') {
-      await start(data.module);
-    } else if (data.type === 'run') {
-      run(data.command, data.fields);
-    } else if (data.type === 'schedule') {
-      schedule(data.preset, data.method, data.fields);
-    }
-  } catch (error) {
-    postMessage({ type: 'failed', message: String(error?.message ?? error) });
+// Writes the part's name and value into the module's buffer and sets it.
+function setPart(name, value) {
+  const nameBytes = encoder.encode(name);
+  const valueBytes = encoder.encode(String(value));
+  const pointer = exports.tovel_buffer(nameBytes.length + valueBytes.length);
+  const memory = new Uint8Array(exports.memory.buffer);
+  memory.set(nameBytes, pointer);
+  memory.set(valueBytes, pointer + nameBytes.length);
+  if (!exports.tovel_plan_set(nameBytes.length, valueBytes.length)) {
+    throw new Error(`the schedule takes no ${name} "${value}"`);
   }
+}
+
+function schedule(id, plan) {
+  exports.tovel_plan_begin();
+  for (const [name, value] of Object.entries(plan)) {
+    setPart(name, value);
+  }
+  const answer = JSON.parse(decoder.decode(bytesAt(exports.tovel_schedule())));
+  const size = exports.tovel_schedule_csv_size();
+  const csv = size > 0
+    ? new Uint8Array(exports.memory.buffer, exports.tovel_schedule_csv(), size).slice()
+    : null;
+  postMessage({ type: kMessage.scheduled, id, answer, csv }, csv ? [csv.buffer] : []);
+}
+
+// Requests wait for the start, and each for the one before it; after a
+// failed start each fails with its reason.
+let started = null;
+let queue = Promise.resolve();
+
+onmessage = ({ data }) => {
+  if (data.type === kMessage.start) {
+    mark('tovel-worker-started');
+    started = start(data.module);
+    started.then(() => postMessage({ type: kMessage.ready, marks }),
+                 (error) => postMessage({ type: kMessage.failed,
+                                          message: String(error?.message ?? error) }));
+    return;
+  }
+  queue = queue.then(async () => {
+    try {
+      await started;
+      if (data.type === kMessage.command) {
+        command(data.id, data.command, data.fields);
+      } else if (data.type === kMessage.schedule) {
+        schedule(data.id, data.plan);
+      } else {
+        throw new Error(`no request ${data.type}`);
+      }
+    } catch (error) {
+      postMessage({ type: kMessage.failed, id: data.id,
+                    message: String(error?.message ?? error) });
+    }
+  });
 };

@@ -385,8 +385,9 @@ class InputGenerator {
 };
 
 // The random cases in shards, so that CTest runs them in parallel. Under
-// Wine each run of the program costs about 60 ms: fewer cases there.
-#ifdef _WIN32
+// Wine each run of the program costs about 60 ms, under node about 50 ms and
+// under qemu about 20 ms: fewer cases there.
+#if defined(_WIN32) || defined(TOVEL_CALC_EMULATOR)
 constexpr int kRandomCases = 200;
 #else
 constexpr int kRandomCases = 2000;

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/options.h"
+
 namespace tovel::cli {
 namespace {
 
 using Args = std::vector<std::string>;
 
-// Columns: the arguments; the error kind (or kRun for an accepted line);
-// the option the error names.
+// Columns: the arguments; the error kind; the option the error names.
 struct Refusal {
   Args args;
   UsageError::Kind kind;
@@ -23,9 +24,11 @@ struct Refusal {
 
 TEST(ArgumentsTest, RefusedCombinationsAndValues) {
   const Refusal cases[] = {
-      // --version stands alone; --help wins over it.
+      // --version stands alone and takes no value; --help wins over it.
       {{"payment", "1", "1", "12", "1", "--version"}, UsageError::kVersionNotAlone, "--version"},
       {{"--version", "--json"}, UsageError::kVersionNotAlone, "--version"},
+      {{"--version=1"}, UsageError::kOptionTakesNoValue, "--version"},
+      {{"payment", "1", "1", "12", "1", "--json=yes"}, UsageError::kOptionTakesNoValue, "--json"},
       // Options that do not apply to the command.
       {{"payment", "1", "1", "12", "1", "--prepay", "1:1"},
        UsageError::kOptionNotForCommand,
@@ -52,55 +55,36 @@ TEST(ArgumentsTest, RefusedCombinationsAndValues) {
       {{"schedule", "1", "1", "12", "1", "--bonus-share", "20", "--first-month", "4"},
        UsageError::kOptionNeedsOther,
        "--first-month"},
+      // One value per option: a second, other value is refused, --json
+      // standing for --format json.
+      {{"schedule", "1", "1", "12", "1", "--rounding", "exact", "--rounding", "cent"},
+       UsageError::kOptionGivenTwice,
+       "--rounding"},
+      {{"schedule", "1", "1", "12", "1", "--bonus-share", "40", "--bonus-share", "30"},
+       UsageError::kOptionGivenTwice,
+       "--bonus-share"},
+      {{"--format", "csv", "schedule", "1", "1", "12", "1", "--format=json"},
+       UsageError::kOptionGivenTwice,
+       "--format"},
+      {{"schedule", "1", "1", "12", "1", "--json", "--format", "csv"},
+       UsageError::kContradictingOptions,
+       "--json"},
+      {{"schedule", "1", "1", "12", "1", "--format", "table", "--json"},
+       UsageError::kContradictingOptions,
+       "--json"},
       // Values outside their range or grammar.
-      {{"schedule", "1", "1", "12", "1", "--bonus-share", "0"},
-       UsageError::kBadOptionValue,
-       "--bonus-share"},
-      {{"schedule", "1", "1", "12", "1", "--bonus-share", "100.5"},
-       UsageError::kBadOptionValue,
-       "--bonus-share"},
-      {{"schedule", "1", "1", "12", "1", "--bonus-share", "20", "--bonus-months", "6,6"},
-       UsageError::kBadOptionValue,
-       "--bonus-months"},
-      {{"schedule", "1", "1", "12", "1", "--bonus-share", "20", "--bonus-months", "13,1"},
-       UsageError::kBadOptionValue,
-       "--bonus-months"},
-      {{"schedule", "1", "1", "12", "1", "--prepay", "0:100"},
-       UsageError::kBadOptionValue,
-       "--prepay"},
-      {{"schedule", "1", "1", "12", "1", "--prepay", "12:-5"},
-       UsageError::kBadOptionValue,
-       "--prepay"},
-      {{"schedule", "1", "1", "12", "1", "--prepay", "12:5:later"},
-       UsageError::kBadOptionValue,
-       "--prepay"},
-      {{"schedule", "1", "1", "12", "1", "--prepay", "12"},
-       UsageError::kBadOptionValue,
-       "--prepay"},
       {{"schedule", "1", "1", "12", "1", "--instalment", "1,000"},
        UsageError::kBadOptionValue,
        "--instalment"},
-      {{"schedule", "1", "1", "12", "1", "--instalment", "1e999"},
-       UsageError::kBadOptionValue,
-       "--instalment"},
-      {{"schedule", "1", "1", "12", "1", "--rounding", "instalment=floor"},
-       UsageError::kBadOptionValue,
-       "--rounding"},
-      {{"schedule", "1", "1", "12", "1", "--rounding", "instalment=floor:2,interest=floor"},
-       UsageError::kBadOptionValue,
-       "--rounding"},
-      {{"schedule", "1", "1", "12", "1", "--rounding", "instalment=floor,interest=floor,"},
-       UsageError::kBadOptionValue,
-       "--rounding"},
-      {{"schedule", "1", "1", "12", "1", "--rounding",
-        "instalment=floor,interest=floor,instalment=ceiling"},
-       UsageError::kBadOptionValue,
-       "--rounding"},
       {{"schedule", "1", "1", "12", "1", "--prepay"}, UsageError::kOptionNeedsValue, "--prepay"},
       // The positional arguments of count and rate.
-      {{"count", "1", "1", "12", "abc"}, UsageError::kNotNumber, ""},
-      {{"rate", "100", "50", "12", "0"}, UsageError::kTooSmall, ""},
-      {{"rate", "100", "50", "0", "12"}, UsageError::kTooSmall, ""},
+      {{"count", "1", "1", "12", "abc"}, UsageError::kBadArgument, ""},
+      {{"rate", "100", "50", "12", "0"}, UsageError::kBadArgument, ""},
+      {{"rate", "100", "50", "0", "12"}, UsageError::kBadArgument, ""},
+      // Two commands: the second is named, wherever it stands.
+      {{"payment", "schedule", "30000000", "1.8", "12", "420"}, UsageError::kSecondCommand, ""},
+      {{"payment", "1", "1", "12", "1", "rate"}, UsageError::kSecondCommand, ""},
+      {{"payment", "1", "1", "12", "1", "5"}, UsageError::kExtraArgument, ""},
       // Options before the command are still checked against it.
       {{"--prepay", "1:1", "payment", "1", "1", "12", "1"},
        UsageError::kOptionNotForCommand,
@@ -118,6 +102,73 @@ TEST(ArgumentsTest, RefusedCombinationsAndValues) {
     EXPECT_EQ(parsed.error.kind, c.kind);
     EXPECT_EQ(parsed.error.option, c.option);
   }
+}
+
+// What is wrong with a refused option value, for the message to say it.
+TEST(ArgumentsTest, RefusedValuesSayWhatIsWrong) {
+  struct Case {
+    const char* option;
+    const char* value;
+    OptionFault::Kind fault;
+    const char* part;
+  };
+  const Case cases[] = {
+      {"--prepay", "12", OptionFault::kForm, ""},
+      {"--prepay", "0:100", OptionFault::kRowZero, ""},
+      {"--prepay", "-0:100", OptionFault::kRowZero, ""},
+      {"--prepay", "-3:100", OptionFault::kRowNegative, "-3"},
+      {"--prepay", "2147483648:100", OptionFault::kRowTooLarge, "2147483648"},
+      {"--prepay", "1.5:100", OptionFault::kNotWholeNumber, "1.5"},
+      {"--prepay", ":100", OptionFault::kMissingRow, ""},
+      {"--prepay", "12:", OptionFault::kMissingAmount, ""},
+      {"--prepay", "12:0", OptionFault::kAmountNotAbove0, "0"},
+      {"--prepay", "12:-5", OptionFault::kAmountNotAbove0, "-5"},
+      {"--prepay", "60:1e400", OptionFault::kAmountNotFinite, "1e400"},
+      {"--prepay", "12:1,000", OptionFault::kNotNumber, "1,000"},
+      {"--prepay", "12:5:later", OptionFault::kNotEffect, "later"},
+      {"--instalment", "-1", OptionFault::kNegativeAmount, "-1"},
+      {"--instalment", "1e999", OptionFault::kAmountNotFinite, "1e999"},
+      {"--bonus-share", "0", OptionFault::kShareNotAbove0, "0"},
+      {"--bonus-share", "100.5", OptionFault::kShareAbove100, "100.5"},
+      {"--bonus-share", "abc", OptionFault::kNotNumber, "abc"},
+      {"--bonus-instalment", "0", OptionFault::kAmountNotAbove0, "0"},
+      {"--bonus-months", "6,6", OptionFault::kSameMonths, ""},
+      {"--bonus-months", "13,1", OptionFault::kNotMonth, "13"},
+      {"--bonus-months", "6;12", OptionFault::kForm, ""},
+      {"--rounding", "up", OptionFault::kForm, ""},
+      {"--rounding", "instalment=floor", OptionFault::kMissingParts, ""},
+      {"--rounding", "instalment=up,interest=floor", OptionFault::kNotMode, "up"},
+      {"--rounding", "instalment=floor:2,interest=floor", OptionFault::kNotUnit, "2"},
+      {"--rounding", "instalment=floor,interest=floor,", OptionFault::kTrailingComma, ""},
+      {"--rounding", "instalment=floor,interest=floor,instalment=ceiling", OptionFault::kPartTwice,
+       "instalment"},
+      {"--rounding", "instalment=floor,interest=floor,last=first", OptionFault::kNotLast, "first"},
+      {"--rounding", "instalment=floor,rate=floor", OptionFault::kNotRoundingPart, "rate=floor"},
+      {"--format", "xml", OptionFault::kForm, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + " " + c.value);
+    const Parsed parsed = ParseCommandLine({"schedule", "1", "1", "12", "1", c.option, c.value});
+    ASSERT_EQ(parsed.kind, Parsed::kError);
+    EXPECT_EQ(parsed.error.kind, UsageError::kBadOptionValue);
+    EXPECT_EQ(parsed.error.option, c.option);
+    EXPECT_EQ(parsed.error.fault.kind, c.fault);
+    EXPECT_EQ(parsed.error.fault.part, c.part);
+  }
+}
+
+// The same value twice is one value; --prepay takes every value.
+TEST(ArgumentsTest, RepeatedOptions) {
+  const Parsed same = ParseCommandLine({"schedule", "1", "1", "12", "1", "--rounding", "cent",
+                                        "--rounding=cent", "--json", "--format", "json"});
+  ASSERT_EQ(same.kind, Parsed::kRun);
+  EXPECT_EQ(same.request.rounding, "cent");
+  EXPECT_EQ(same.request.format, Format::kJson);
+  // Written differently, one policy is two values: the name shown differs.
+  EXPECT_EQ(ParseCommandLine({"schedule", "1", "1", "12", "1", "--rounding", "yen-floor",
+                              "--rounding", "instalment=floor:1,interest=floor:1"})
+                .error.kind,
+            UsageError::kOptionGivenTwice);
 }
 
 TEST(ArgumentsTest, OptionsBeforeTheCommandWorkAsAfterIt) {
@@ -142,14 +193,20 @@ TEST(ArgumentsTest, OptionsBeforeTheCommandWorkAsAfterIt) {
 
 TEST(ArgumentsTest, PlanOptionsAndTheirValues) {
   const Parsed p = ParseCommandLine({"schedule", "30000000", "1.5", "12", "420", "--prepay",
-                                     "120:1000000:reduce", "--prepay", "60:500000", "--rounding",
+                                     "120:1000000:reduce", "--prepay", "60:500000", "--prepay",
+                                     "120:7", "--prepay", "60:8", "--rounding",
                                      "interest=nearest:0.01,instalment=ceiling:100,last=level"});
   ASSERT_EQ(p.kind, Parsed::kRun);
-  ASSERT_EQ(p.request.prepayments.size(), 2u);
-  EXPECT_EQ(p.request.prepayments[0].row, 60);  // kept in row order
+  // In row order, those of one row in the order given.
+  ASSERT_EQ(p.request.prepayments.size(), 4u);
+  EXPECT_EQ(p.request.prepayments[0].row, 60);
+  EXPECT_EQ(p.request.prepayments[0].amount, "500000");
   EXPECT_EQ(p.request.prepayments[0].effect, plan::PrepayEffect::kShortenTerm);
-  EXPECT_EQ(p.request.prepayments[1].row, 120);
-  EXPECT_EQ(p.request.prepayments[1].effect, plan::PrepayEffect::kLowerInstallment);
+  EXPECT_EQ(p.request.prepayments[1].amount, "8");
+  EXPECT_EQ(p.request.prepayments[2].row, 120);
+  EXPECT_EQ(p.request.prepayments[2].amount, "1000000");
+  EXPECT_EQ(p.request.prepayments[2].effect, plan::PrepayEffect::kLowerInstallment);
+  EXPECT_EQ(p.request.prepayments[3].amount, "7");
   EXPECT_EQ(p.request.policy.installment.mode, plan::RoundMode::kCeiling);
   EXPECT_EQ(p.request.policy.installment.unit, 10000);
   EXPECT_EQ(p.request.policy.interest.mode, plan::RoundMode::kNearest);

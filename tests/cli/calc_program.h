@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run_program.h"
@@ -19,6 +20,20 @@ RunResult RunCalc(const std::vector<std::string>& args, Lang lang = Lang::kEngli
 // Whether RunCalc can show the program in that language here: always on
 // POSIX; on Windows only when it is the session's display language.
 bool CanRunIn(Lang lang);
+
+// The emulator that runs the program in this build ("node" for a WASI
+// module, "qemu-aarch64"), empty where it runs natively or under Wine.
+#ifdef TOVEL_CALC_EMULATOR
+inline constexpr std::string_view kCalcEmulator = TOVEL_CALC_EMULATOR;
+#else
+inline constexpr std::string_view kCalcEmulator;
+#endif
+
+// Whether the program is a WASI module. No signal reaches one: a write to a
+// closed pipe fails (EPIPE), whatever the SIGPIPE disposition it started with.
+inline bool CalcIsWasi() {
+  return kCalcEmulator == "node";
+}
 
 // Whole-program failures carry the command line and both streams.
 std::string Describe(const std::vector<std::string>& args, const RunResult& r);

@@ -1,193 +1,91 @@
 #include "json.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "tests/oracles/nearest_double.h"
 
 namespace tovel::test {
 namespace {
 
-class Parser {
+// Builds a Json from nlohmann-json's events (its parser decides what is
+// valid JSON). Numbers keep their text as written, which a test reads with
+// correct rounding: the library hands over a floating number's own text,
+// and writes an integer's value back exactly; a negative integer zero can
+// only have been written "-0", as the library reports a non-negative
+// integer as unsigned.
+class Builder {
  public:
-  explicit Parser(std::string_view text) : text_(text) {}
+  using json = nlohmann::json;
 
-  std::optional<Json> Document() {
-    std::optional<Json> value = Value();
-    Space();
-    if (!value || at_ != text_.size()) {
-      return std::nullopt;
-    }
-    return value;
+  bool null() { return Add(Json{}); }
+  bool boolean(bool value) { return Add(Of(value ? Json::kTrue : Json::kFalse)); }
+  bool number_integer(json::number_integer_t value) {
+    return Number(value == 0 ? "-0" : std::to_string(value));
   }
-
- private:
-  void Space() {
-    while (at_ < text_.size() &&
-           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\n' || text_[at_] == '\r')) {
-      ++at_;
-    }
+  bool number_unsigned(json::number_unsigned_t value) { return Number(std::to_string(value)); }
+  bool number_float(json::number_float_t, const std::string& text) { return Number(text); }
+  bool string(std::string& value) {
+    Json v = Of(Json::kString);
+    v.text = value;
+    return Add(std::move(v));
   }
-  bool Take(char c) {
-    Space();
-    if (at_ < text_.size() && text_[at_] == c) {
-      ++at_;
-      return true;
-    }
-    return false;
-  }
-  bool Literal(std::string_view word) {
-    if (text_.substr(at_, word.size()) != word) {
-      return false;
-    }
-    at_ += word.size();
+  bool binary(json::binary_t&) { return false; }  // not in JSON text
+  bool start_object(std::size_t) { return Open(Json::kObject); }
+  bool key(std::string& name) {
+    open_.back()->keys.push_back(name);
     return true;
   }
-  bool Digits() {
-    const std::size_t start = at_;
-    while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
-      ++at_;
-    }
-    return at_ > start;
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(Json::kArray); }
+  bool end_array() { return Close(); }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
+    return false;
   }
 
-  std::optional<Json> Value() {
-    Space();
-    if (at_ >= text_.size()) {
-      return std::nullopt;
-    }
-    Json v;
-    const char c = text_[at_];
-    if (c == '{') {
-      return Object();
-    }
-    if (c == '[') {
-      return Array();
-    }
-    if (c == '"') {
-      std::optional<std::string> s = String();
-      if (!s) {
-        return std::nullopt;
-      }
-      v.kind = Json::kString;
-      v.text = *s;
-      return v;
-    }
-    if (Literal("null")) {
-      return v;
-    }
-    if (Literal("true")) {
-      v.kind = Json::kTrue;
-      return v;
-    }
-    if (Literal("false")) {
-      v.kind = Json::kFalse;
-      return v;
-    }
-    return Number();
-  }
+  Json& root() { return root_; }
 
-  // -? (0 | [1-9][0-9]*) (. [0-9]+)? ([eE] [+-]? [0-9]+)?
-  std::optional<Json> Number() {
-    const std::size_t start = at_;
-    if (at_ < text_.size() && text_[at_] == '-') {
-      ++at_;
-    }
-    if (at_ < text_.size() && text_[at_] == '0') {
-      ++at_;
-    } else if (!(at_ < text_.size() && text_[at_] >= '1' && text_[at_] <= '9') || !Digits()) {
-      return std::nullopt;
-    }
-    if (at_ < text_.size() && text_[at_] == '.') {
-      ++at_;
-      if (!Digits()) {
-        return std::nullopt;
-      }
-    }
-    if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
-      ++at_;
-      if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) {
-        ++at_;
-      }
-      if (!Digits()) {
-        return std::nullopt;
-      }
-    }
+ private:
+  static Json Of(Json::Kind kind) {
     Json v;
-    v.kind = Json::kNumber;
-    v.text = std::string(text_.substr(start, at_ - start));
+    v.kind = kind;
     return v;
   }
-
-  // Strings here hold no escapes but \" and \\; control characters are invalid.
-  std::optional<std::string> String() {
-    ++at_;  // the opening quote
-    std::string s;
-    while (at_ < text_.size()) {
-      const char c = text_[at_++];
-      if (c == '"') {
-        return s;
-      }
-      if (static_cast<unsigned char>(c) < 0x20) {
-        return std::nullopt;
-      }
-      if (c == '\\') {
-        if (at_ >= text_.size() || (text_[at_] != '"' && text_[at_] != '\\')) {
-          return std::nullopt;
-        }
-        s += text_[at_++];
-        continue;
-      }
-      s += c;
+  bool Number(std::string text) {
+    Json v = Of(Json::kNumber);
+    v.text = std::move(text);
+    return Add(std::move(v));
+  }
+  // A value where it belongs: the document, or the innermost open array or
+  // object. Only the innermost grows, so the pointers to the open ones stay
+  // valid.
+  Json* Place(Json value) {
+    if (open_.empty()) {
+      root_ = std::move(value);
+      return &root_;
     }
-    return std::nullopt;
+    open_.back()->items.push_back(std::move(value));
+    return &open_.back()->items.back();
+  }
+  bool Add(Json value) {
+    Place(std::move(value));
+    return true;
+  }
+  bool Open(Json::Kind kind) {
+    open_.push_back(Place(Of(kind)));
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
   }
 
-  std::optional<Json> Array() {
-    ++at_;
-    Json v;
-    v.kind = Json::kArray;
-    if (Take(']')) {
-      return v;
-    }
-    do {
-      std::optional<Json> item = Value();
-      if (!item) {
-        return std::nullopt;
-      }
-      v.items.push_back(std::move(*item));
-    } while (Take(','));
-    return Take(']') ? std::optional<Json>(std::move(v)) : std::nullopt;
-  }
-
-  std::optional<Json> Object() {
-    ++at_;
-    Json v;
-    v.kind = Json::kObject;
-    if (Take('}')) {
-      return v;
-    }
-    do {
-      Space();
-      if (at_ >= text_.size() || text_[at_] != '"') {
-        return std::nullopt;
-      }
-      std::optional<std::string> key = String();
-      if (!key || !Take(':')) {
-        return std::nullopt;
-      }
-      std::optional<Json> value = Value();
-      if (!value) {
-        return std::nullopt;
-      }
-      v.keys.push_back(std::move(*key));
-      v.items.push_back(std::move(*value));
-    } while (Take(','));
-    return Take('}') ? std::optional<Json>(std::move(v)) : std::nullopt;
-  }
-
-  std::string_view text_;
-  std::size_t at_ = 0;
+  Json root_;
+  std::vector<Json*> open_;
 };
 
 }  // namespace
@@ -203,7 +101,11 @@ const Json& Json::operator[](std::string_view key) const {
 }
 
 std::optional<Json> ParseJson(std::string_view text) {
-  return Parser(text).Document();
+  Builder builder;
+  if (!nlohmann::json::sax_parse(text, &builder)) {
+    return std::nullopt;
+  }
+  return std::move(builder.root());
 }
 
 // Decided exactly (a library strtod may round on the x87 unit in a 32-bit

@@ -1,5 +1,7 @@
-// A small strict JSON reader (RFC 8259 grammar, no extensions): enough to
-// check that tovel-calc writes valid JSON and to read its values back.
+// tovel-calc's JSON read back: whether it is valid JSON (RFC 8259, as
+// nlohmann-json's strict parser reads it), its members in the order
+// written, and every number's text as written, so that a test can read it
+// as the exact double.
 #pragma once
 
 #include <optional>

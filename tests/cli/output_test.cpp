@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/utf8.h"
+
 namespace tovel::cli {
 
 namespace {

@@ -21,6 +21,13 @@ struct RunOptions {
   bool ignore_sigpipe = false;
   // POSIX: standard output goes to this file instead of a pipe.
   std::string stdout_file;
+  // POSIX: the program's end of the output pipe is non-blocking (O_NONBLOCK),
+  // as node makes it for a WASI program, so that its writes to a full pipe
+  // fail with EAGAIN instead of waiting.
+  bool nonblocking_stdout = false;
+  // Standard output is read only this long after the start, a slow reader
+  // such as `(sleep 2; wc -c)`: the pipe fills and the program must wait.
+  int read_delay_ms = 0;
   // The program is killed when it has not ended by then.
   int timeout_seconds = 120;
 };

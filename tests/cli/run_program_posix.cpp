@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -51,6 +52,10 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
   int err_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
     return {};
+  }
+  // The flag belongs to the open pipe, which the child's descriptor 1 shares.
+  if (options.nonblocking_stdout) {
+    fcntl(out_pipe[1], F_SETFL, fcntl(out_pipe[1], F_GETFL) | O_NONBLOCK);
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -100,8 +105,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     return result;
   }
 
-  const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::seconds(options.timeout_seconds);
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::seconds(options.timeout_seconds);
+  const auto read_from = start + std::chrono::milliseconds(options.read_delay_ms);
   int fds[2] = {out_pipe[0], err_pipe[0]};
   std::string* sinks[2] = {&result.out, &result.err};
   while (fds[0] >= 0 || fds[1] >= 0) {
@@ -113,8 +119,15 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
       result.timed_out = true;
       break;
     }
-    pollfd polled[2] = {{fds[0], POLLIN, 0}, {fds[1], POLLIN, 0}};
-    if (poll(polled, 2, static_cast<int>(left)) < 0) {
+    // A slow reader leaves standard output unread at first (poll ignores a
+    // negative descriptor).
+    const auto wait_to_read = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  read_from - std::chrono::steady_clock::now())
+                                  .count();
+    const bool reading_out = wait_to_read <= 0;
+    pollfd polled[2] = {{reading_out ? fds[0] : -1, POLLIN, 0}, {fds[1], POLLIN, 0}};
+    const auto timeout = reading_out || fds[0] < 0 ? left : std::min(left, wait_to_read);
+    if (poll(polled, 2, static_cast<int>(timeout)) < 0) {
       continue;
     }
     for (int k = 0; k < 2; ++k) {

@@ -74,7 +74,8 @@ DWORD StartProcess(std::wstring& command_line, BOOL inherit_handles, DWORD flags
   return error;
 }
 
-void ReadAll(HANDLE pipe, std::string* sink, std::size_t close_after) {
+void ReadAll(HANDLE pipe, std::string* sink, std::size_t close_after, int delay_ms) {
+  Sleep(static_cast<DWORD>(delay_ms));
   char buffer[65536];
   DWORD n = 0;
   while (ReadFile(pipe, buffer, sizeof buffer, &n, nullptr) && n > 0) {
@@ -127,8 +128,9 @@ RunResult RunProgram(const std::string& program, const std::vector<std::string>&
     result.err = "CreateProcessW failed: " + std::to_string(error);
     return result;
   }
-  std::thread out_reader(ReadAll, out_read, &result.out, options.close_output_after);
-  std::thread err_reader(ReadAll, err_read, &result.err, 0);
+  std::thread out_reader(ReadAll, out_read, &result.out, options.close_output_after,
+                         options.read_delay_ms);
+  std::thread err_reader(ReadAll, err_read, &result.err, 0, 0);
   const DWORD waited =
       WaitForSingleObject(process.hProcess, static_cast<DWORD>(options.timeout_seconds) * 1000);
   if (waited != WAIT_OBJECT_0) {

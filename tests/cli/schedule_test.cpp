@@ -430,6 +430,108 @@ TEST(ScheduleTest, SummaryNotesInEveryForm) {
   EXPECT_EQ(r.out.substr(r.out.size() - 45), "note,instalment-does-not-exceed-interest,,,\r\n");
 }
 
+// The optional columns, in every form, on two loans small enough to work
+// by hand at 12 % a year (1 % a month, 6 % a half-year), in whole yen.
+// Prepayment: 1,000 over 4 months is 1000 x 0.01 / (1 - 1.01^-4) = 256.28,
+// 256 a month; interest 10, then 7 (of 754); 100 more with row 2 leaves
+// 405; interest 4, then 1 (of 153), and row 4 pays 153 + 1. Without the
+// prepayment the interest would be 10 + 7 + 5 + 2 = 24: 2 saved.
+// Bonus: half of 1,200 over 6 months repaid on row 6 (every sixth row),
+// 600 x 1.06 = 636; the monthly half 600 x 0.01 / (1 - 1.01^-6) = 103.53,
+// 103 a month, interest 6, 5, 4, 3, 2, 1, the last row 105 + 1.
+TEST(ScheduleTest, OptionalColumnsInEveryForm) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string table, csv, json;
+  };
+  const std::vector<std::string> prepay = {"1000",       "12",        "12",       "4",
+                                           "--rounding", "yen-floor", "--prepay", "2:100"};
+  const std::vector<std::string> bonus = {
+      "1200", "12", "12", "6", "--rounding", "yen-floor", "--bonus-share", "50"};
+  const auto amount = [](const char* text) {
+    return std::string(R"({"text":")") + text + R"(","value":)" +
+           std::string(text, std::string(text).find('.')) + "}";
+  };
+  const auto row = [&](int n, const char* a, const char* i, const char* p, const char* b) {
+    return R"({"number":)" + std::to_string(n) + R"(,"instalment":)" + amount(a) +
+           R"(,"interest":)" + amount(i) + R"(,"principal":)" + amount(p) + R"(,"balance":)" +
+           amount(b);
+  };
+  const Case cases[] = {
+      {prepay,
+       "  No.  Instalment    Interest   Principal     Balance     Prepaid\n"
+       "    1      256.00       10.00      246.00      754.00\n"
+       "    2      256.00        7.00      249.00      405.00      100.00\n"
+       "    3      256.00        4.00      252.00      153.00\n"
+       "    4      154.00        1.00      153.00        0.00\n"
+       "Total      922.00       22.00      900.00                  100.00\n"
+       "Interest saved by prepayments: 2.00\n",
+       "number,instalment,interest,principal,balance,prepayment\r\n"
+       "1,256.00,10.00,246.00,754.00,0.00\r\n"
+       "2,256.00,7.00,249.00,405.00,100.00\r\n"
+       "3,256.00,4.00,252.00,153.00,0.00\r\n"
+       "4,154.00,1.00,153.00,0.00,0.00\r\n"
+       "total,922.00,22.00,900.00,,100.00\r\n"
+       "note,interest-saved,2.00,,,\r\n",
+       R"({"rounding":"yen-floor","rows":[)"
+       "\n" +
+           row(1, "256.00", "10.00", "246.00", "754.00") + "},\n" +
+           row(2, "256.00", "7.00", "249.00", "405.00") + R"(,"prepayment":)" + amount("100.00") +
+           "},\n" + row(3, "256.00", "4.00", "252.00", "153.00") + "},\n" +
+           row(4, "154.00", "1.00", "153.00", "0.00") +
+           "}\n],\n"
+           R"("totals":{"repaid":)" +
+           amount("922.00") + R"(,"interest":)" + amount("22.00") + R"(,"principal":)" +
+           amount("900.00") + R"(,"prepaid":)" + amount("100.00") + R"(,"interest_saved":)" +
+           amount("2.00") + "}}\n"},
+      {bonus,
+       "  No.  Instalment    Interest   Principal     Balance       Bonus\n"
+       "    1      103.00        6.00       97.00     1103.00\n"
+       "    2      103.00        5.00       98.00     1005.00\n"
+       "    3      103.00        4.00       99.00      906.00\n"
+       "    4      103.00        3.00      100.00      806.00\n"
+       "    5      103.00        2.00      101.00      705.00\n"
+       "    6      742.00       37.00      705.00        0.00      636.00\n"
+       "Total     1257.00       57.00     1200.00\n",
+       "number,instalment,interest,principal,balance,bonus_instalment,bonus_interest,"
+       "bonus_principal\r\n"
+       "1,103.00,6.00,97.00,1103.00,0.00,0.00,0.00\r\n"
+       "2,103.00,5.00,98.00,1005.00,0.00,0.00,0.00\r\n"
+       "3,103.00,4.00,99.00,906.00,0.00,0.00,0.00\r\n"
+       "4,103.00,3.00,100.00,806.00,0.00,0.00,0.00\r\n"
+       "5,103.00,2.00,101.00,705.00,0.00,0.00,0.00\r\n"
+       "6,742.00,37.00,705.00,0.00,636.00,36.00,600.00\r\n"
+       "total,1257.00,57.00,1200.00,,,,\r\n",
+       R"({"rounding":"yen-floor","rows":[)"
+       "\n" +
+           row(1, "103.00", "6.00", "97.00", "1103.00") + "},\n" +
+           row(2, "103.00", "5.00", "98.00", "1005.00") + "},\n" +
+           row(3, "103.00", "4.00", "99.00", "906.00") + "},\n" +
+           row(4, "103.00", "3.00", "100.00", "806.00") + "},\n" +
+           row(5, "103.00", "2.00", "101.00", "705.00") + "},\n" +
+           row(6, "742.00", "37.00", "705.00", "0.00") + R"(,"bonus":{"instalment":)" +
+           amount("636.00") + R"(,"interest":)" + amount("36.00") + R"(,"principal":)" +
+           amount("600.00") +
+           "}}\n],\n"
+           R"("totals":{"repaid":)" +
+           amount("1257.00") + R"(,"interest":)" + amount("57.00") + R"(,"principal":)" +
+           amount("1200.00") + "}}\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"schedule"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.args.back());
+    for (const auto& [format, expected] :
+         {std::pair{"table", &c.table}, {"csv", &c.csv}, {"json", &c.json}}) {
+      std::vector<std::string> with_format = args;
+      with_format.insert(with_format.end(), {"--format", format});
+      const RunResult r = RunCalc(with_format);
+      EXPECT_EQ(r.status, 0) << Describe(with_format, r);
+      EXPECT_EQ(r.out, *expected) << format;
+    }
+  }
+}
+
 // count and rate in all three forms; a missing answer is an error with
 // nothing on standard output.
 TEST(ScheduleTest, CountAndRateAnswers) {

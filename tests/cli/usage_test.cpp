@@ -49,9 +49,9 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
   const std::string too_long(1024, '1');
   const BadInput cases[] = {
       // The command.
-      {{}, "missing command: expected payment, principal, schedule, count or rate", true},
+      {{}, "missing command: expected payment, principal, schedule, count, rate or borrow", true},
       {{"pay"},
-       "unknown command \"pay\": expected payment, principal, schedule, count or rate",
+       "unknown command \"pay\": expected payment, principal, schedule, count, rate or borrow",
        true},
       {{"--frobnicate"}, "unknown option \"--frobnicate\"", true},
       // Decimal arguments: the whole text must be a number.
@@ -148,7 +148,39 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
        "options --method and --instalment cannot be used together",
        true},
       {{"schedule", "1", "1", "12", "1", "--first-month", "4"},
-       "option --first-month needs --bonus-share as well",
+       "option --first-month needs --bonus-share or --bonus-instalment as well",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--bonus-share", "20", "--first-month", "4"},
+       "option --first-month needs --bonus-months as well",
+       true},
+      // Each option once; a second value is named with the first.
+      {{"schedule", "1", "1", "12", "1", "--rounding", "exact", "--rounding", "cent"},
+       "option --rounding is given twice, as \"exact\" and as \"cent\": give it once",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--format", "csv", "--json"},
+       "options --json and --format \"csv\" contradict each other: --json is --format json",
+       true},
+      {{"--version=1"}, "option --version takes no value", true},
+      {{"payment", "schedule", "30000000", "1.8", "12", "420"},
+       "a second command \"schedule\": the command is payment, which takes four arguments",
+       true},
+      // A refused value says what is wrong with it.
+      {{"schedule", "1", "1", "12", "1", "--prepay", "0:100"},
+       "option --prepay: \"0:100\" is not allowed: the row is 0, and rows start at 1; expected "
+       "ROW:AMOUNT[:shorten|:reduce], such as 120:1000000",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--prepay", "60:1e400"},
+       "option --prepay: \"60:1e400\" is not allowed: the amount 1e400 is out of range (too large "
+       "to compute with); expected ROW:AMOUNT[:shorten|:reduce], such as 120:1000000",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--bonus-months", "13,1"},
+       "option --bonus-months: \"13,1\" is not allowed: 13 is not a month from 1 to 12; expected "
+       "two different months, such as 6,12",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--rounding", "instalment=floor:2,interest=floor"},
+       "option --rounding: \"instalment=floor:2,interest=floor\" is not allowed: \"2\" is not a "
+       "unit: 0.01, 1 or 100; expected " +
+           kRoundings,
        true},
       {{"schedule", "100.005", "1", "12", "12", "--rounding", "cent"},
        "PRINCIPAL: --rounding cent needs a whole number of hundredths from 0 to 90071992547409.92",
@@ -163,6 +195,72 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
       {{"schedule", "9000000000000000", "1", "12", "12", "--rounding", "yen-floor"},
        "no yen-floor schedule: its amounts would exceed 9007199254740992 yen (2^53), the most "
        "that is kept exactly",
+       false},
+      // No rate, each for its own reason: 1e20 / 360 is above the
+      // instalment though beyond 1e15; rates near 11.627 % step from
+      // 999999999999997.25 to past 1e15.
+      {{"rate", "1e20", "100000", "12", "360"},
+       "no rate: the instalment is below 277777777777777790.00, the instalment at rate 0 "
+       "(PRINCIPAL / COUNT), so no rate of 0 or more gives it",
+       false},
+      {{"rate", "-5", "100", "12", "12"},
+       "no rate: the principal and the instalment must be 0 or more",
+       false},
+      {{"rate", "1e17", "999999999999999", "12", "360"},
+       "no rate: no rate gives exactly 999999999999999.00, and the nearest instalment above it is "
+       "above 1e15, where rates are not answered",
+       false},
+      // borrow: its arguments and options as the others', then what the
+      // ratio, the income and the other loans leave.
+      {{"borrow", "5,000,000", "3", "12", "420"},
+       "INCOME: \"5,000,000\" is not a number: " + kNumber,
+       true},
+      {{"borrow", "5e6", "3", "12", "0"},
+       "COUNT: \"0\" is too small for a borrowable amount: expected a whole number from 1 to "
+       "2147483647",
+       true},
+      {{"borrow", "5e6", "3", "12", "420", "--ratio", "35%"},
+       "option --ratio: \"35%\" is not allowed: it is neither a number nor a rule's name; "
+       "expected a percentage above 0, at most 100, or flat35",
+       true},
+      {{"borrow", "5e6", "3", "12", "420", "--unit", "1000"},
+       "option --unit: \"1000\" is not allowed: expected 1, 10000 or 100000",
+       true},
+      {{"borrow", "5e6", "3", "12", "420", "--other-repayments", "-1"},
+       "option --other-repayments: \"-1\" is not allowed: the amount -1 is negative; expected an "
+       "amount of 0 or more",
+       true},
+      {{"borrow", "5e6", "3", "12", "420", "--rounding", "yen-floor"},
+       "option --rounding does not apply to the borrow command",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--ratio", "35"},
+       "option --ratio does not apply to the schedule command",
+       true},
+      {{"borrow", "0", "3", "12", "420"}, "INCOME: needs an income above 0", false},
+      {{"borrow", "1e400", "3", "12", "420"},
+       "INCOME: needs an income of at most 9007199254740992 yen (2^53), the most that is kept "
+       "exactly",
+       false},
+      {{"borrow", "5e6", "3", "12", "420", "--ratio", "120"},
+       "option --ratio: needs a repayment-to-income ratio of at most 100 %",
+       false},
+      {{"borrow", "5e6", "3", "12", "420", "--ratio=-0"},
+       "option --ratio: needs a repayment-to-income ratio above 0 %",
+       false},
+      {{"borrow", "5e6", "-1", "12", "420"}, "RATE: needs a screening rate of 0 or more", false},
+      {{"borrow", "5e6", "3", "12", "420", "--other-repayments", "1750000"},
+       "nothing to borrow: the other loans' repayments take all of the 1750000.00 a year that a "
+       "ratio of 35 % allows",
+       false},
+      {{"borrow", "5e6", "3", "12", "420", "--other-repayments", "1749990.5"},
+       "nothing to borrow: the 9.50 a year left for this loan is less than 1 yen a repayment",
+       false},
+      {{"borrow", "5e6", "1", "12", "2147483647"},
+       "no borrowable amount: the principal for these arguments is -1.#J, not a finite amount",
+       false},
+      {{"borrow", "9007199254740992", "0", "1", "3", "--ratio", "100"},
+       "no borrowable amount: the principal 27021597764222976.00 is above 9007199254740992 yen "
+       "(2^53), the most that is kept exactly",
        false},
   };
   ExpectRefused(cases, Lang::kEnglish, kHint);
@@ -198,6 +296,33 @@ TEST(UsageTest, JapaneseMessages) {
        true},
       {{"count", "20000000", "3", "12", "50000"},
        "返済回数がありません: 返済額が初回の利息 50000.00 を超えず、元金が減りません",
+       false},
+      {{"schedule", "1", "1", "12", "1", "--bonus-months", "6,12"},
+       "オプション --bonus-months には --bonus-share または --bonus-instalment も必要です",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--method", "level", "--method", "equal-principal"},
+       "オプション --method が「level」と「equal-principal」の2回指定されています: 1回だけ指定"
+       "してください",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--prepay", "12:0"},
+       "オプション --prepay: 「12:0」は使えません: 金額 0 が 0 以下です。120:1000000 のような "
+       "ROW:AMOUNT[:shorten|:reduce]を指定してください",
+       true},
+      {{"schedule", "1", "1", "12", "1", "--bonus-share", "100.5"},
+       "オプション --bonus-share: 「100.5」は使えません: 割合 100.5 が 100 を超えています。0 "
+       "より大きく 100 以下の割合 (%)を指定してください",
+       true},
+      {{"rate", "-5", "100", "12", "12"},
+       "金利がありません: 元金と返済額は 0 以上でなければなりません",
+       false},
+      {{"borrow", "5e6", "3", "12", "420", "--ratio", "abc"},
+       "オプション --ratio: 「abc」は使えません: 数値でも規定の名前でもありません。0 より大きく "
+       "100 以下の割合 (%)、または flat35を指定してください",
+       true},
+      {{"borrow", "0", "3", "12", "420"}, "年収 (INCOME): 0 より大きい年収が必要です", false},
+      {{"borrow", "5e6", "3", "12", "420", "--other-repayments", "1750000"},
+       "借入可能額はありません: 返済負担率 35 % で返済できる年 1750000.00 を、ほかの借入の返済"
+       "がすべて使います",
        false},
   };
   ExpectRefused(cases, Lang::kJapanese, hint);
@@ -321,6 +446,9 @@ TEST(UsageTest, StopsQuietlyWhenTheReaderGoesAway) {
   };
   for (const auto& args : schedules) {
     for (bool ignore_sigpipe : {false, true}) {
+      if (!ignore_sigpipe && CalcIsWasi()) {
+        continue;  // see the skip below
+      }
       RunOptions options;
       options.close_output_after = 100000;
       options.ignore_sigpipe = ignore_sigpipe;
@@ -342,6 +470,10 @@ TEST(UsageTest, StopsQuietlyWhenTheReaderGoesAway) {
       }
 #endif
     }
+  }
+  if (CalcIsWasi()) {
+    GTEST_SKIP() << "SIGPIPE's default ending not tried: a WASI module gets no signals "
+                    "(only the runs with SIGPIPE ignored ran)";
   }
 }
 

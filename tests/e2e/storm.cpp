@@ -18,7 +18,17 @@
 //    mode or other window open.
 // The first failure stops the storm and prints the seed, the event and the
 // events before it. TOVEL_E2E_STORM_SEED replays a run;
-// TOVEL_E2E_STORM_KEYS and TOVEL_E2E_STORM_SECONDS change its bounds.
+// TOVEL_E2E_STORM_KEYS and TOVEL_E2E_STORM_SECONDS change its bounds;
+// TOVEL_E2E_STORM_TRACE=1 prints every event, so that two runs can be
+// compared line by line.
+//
+// A run is a function of its seed: the draws never depend on the program,
+// and where the window system's timing could decide what an event does, the
+// driver waits for the state the event needs instead (the focus back on the
+// program after each event and each start, a second click on a control only
+// once it cannot be a double click). The key bound ends a run; the time
+// bound is a guard against a machine too slow for it, and a run it stops
+// says so, with the keys to replay it by.
 //
 // Around Wine's own ways: a process lives on for about 2 s after its dialog
 // ended, so the next run starts meanwhile and ending events are rare;
@@ -317,6 +327,7 @@ class Storm {
   bool CheckLeaving(bool wait);
   Snapshot Read() const;
   bool Answers() const;
+  bool Settled() const;
   bool Alive() const;
   int EnterTarget(int focus) const;
   DWORD MenuFlags() const;
@@ -334,6 +345,9 @@ class Storm {
   std::vector<HWND> controls_;
   Snapshot before_;
   std::deque<std::string> recent_;
+  const bool trace_ = std::getenv("TOVEL_E2E_STORM_TRACE") != nullptr;
+  HWND last_click_target_ = nullptr;
+  ULONGLONG last_click_time_ = 0;
   std::string help_log_;
   bool failed_ = false;
   long events_ = 0;
@@ -377,6 +391,10 @@ bool Storm::StartTovel() {
   probe_ = HookProbe(*tovel_, WH_GETMESSAGE, "ProbeHook");
   if (probe_ == nullptr || !Answers()) {
     Report("start %ld: the probe in the program does not answer", starts_);
+    return false;
+  }
+  if (!Settled()) {
+    Report("start %ld: the program does not hold the keyboard focus", starts_);
     return false;
   }
   controls_.clear();
@@ -443,6 +461,20 @@ bool Storm::Answers() const {
   return true;
 }
 
+// Whether the program holds the keyboard focus again after an event, on one
+// of its controls: activation and focus reach it from the window system in
+// their own time (under Wine through X, after a help request or a new start
+// while the last run's process still ends), and what the next event does
+// depends on where the focus is. Waits for that state, then for the program
+// to have handled what it brought; false when it does not come in time.
+bool Storm::Settled() const {
+  const auto holds_focus = [this] {
+    return GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == tovel_->ThreadId() &&
+           tovel_->FocusId() != -2;
+  };
+  return WaitUntil(holds_focus) && Answers();
+}
+
 bool Storm::Alive() const {
   return !tovel_->Ended(0) && IsWindow(tovel_->Dialog()) && IsWindowVisible(tovel_->Dialog());
 }
@@ -495,6 +527,12 @@ void Storm::Run() {
     Perform(chosen->event, chosen->name);
   }
   const double seconds = static_cast<double>(GetTickCount64() - start) / 1000.0;
+  if (!failed_ && keys_ < key_bound_) {
+    std::printf(
+        "storm: the time bound of %lu s stopped the run after %ld of %ld keys; it replays"
+        " as TOVEL_E2E_STORM_SEED=%" PRIu64 " TOVEL_E2E_STORM_KEYS=%ld\n",
+        time_bound_ / 1000, keys_, key_bound_, seed_, keys_);
+  }
   if (tovel_ != nullptr) {
     UnhookWindowsHookEx(probe_);
     tovel_.reset();
@@ -688,7 +726,19 @@ void Storm::Perform(Event event, const char* name) {
       const int id = GetDlgCtrlID(target);
       pressed(id);
       expect();
+      // A second click on the same control within the double-click time
+      // would be a double click (an edit selects a word) or not, as the
+      // machine's speed decides: it waits until it is a click of its own.
+      if (target == last_click_target_) {
+        const ULONGLONG apart = GetTickCount64() - last_click_time_;
+        const ULONGLONG needed = GetDoubleClickTime() + 50;
+        if (apart < needed) {
+          Sleep(static_cast<DWORD>(needed - apart));
+        }
+      }
       Click(target);
+      last_click_target_ = target;
+      last_click_time_ = GetTickCount64();
       ++clicks_;
       what = "a click on control " + std::to_string(id);
       break;
@@ -721,6 +771,9 @@ void Storm::Perform(Event event, const char* name) {
       break;
   }
   what += " (focus " + std::to_string(focus) + ")";
+  if (trace_) {
+    std::printf("event %ld: %s\n", events_, what.c_str());
+  }
   recent_.push_back(what);
   if (recent_.size() > 12) {
     recent_.pop_front();
@@ -766,7 +819,7 @@ void Storm::Perform(Event event, const char* name) {
     Report("a menu or move mode (flags 0x%lx) is left on after %s", flags, what.c_str());
     return;
   }
-  if (GetWindowThreadProcessId(GetForegroundWindow(), nullptr) != tovel_->ThreadId()) {
+  if (!Settled()) {
     Report("the program lost the keyboard focus after %s", what.c_str());
     return;
   }
@@ -828,7 +881,7 @@ void StormGroup() {
   // that a failure in CI replays; TOVEL_E2E_STORM_SEED draws another.
   const uint64_t seed = EnvironmentNumber("TOVEL_E2E_STORM_SEED", 20261218);
   Storm storm(seed, static_cast<long>(EnvironmentNumber("TOVEL_E2E_STORM_KEYS", 3000)),
-              static_cast<DWORD>(EnvironmentNumber("TOVEL_E2E_STORM_SECONDS", 150) * 1000));
+              static_cast<DWORD>(EnvironmentNumber("TOVEL_E2E_STORM_SECONDS", 300) * 1000));
   storm.Run();
 }
 

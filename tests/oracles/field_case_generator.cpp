@@ -2,12 +2,18 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "tests/oracles/exact_decimal.h"
 #include "tests/oracles/nearest_double.h"
 
 namespace tovel::test {
+
+uint64_t SeedOrDefault(uint64_t fallback) {
+  const char* text = std::getenv("TOVEL_TEST_SEED");
+  return text != nullptr ? std::strtoull(text, nullptr, 10) : fallback;
+}
 
 uint64_t Rng::Next() {
   uint64_t z = (state_ += 0x9E3779B97F4A7C15);

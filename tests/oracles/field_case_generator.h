@@ -24,6 +24,10 @@ class Rng {
   uint64_t state_;
 };
 
+// The seed of a random test: TOVEL_TEST_SEED when it is set (to replay or
+// vary a run), otherwise fallback.
+uint64_t SeedOrDefault(uint64_t fallback);
+
 // count copies of c.
 inline std::string Repeat(int count, char c) {
   return std::string(static_cast<std::size_t>(count), c);

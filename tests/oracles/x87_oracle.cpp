@@ -1,6 +1,7 @@
 #include "tests/oracles/x87_oracle.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 
 namespace tovel::x87 {
@@ -129,12 +130,18 @@ double PeriodFactor(volatile double& rate, volatile int32_t& per_year) {
 }
 
 // S and B on the x87 stack: 53-bit significands, the extended exponent range.
+// Once S and B are the same infinity and b is positive, every further pass
+// leaves them as they are: the loop stops there, since passes on infinities
+// take the x87 unit many times longer, minutes for the largest counts.
 void DiscountLoop(long double b, int32_t n, long double& s, long double& f) {
   s = 0;
   f = 1;
   for (int32_t i = 0; i < n; ++i) {
     s += f;
     f *= b;
+    if (std::isinf(f) && s == f && b > 0) {
+      break;
+    }
   }
 }
 

@@ -25,6 +25,14 @@ deb=${debs[0]}
 echo "package: $(basename "$deb")"
 dpkg-deb --contents "$deb" | awk '{print $1, $6}'
 
+# F1 opens the help installed with the program, where the freedesktop help
+# layout puts it (outside /usr/share/doc, which a minimal install leaves out).
+help=./usr/share/help/C/tovel/index.html
+if ! dpkg-deb --contents "$deb" | awk '{print $6}' | grep -qxF "$help"; then
+  echo "FAIL: the package does not hold the help F1 opens, $help"
+  exit 1
+fi
+
 # The labels need a Japanese font: a dependency, not a recommendation, which
 # a minimal install (--no-install-recommends) would leave out.
 depends=$(dpkg-deb --field "$deb" Depends)

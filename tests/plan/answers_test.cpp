@@ -282,6 +282,31 @@ TEST(RateTest, NoRate) {
       Rate("100", "50", "12", "2", *FindPreset("exact"), problem);
   ASSERT_TRUE(zero);
   EXPECT_EQ(zero->rate_text, "0");
+
+  // Each refusal gives its own reason. 1e20 / 360 is beyond the printed
+  // range but still above 100000; at 1e17, rates near 11.627 % step from
+  // 999999999999997.25 past 1e15 in one ulp.
+  struct Case {
+    const char* principal;
+    const char* installment;
+    const char* count;
+    RateProblem problem;
+  };
+  const Case cases[] = {
+      {"1e20", "100000", "360", RateProblem::kBelowZeroRate},
+      {"-5", "100", "12", RateProblem::kNegative},
+      {"5", "-100", "12", RateProblem::kNegative},
+      {"1e999", "100", "12", RateProblem::kNotFinite},
+      {"100", "100", "0", RateProblem::kNotFinite},
+      {"0", "100", "12", RateProblem::kTooHigh},
+      {"1", "2e15", "12", RateProblem::kTooLarge},
+      {"1e17", "999999999999999", "360", RateProblem::kNearestTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.principal);
+    EXPECT_FALSE(Rate(c.principal, c.installment, "12", c.count, *FindPreset("exact"), problem));
+    EXPECT_EQ(problem, c.problem);
+  }
 }
 
 // The instalment a rate answers is the one the schedule at that rate shows:

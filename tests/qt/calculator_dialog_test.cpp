@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "qt/dialog_builder.h"
 #include "qt/help_opener.h"
 #include "qt/loan_calc_dialog.h"
+#include "qt/spoken_notice.h"
 #include "res/embedded_resources.h"
 #include "res/form.h"
 
@@ -37,32 +39,57 @@ namespace style = tovel::form::style;
 
 namespace {
 
-// Records what it is asked and, when told to, reports failure afterwards, as
-// the desktop opener does once its process has ended.
+// Records what it is asked and, for every path or for the paths it is told
+// to fail, reports failure afterwards, as the desktop opener does once its
+// process has ended.
 class FakeHelpOpener final : public HelpOpener {
  public:
   void Open(const QString& path, uint32_t context, std::function<void()> failed) override {
-    ++calls_;
-    last_path_ = path;
+    opened_ << path;
     last_context_ = context;
-    if (fail_) {
+    if (fail_ || failing_.contains(path)) {
       QTimer::singleShot(0, std::move(failed));
     }
   }
 
   void set_fail(bool fail) { fail_ = fail; }
-  int calls() const { return calls_; }
-  const QString& last_path() const { return last_path_; }
+  void set_failing(const QStringList& paths) { failing_ = paths; }
+  int calls() const { return static_cast<int>(opened_.size()); }
+  const QStringList& opened() const { return opened_; }
   uint32_t last_context() const { return last_context_; }
 
  private:
   bool fail_ = false;
-  int calls_ = 0;
-  QString last_path_;
+  QStringList failing_;
+  QStringList opened_;
   uint32_t last_context_ = 0;
 };
 
 enum class Press { kClick, kEnterKey, kSpaceKey };
+
+// What assistive technology is told a notice says each time it appears: its
+// accessible name then. (The accessibility events themselves need a
+// platform with an accessibility bridge, which the offscreen one has not;
+// Qt sends the one that a screen reader speaks on every show.)
+class SpokenNotices final : public QObject {
+ public:
+  explicit SpokenNotices(QWidget* notice) { notice->installEventFilter(this); }
+  const QStringList& names() const { return names_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show) {
+      QAccessibleInterface* object = QAccessible::queryAccessibleInterface(watched);
+      names_ << (object && object->role() == QAccessible::Notification
+                     ? object->text(QAccessible::Name)
+                     : QStringLiteral("(not a notification)"));
+    }
+    return false;
+  }
+
+ private:
+  QStringList names_;
+};
 
 int IndexOf(const cases::CommandCase& c) {
   return static_cast<int>(&c - cases::kCommandCases);
@@ -93,6 +120,9 @@ class CalculatorDialogTest : public QObject {
   void Calculation_data();
   void Calculation();
 
+  void ResultsSpoken_data();
+  void ResultsSpoken();
+
   void LongResultShowsItsBeginning_data();
   void LongResultShowsItsBeginning();
 
@@ -105,6 +135,8 @@ class CalculatorDialogTest : public QObject {
   void Help_data();
   void Help();
   void HelpFailureShowsMessage();
+  void HelpFallsBack_data();
+  void HelpFallsBack();
 
  private:
   QLineEdit* Edit(int id) const { return qobject_cast<QLineEdit*>(dialog_->control(id)); }
@@ -115,9 +147,14 @@ class CalculatorDialogTest : public QObject {
   // Types each non-empty text into its field; the read-only total is set.
   void Fill(const cases::Fields& fields);
   void Show();
+  // The help files of the row's names ("help_file", "installed_help").
+  QStringList HelpPaths(const QStringList& names) const;
 
   CalculatorForm form_;
   FakeHelpOpener opener_;
+  QTemporaryDir help_dir_;
+  QString help_file_;       // tovel.HLP beside the program
+  QString installed_help_;  // the help installed with it
   std::unique_ptr<LoanCalcDialog> dialog_;
 };
 
@@ -128,10 +165,18 @@ void CalculatorDialogTest::initTestCase() {
 }
 
 void CalculatorDialogTest::init() {
+  // Both help files exist unless a test removes one.
+  QVERIFY(help_dir_.isValid());
+  help_file_ = help_dir_.filePath(QStringLiteral("tovel.HLP"));
+  installed_help_ = help_dir_.filePath(QStringLiteral("index.html"));
+  for (const QString& path : {help_file_, installed_help_}) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+  }
   opener_ = FakeHelpOpener();
   dialog_ = std::make_unique<LoanCalcDialog>(
       form_.dialog, 96, form_.icon,
-      LoanCalcDialog::HelpTarget{&opener_, QStringLiteral("/opt/tovel/bin/tovel.HLP")});
+      LoanCalcDialog::HelpTarget{&opener_, help_file_, installed_help_});
   Show();
 }
 
@@ -401,6 +446,61 @@ void CalculatorDialogTest::Calculation() {
   }
 }
 
+void CalculatorDialogTest::ResultsSpoken_data() {
+  QTest::addColumn<int>("button");
+  QTest::addColumn<Press>("press");
+  QTest::addColumn<QList<int>>("written");  // the fields spoken, in this order
+  const QList<int> payment{IDC_PAYMENT_AMOUNT, IDC_TOTAL_REPAYMENT};
+  const QList<int> principal{IDC_PRINCIPAL, IDC_TOTAL_REPAYMENT};
+  QTest::newRow("payment_space") << int(IDC_CALC_PAYMENT) << Press::kSpaceKey << payment;
+  QTest::newRow("payment_click") << int(IDC_CALC_PAYMENT) << Press::kClick << payment;
+  QTest::newRow("principal_enter") << int(IDC_CALC_PRINCIPAL) << Press::kEnterKey << principal;
+}
+
+void CalculatorDialogTest::ResultsSpoken() {
+  // The focus stays on the button, where a screen reader hears nothing of
+  // the fields' new texts; a notification that appears it speaks. Each
+  // press has it say both results by the names the fields are known by.
+  QFETCH(int, button);
+  QFETCH(Press, press);
+  QFETCH(QList<int>, written);
+  const QHash<int, QString> names{{IDC_PRINCIPAL, QStringLiteral("元金[円]")},
+                                  {IDC_PAYMENT_AMOUNT, QStringLiteral("1回あたり返済額")},
+                                  {IDC_TOTAL_REPAYMENT, QStringLiteral("総返済額")}};
+  Type(IDC_PRINCIPAL, QStringLiteral("1000000"));
+  Type(IDC_ANNUAL_RATE, QStringLiteral("1.5"));
+  Type(IDC_PAYMENTS_PER_YEAR, QStringLiteral("12"));
+  Type(IDC_PAYMENT_COUNT, QStringLiteral("360"));
+  Type(IDC_PAYMENT_AMOUNT, QStringLiteral("3451.20"));
+  auto* notice = dialog_->findChild<tovel::desktop::SpokenNotice*>();
+  QVERIFY(notice);
+  QVERIFY(!notice->isVisible());  // nothing to say before a calculation
+
+  SpokenNotices spoken(notice);
+  QPushButton* target = Button(button);
+  QStringList want;
+  for (int round = 0; round < 2; ++round) {  // the same results are said again
+    if (press == Press::kClick) {
+      QTest::mouseClick(target, Qt::LeftButton);
+    } else {
+      target->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(target, press == Press::kEnterKey ? Qt::Key_Return : Qt::Key_Space);
+    }
+    QStringList results;
+    for (int id : written) {
+      results << names.value(id) + u' ' + Edit(id)->text();
+    }
+    want << results.join(QStringLiteral("、"));
+    QCOMPARE(spoken.names(), want);
+  }
+  QCOMPARE(QApplication::focusWidget(), target);
+
+  // The notice is drawn nowhere: the window looks the same without it.
+  const QImage with_notice = dialog_->grab().toImage();
+  notice->hide();
+  QCOMPARE(dialog_->grab().toImage(), with_notice);
+}
+
 void CalculatorDialogTest::LongResultShowsItsBeginning_data() {
   QTest::addColumn<int>("input");    // the amount field typed into
   QTest::addColumn<int>("button");   // the command pressed
@@ -545,7 +645,7 @@ void CalculatorDialogTest::Help() {
                   static_cast<Qt::KeyboardModifiers>(modifiers));
   QCOMPARE(opener_.calls(), asked ? 1 : 0);
   if (asked) {
-    QCOMPARE(opener_.last_path(), QStringLiteral("/opt/tovel/bin/tovel.HLP"));
+    QCOMPARE(opener_.opened(), QStringList{help_file_});
     QCOMPARE(opener_.last_context(), uint32_t{0x20066});
   }
   // Help that starts shows no message, and F1 never ends the dialog.
@@ -557,6 +657,7 @@ void CalculatorDialogTest::Help() {
 void CalculatorDialogTest::HelpFailureShowsMessage() {
   opener_.set_fail(true);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+  QTRY_COMPARE(opener_.opened(), (QStringList{help_file_, installed_help_}));
   QTRY_COMPARE(dialog_->findChildren<QMessageBox*>().size(), 1);
   QMessageBox* box = dialog_->findChild<QMessageBox*>();
   QTRY_VERIFY(box->isVisible());
@@ -571,6 +672,62 @@ void CalculatorDialogTest::HelpFailureShowsMessage() {
   QTest::keyClick(box, Qt::Key_Return);
   QTRY_VERIFY(dialog_->findChildren<QMessageBox*>().isEmpty());
   QVERIFY(dialog_->isVisible());
+}
+
+QStringList CalculatorDialogTest::HelpPaths(const QStringList& names) const {
+  QStringList paths;
+  for (const QString& name : names) {
+    paths << (name == QStringLiteral("help_file") ? help_file_ : installed_help_);
+  }
+  return paths;
+}
+
+void CalculatorDialogTest::HelpFallsBack_data() {
+  QTest::addColumn<QStringList>("present");  // the files that exist at the press
+  QTest::addColumn<QStringList>("failing");  // those the opener fails to open
+  QTest::addColumn<QStringList>("opened");   // what the opener is asked for, in order
+  QTest::addColumn<bool>("message");
+  const QString hlp = QStringLiteral("help_file");
+  const QString installed = QStringLiteral("installed_help");
+  QTest::newRow("help_file_beside_program")
+      << QStringList{hlp, installed} << QStringList{} << QStringList{hlp} << false;
+  QTest::newRow("installed_help_without_help_file")
+      << QStringList{installed} << QStringList{} << QStringList{installed} << false;
+  QTest::newRow("installed_help_when_help_file_fails")
+      << QStringList{hlp, installed} << QStringList{hlp} << QStringList{hlp, installed} << false;
+  QTest::newRow("message_when_neither_opens")
+      << QStringList{hlp, installed} << QStringList{hlp, installed} << QStringList{hlp, installed}
+      << true;
+  QTest::newRow("message_when_help_file_fails_and_no_installed_help")
+      << QStringList{hlp} << QStringList{hlp} << QStringList{hlp} << true;
+  QTest::newRow("message_when_nothing_to_open")
+      << QStringList{} << QStringList{} << QStringList{} << true;
+}
+
+void CalculatorDialogTest::HelpFallsBack() {
+  QFETCH(QStringList, present);
+  QFETCH(QStringList, failing);
+  QFETCH(QStringList, opened);
+  QFETCH(bool, message);
+  // The files are looked for at the press, not when the dialog was made.
+  for (const QString& path :
+       HelpPaths({QStringLiteral("help_file"), QStringLiteral("installed_help")})) {
+    if (!HelpPaths(present).contains(path)) {
+      QVERIFY(QFile::remove(path));
+    }
+  }
+  opener_.set_failing(HelpPaths(failing));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_F1);
+  QTRY_COMPARE(opener_.opened(), HelpPaths(opened));
+  if (message) {
+    QTRY_COMPARE(dialog_->findChildren<QMessageBox*>().size(), 1);
+    QCOMPARE(dialog_->findChild<QMessageBox*>()->text(),
+             QStringLiteral("ﾍﾙﾌﾟの起動に失敗しました。"));
+  } else {
+    QTest::qWait(20);
+    QVERIFY(dialog_->findChildren<QMessageBox*>().isEmpty());
+  }
+  QCOMPARE(opener_.opened(), HelpPaths(opened));  // nothing more was tried
 }
 
 TOVEL_QTEST_MAIN_EMPTY_HOME(CalculatorDialogTest)

@@ -1,10 +1,10 @@
 # cmake -DBUILD_DIR=<build> -DPREFIX=<dir> -DAPP_ID=<id> -DICON_SIZES=<list>
 #       -P check_install.cmake
 # Installs the build into PREFIX and checks that the desktop program, its
-# desktop entry, icons, AppStream metadata, manual pages and the package's
-# documentation are where desktops and man look for them, and that the entry
-# and the metadata validate (with the validators when they are installed,
-# otherwise as well-formed text).
+# desktop entry, icons, AppStream metadata, help, manual pages and the
+# package's documentation are where desktops, help readers and man look for
+# them, and that the entry and the metadata validate (with the validators
+# when they are installed, otherwise as well-formed text).
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE status OUTPUT_QUIET)
@@ -16,6 +16,7 @@ set(expected
     "bin/tovel"
     "share/applications/${APP_ID}.desktop"
     "share/metainfo/${APP_ID}.metainfo.xml"
+    "share/help/C/tovel/index.html"
     "share/man/man1/tovel.1.gz"
     "share/man/ja/man1/tovel.1.gz"
     "share/doc/tovel/copyright"

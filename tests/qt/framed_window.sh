@@ -14,42 +14,13 @@ for tool in Xvfb openbox xdotool xwininfo xprop; do
     exit 77
   fi
 done
-scratch=$(mktemp -d)
-server="" wm="" pid=""
-cleanup() {
-  kill $pid $wm $server 2>/dev/null
-  wait 2>/dev/null
-}
-trap 'cleanup; rm -rf "$scratch"' EXIT
-mkdir -p "$scratch/home" "$scratch/runtime"
-chmod 700 "$scratch/runtime"
-export HOME="$scratch/home" XDG_RUNTIME_DIR="$scratch/runtime"
+# shellcheck source=openbox_session.sh
+. "$(dirname "$0")/openbox_session.sh"
 want_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
-
-# Waits up to 30 s for a command to succeed: a loaded machine (a CI runner
-# with two cores, or builds beside the tests) can take seconds to start
-# openbox or map a window.
-wait_for() {
-  for _ in $(seq 300); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 failed=0
 for size in 1280x800 1024x768; do
-  # The server picks a free display itself and writes its number to fd 3,
-  # into a file of this size's own: the previous server's number must not be
-  # taken for it before it has written its own.
-  Xvfb -displayfd 3 -screen 0 "${size}x24" -nolisten tcp 3>"$scratch/display-$size" 2>/dev/null &
-  server=$!
-  wait_for test -s "$scratch/display-$size" || { echo "FAIL: Xvfb did not start"; exit 1; }
-  export DISPLAY=":$(cat "$scratch/display-$size")"
-  openbox >/dev/null 2>&1 &
-  wm=$!
-  wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-    { echo "FAIL: openbox did not start"; exit 1; }
+  start_openbox "$size"
 
   QT_QPA_PLATFORM=xcb "$program" 2>/dev/null &
   pid=$!
@@ -77,8 +48,7 @@ for size in 1280x800 1024x768; do
     echo "FAIL: WM_CLASS class is '$class', the desktop entry's StartupWMClass '$want_class'"
     failed=1
   fi
-  cleanup
-  pid="" wm="" server=""
+  stop_session
 done
 [ "$failed" -eq 0 ] && echo "the frame was centred and WM_CLASS matched the desktop entry"
 exit "$failed"

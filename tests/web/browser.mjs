@@ -1,15 +1,18 @@
-// Shared by the browser tests and the scripts beside them: starting Debian's
-// Chromium headless through playwright-core, opening tovel.html, typing into
-// its fields and pressing its buttons as a user does.
+// Shared by the browser tests and the scripts beside them: opening
+// tovel.html in one of the three engines (tests/web/engines.mjs), typing
+// into its fields and pressing its buttons as a user does, and the
+// commands built for the build machine that the page is compared with.
 import { spawn } from 'node:child_process';
-import { createRequire } from 'node:module';
-import { join } from 'node:path';
-import { env, getuid } from 'node:process';
+import { env } from 'node:process';
 import { pathToFileURL } from 'node:url';
+
+import { launchEngine } from './engines.mjs';
 
 function required(name) {
   const value = env[name];
-  if (!value) throw new Error(`${name} is not set (CTest sets it; see tests/web/CMakeLists.txt)`);
+  if (!value) {
+    throw new Error(`${name} is not set (CTest sets it; see tests/web/CMakeLists.txt)`);
+  }
   return value;
 }
 
@@ -19,98 +22,125 @@ export const pageUrl = () => pathToFileURL(pagePath()).href;
 // The ids of the six edits, in template order.
 export const kFieldIds = [1000, 1001, 1002, 1003, 1004, 1007];
 
-const chromium = () =>
-  createRequire(join(required('TOVEL_NODE_MODULES'), 'index.js'))('playwright-core').chromium;
-const executable = () => env.TOVEL_CHROMIUM || '/usr/bin/chromium';
-// Chromium's sandbox cannot start as root.
-const sandboxArgs = () => (getuid?.() === 0 ? ['--no-sandbox'] : []);
+// The engine the tests run in: TOVEL_ENGINE, Chromium by default.
+export const engineName = () => env.TOVEL_ENGINE || 'chromium';
+export const launchBrowser = () => launchEngine(engineName());
 
-export async function launchBrowser() {
-  return chromium().launch({ executablePath: executable(), args: sandboxArgs() });
+// A new tab of the engine (nothing shared with other tests) with the page
+// loaded and ready for the first press; collects what the page throws.
+export async function openCalculator(engine, { url = pageUrl(), ...size } = {}) {
+  const tab = await engine.newTab(size);
+  // The tab held another page first, as a tab a user opens the file in.
+  await tab.goto('about:blank');
+  await tab.goto(url);
+  await watchErrors(tab);
+  await waitReady(tab);
+  return tab;
 }
 
-// Chromium started on url, as a user opens a file: the page is the first and
-// only entry of its tab's history. Returns the browser (connected over the
-// DevTools protocol), that tab, and a function that ends it all.
-export async function launchOnPage(url, profile) {
-  const child = spawn(executable(), ['--headless', ...sandboxArgs(), '--remote-debugging-port=0',
-                                     `--user-data-dir=${profile}`, url],
-                      { stdio: ['ignore', 'ignore', 'pipe'] });
-  const exited = new Promise((resolve) => child.on('exit', resolve));
-  const endpoint = await new Promise((resolve, reject) => {
-    let text = '';
-    child.stderr.on('data', (chunk) => {
-      text += chunk;
-      const found = text.match(/ws:\/\/\S+/);
-      if (found) resolve(found[0]);
+// Errors thrown in the page from now on, for pageErrors() to return; and,
+// for tests that press inside the page, tovelPressed(counter, press): runs
+// press() and resolves once the page's counter ("completed", "schedules")
+// has gone up and the page is ready again.
+async function watchErrors(tab) {
+  await tab.evaluate(() => {
+    window.tovelErrors = [];
+    addEventListener('error', (event) => window.tovelErrors.push(String(event.message)));
+    addEventListener('unhandledrejection', (event) => window.tovelErrors.push(
+      String(event.reason?.message ?? event.reason)));
+    const root = document.documentElement;
+    window.tovelPressed = (counter, press) => new Promise((resolve) => {
+      const before = Number(root.dataset[counter] ?? 0);
+      press();
+      const check = () => {
+        if (Number(root.dataset[counter] ?? 0) > before && root.dataset.state === 'ready') {
+          resolve();
+        } else {
+          setTimeout(check, 0);
+        }
+      };
+      check();
     });
-    child.on('exit', () => reject(new Error(`chromium ended early: ${text}`)));
   });
-  const browser = await chromium().connectOverCDP(endpoint);
-  // Returns once the browser has ended (and stopped writing to its profile).
-  const end = async () => {
-    await browser.close().catch(() => {});
-    if (child.exitCode === null && child.signalCode === null) child.kill();
-    await exited;
-  };
-  const context = browser.contexts()[0];
-  const page = context.pages().find((p) => p.url() === url) ??
-               await context.waitForEvent('page', { predicate: (p) => p.url() === url });
-  return { browser, page, end };
 }
 
-// A new browser context (nothing shared with other tests) with the page
-// loaded and ready for the first press; records every request it makes.
-export async function openCalculator(browser, { url = pageUrl(), viewport, ...options } = {}) {
-  const context = await browser.newContext({ viewport: viewport ?? { width: 800, height: 500 },
-                                             ...options });
-  const page = await context.newPage();
-  const requests = [];
-  context.on('request', (request) => requests.push(request.url()));
-  const errors = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  await page.goto(url);
-  await waitReady(page);
-  return { context, page, requests, errors };
+export async function pageErrors(tab) {
+  return tab.evaluate(() => window.tovelErrors ?? []);
 }
 
-export async function waitReady(page) {
-  await page.waitForSelector('html[data-state="ready"]', { state: 'attached' });
+export async function reloadCalculator(tab) {
+  await tab.reload();
+  await watchErrors(tab);
+  await waitReady(tab);
 }
 
-export const field = (page, id) => page.locator(`#control-${id}`);
+export async function waitReady(tab) {
+  await tab.waitFor(() => document.documentElement.dataset.state === 'ready');
+}
+
+export async function state(tab) {
+  return tab.evaluate(() => document.documentElement.dataset.state);
+}
+
+export const controlSelector = (id) => `#control-${id}`;
 
 // Replaces a field's text by typing it, as a user does.
-export async function typeInto(page, id, text) {
-  const edit = field(page, id);
-  await edit.click();
-  await edit.press('Control+A');
-  await edit.press('Delete');
-  if (text) await page.keyboard.insertText(text);
+export async function typeInto(tab, id, text) {
+  await tab.click(controlSelector(id));
+  await tab.press('Control+A');
+  await tab.press('Delete');
+  if (text) {
+    await tab.insertText(text);
+  }
+}
+
+export async function fieldValue(tab, id) {
+  return tab.evaluate((i) => document.getElementById(`control-${i}`).value, id);
 }
 
 // Presses a button with the mouse and waits for its command to complete.
-export async function pressButton(page, id) {
-  const before = await completed(page);
-  await page.locator(`#control-${id}`).click();
-  await waitCompleted(page, before + 1);
+export async function pressButton(tab, id) {
+  const before = await completed(tab);
+  await tab.click(controlSelector(id));
+  await waitCompleted(tab, before + 1);
 }
 
-export async function completed(page) {
-  return page.evaluate(() => Number(document.documentElement.dataset.completed ?? 0));
+export async function completed(tab) {
+  return tab.evaluate(() => Number(document.documentElement.dataset.completed ?? 0));
 }
 
-export async function waitCompleted(page, count, timeout = 120000) {
-  await page.waitForFunction(
+export async function waitCompleted(tab, count, timeout = 120000) {
+  await tab.waitFor(
     (n) => Number(document.documentElement.dataset.completed ?? 0) >= n &&
            document.documentElement.dataset.state === 'ready',
-    count, { timeout });
+    count, timeout);
 }
 
 // The six edits' texts, by id.
-export async function fieldTexts(page) {
-  return page.evaluate((ids) => Object.fromEntries(
+export async function fieldTexts(tab) {
+  return tab.evaluate((ids) => Object.fromEntries(
     ids.map((id) => [id, document.getElementById(`control-${id}`).value])), kFieldIds);
+}
+
+// Puts the texts into the fields as a paste would (one input event each),
+// the read-only total included, which the native run also starts from.
+export async function setFields(tab, fields) {
+  await tab.evaluate(({ ids, texts }) => {
+    for (const id of ids) {
+      const edit = document.getElementById(`control-${id}`);
+      edit.value = texts[id] ?? '';
+      edit.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
+    }
+  }, { ids: kFieldIds, texts: fields });
+}
+
+// The id of the focused control of the dialog, or 0.
+export async function focusedId(tab) {
+  return tab.evaluate(() => Number(document.activeElement?.dataset.controlId ?? 0));
+}
+
+export async function focusedDomId(tab) {
+  return tab.evaluate(() => document.activeElement?.id ?? '');
 }
 
 // Runs the commands built for the build machine over field sets: each
@@ -124,7 +154,9 @@ export async function nativeCommands(sets) {
   child.stdout.on('data', (chunk) => chunks.push(chunk));
   const status = new Promise((resolve) => child.on('close', resolve));
   child.stdin.end(input);
-  if ((await status) !== 0) throw new Error(`${program} failed`);
+  if ((await status) !== 0) {
+    throw new Error(`${program} failed`);
+  }
   const lines = Buffer.concat(chunks).toString('utf8').split('\n');
   return sets.map((_, i) => {
     const texts = lines[i].split('\t');

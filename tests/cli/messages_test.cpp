@@ -1,0 +1,63 @@
+// The help as the tables make it: every line fits a terminal of 80 columns
+// in both languages, each command's synopsis shows the options it takes
+// (--format for count and rate, which an earlier help left out), and every
+// rounding preset of the plan has its help.
+#include "cli/messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "cli/options.h"
+#include "cli/utf8.h"
+#include "plan/rounding.h"
+
+namespace tovel::cli {
+namespace {
+
+TEST(MessagesTest, HelpFitsEightyColumns) {
+  for (const Language language : {Language::kEnglish, Language::kJapanese}) {
+    const std::string help = HelpText(language);
+    std::size_t start = 0;
+    int line = 1;
+    for (std::size_t end = help.find('\n'); end != std::string::npos;
+         start = end + 1, end = help.find('\n', start), ++line) {
+      const std::string text = help.substr(start, end - start);
+      EXPECT_LE(DisplayWidth(text), 79u) << "line " << line << ": " << text;
+      EXPECT_TRUE(text.empty() || text.back() != ' ') << "line " << line << ": " << text;
+    }
+  }
+}
+
+TEST(MessagesTest, SynopsesShowTheOptionsOfEachCommand) {
+  const std::string help = HelpText(Language::kEnglish);
+  const std::string synopses = help.substr(0, help.find("\n\n"));
+  EXPECT_EQ(synopses,
+            "Usage: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]\n"
+            "       tovel-calc principal INSTALMENT RATE PER-YEAR COUNT [--json]\n"
+            "       tovel-calc schedule PRINCIPAL RATE PER-YEAR COUNT [options]\n"
+            "       tovel-calc count PRINCIPAL RATE PER-YEAR INSTALMENT [--rounding R]\n"
+            "                  [--format table|csv|json]\n"
+            "       tovel-calc rate PRINCIPAL INSTALMENT PER-YEAR COUNT [--rounding R]\n"
+            "                  [--format table|csv|json]\n"
+            "       tovel-calc borrow INCOME RATE PER-YEAR COUNT [options]\n"
+            "       tovel-calc --help | --version");
+  // Every option has its help, under the name it is given by.
+  for (const OptionSpec& o : Options()) {
+    EXPECT_NE(help.find("\n  " + std::string(o.short_name.empty() ? o.name : o.short_name)),
+              std::string::npos)
+        << o.name;
+  }
+}
+
+TEST(MessagesTest, EveryPresetHasItsHelp) {
+  for (const plan::Preset& p : plan::Presets()) {
+    EXPECT_TRUE(PresetHelp(p.name).has_value()) << p.name;
+    EXPECT_NE(HelpText(Language::kJapanese).find("\n      " + std::string(p.name) + " "),
+              std::string::npos)
+        << p.name;
+  }
+}
+
+}  // namespace
+}  // namespace tovel::cli

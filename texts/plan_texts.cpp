@@ -1,0 +1,394 @@
+#include "texts/plan_texts.h"
+
+#include <cstddef>
+
+namespace tovel::texts {
+namespace {
+
+constexpr PlanTextRow kRows[] = {
+    {PlanText::kPrincipalNotWholeHundredths, "principal-not-whole-hundredths",
+     "{principal}: {rounding} {policy} needs a whole number of hundredths from 0 to "
+     "90071992547409.92",
+     "{principal}: {rounding} {policy} には 0 から 90071992547409.92 までの 0.01 単位の金額が"
+     "必要です"},
+    {PlanText::kPrincipalNotWholeYen, "principal-not-whole-yen",
+     "{principal}: {rounding} {policy} needs a whole number of yen from 0 to 9007199254740992 "
+     "(2^53)",
+     "{principal}: {rounding} {policy} には 0 から 9007199254740992 (2^53) までの円単位の整数が"
+     "必要です"},
+    {PlanText::kRateNegative, "rate-negative",
+     "{rate}: {rounding} {policy} needs a rate of 0 or more",
+     "{rate}: {rounding} {policy} には 0 以上の年利が必要です"},
+    {PlanText::kRateTooPreciseHundredths, "rate-too-precise-hundredths",
+     "{rate}: too large or too many digits to compute {rounding} {policy} interest exactly",
+     "{rate}: 大きすぎるか桁数が多すぎるため、{rounding} {policy} の利息を正確に計算できません"},
+    {PlanText::kRateTooPreciseYen, "rate-too-precise-yen",
+     "{rate}: too large or too many digits to compute {rounding} {policy} interest exactly in yen",
+     "{rate}: 大きすぎるか桁数が多すぎるため、{rounding} {policy} の利息を円単位で正確に計算"
+     "できません"},
+    {PlanText::kNotFinite, "not-finite",
+     "no schedule: the instalment for these arguments is not a finite amount",
+     "返済予定表を作れません: この条件の1回あたり返済額は有限の金額ではありません"},
+    {PlanText::kNotFiniteAmount, "not-finite-amount",
+     "no schedule: the instalment for these arguments is {amount}, not a finite amount",
+     "返済予定表を作れません: この条件の1回あたり返済額は {amount} で、有限の金額ではありません"},
+    {PlanText::kInterestNotCoveredStated, "interest-not-covered-stated",
+     "no {policy} schedule: the instalment given does not cover the first period's interest, so "
+     "the balance would grow",
+     "{policy} の返済予定表を作れません: 指定した返済額が初回の利息に届かず、残高が増えて"
+     "いきます"},
+    {PlanText::kInterestNotCoveredYenFloor, "interest-not-covered-yen-floor",
+     "no yen-floor schedule: the instalment truncated to the yen does not cover the first "
+     "period's interest, so the balance would grow",
+     "yen-floor の返済予定表を作れません: 円未満を切り捨てた返済額が初回の利息に届かず、残高が"
+     "増えていきます"},
+    {PlanText::kInterestNotCoveredRounded, "interest-not-covered-rounded",
+     "no {policy} schedule: the rounded instalment does not cover the first period's interest, "
+     "so the balance would grow",
+     "{policy} の返済予定表を作れません: 丸めた返済額が初回の利息に届かず、残高が増えていき"
+     "ます"},
+    {PlanText::kTooLargeHundredths, "too-large-hundredths",
+     "no {policy} schedule: its amounts would exceed 90071992547409.92, the most that is kept "
+     "exactly in hundredths",
+     "{policy} の返済予定表を作れません: 金額が 90071992547409.92 を超え、正確に扱えません"},
+    {PlanText::kTooLargeYen, "too-large-yen",
+     "no {policy} schedule: its amounts would exceed 9007199254740992 yen (2^53), the most that "
+     "is kept exactly",
+     "{policy} の返済予定表を作れません: 金額が 9007199254740992 円 (2^53) を超え、正確に"
+     "扱えません"},
+    {PlanText::kInstallmentNotValid, "instalment-not-valid",
+     "{instalment}: needs a finite amount of 0 or more",
+     "{instalment}: 0 以上の有限の金額が必要です"},
+    {PlanText::kBonusNeedsMonthly, "bonus-needs-monthly",
+     "bonus repayments need monthly repayments (PER-YEAR 12)",
+     "ボーナス返済には毎月の返済 (PER-YEAR 12) が必要です"},
+    {PlanText::kBonusTooLarge, "bonus-too-large", "the bonus part would exceed the principal",
+     "ボーナス返済分が元金を超えます"},
+    {PlanText::kBonusWithPrepayment, "bonus-with-prepayment",
+     "bonus repayments and prepayments cannot be used together",
+     "ボーナス返済と繰上返済は一緒に使えません"},
+    {PlanText::kNeedsRoundedInterest, "needs-rounded-interest",
+     "bonus repayments and prepayments need a rounding of the interest, such as --rounding "
+     "yen-floor",
+     "ボーナス返済と繰上返済には利息を丸める方式 (--rounding yen-floor など) が必要です"},
+    {PlanText::kCountNeverRepaid, "count-never-repaid",
+     "no count: the instalment does not exceed the first period's interest ({interest}), so it "
+     "never repays the principal",
+     "返済回数がありません: 返済額が初回の利息 {interest} を超えず、元金が減りません"},
+    {PlanText::kCountTooMany, "count-too-many",
+     "no count: it would take more than 2147483646 repayments",
+     "返済回数がありません: 2147483646 回を超えます"},
+    {PlanText::kRateNotFinite, "rate-not-finite",
+     "no rate: the principal and the instalment must be finite amounts",
+     "金利がありません: 元金と返済額は有限の金額でなければなりません"},
+    {PlanText::kRateNegativeAmount, "rate-negative-amount",
+     "no rate: the principal and the instalment must be 0 or more",
+     "金利がありません: 元金と返済額は 0 以上でなければなりません"},
+    {PlanText::kRateBelowZeroRate, "rate-below-zero-rate",
+     "no rate: the instalment is below {zero}, the instalment at rate 0 (PRINCIPAL / COUNT), so "
+     "no rate of 0 or more gives it",
+     "金利がありません: 返済額が金利 0 のときの返済額 {zero} (元金 / 回数) より小さく、0 以上の"
+     "金利では返済額になりません"},
+    {PlanText::kRateTooHigh, "rate-too-high",
+     "no rate: no finite rate gives an instalment this large",
+     "金利がありません: 有限の金利ではこの返済額になりません"},
+    {PlanText::kRateTooLarge, "rate-too-large", "no rate: instalments above 1e15 are not answered",
+     "金利がありません: 1e15 を超える返済額の金利は求めません"},
+    {PlanText::kRateNearestTooLarge, "rate-nearest-too-large",
+     "no rate: no rate gives exactly {given}, and the nearest instalment above it is above 1e15, "
+     "where rates are not answered",
+     "金利がありません: 返済額がちょうど {given} になる金利はなく、これより上で最も近い返済額は "
+     "1e15 を超えるため求めません"},
+    {PlanText::kRateInexact, "rate-inexact",
+     "no rate gives exactly {given}; at this rate the instalment is {printed}, the nearest above "
+     "it",
+     "返済額がちょうど {given} になる金利はありません: この金利では {printed} です (これより上で"
+     "最も近い返済額)"},
+    {PlanText::kNoteEndsEarly, "note-ends-early", "The schedule ends with row {rows} of {count}.",
+     "{count} 回のところ、{rows} 回目で返済が終わります。"},
+    {PlanText::kNoteNeverRepays, "note-never-repays",
+     "The instalment does not exceed the interest: the principal is repaid only by the last row.",
+     "返済額が利息を超えないため元金が減らず、最終回で元金をすべて返済します。"},
+    {PlanText::kNoteBalanceLeft, "note-balance-left", "Balance left after the last row: {amount}",
+     "最終回の後の残高: {amount}"},
+    {PlanText::kNoteInterestSaved, "note-interest-saved", "Interest saved by prepayments: {amount}",
+     "繰上返済で減った利息: {amount}"},
+    {PlanText::kHeadingNumber, "heading-number", "No.", "回"},
+    {PlanText::kHeadingInstallment, "heading-instalment", "Instalment", "返済額"},
+    {PlanText::kHeadingInterest, "heading-interest", "Interest", "利息"},
+    {PlanText::kHeadingPrincipal, "heading-principal", "Principal", "元金"},
+    {PlanText::kHeadingBalance, "heading-balance", "Balance", "残高"},
+    {PlanText::kHeadingTotal, "heading-total", "Total", "合計"},
+    {PlanText::kHeadingBonus, "heading-bonus", "Bonus", "ボーナス"},
+    {PlanText::kHeadingPrepaid, "heading-prepaid", "Prepaid", "繰上返済"},
+    {PlanText::kBorrowIncomeNotPositive, "borrow-income-not-positive",
+     "{income}: needs an income above 0", "{income}: 0 より大きい年収が必要です"},
+    {PlanText::kBorrowIncomeTooLarge, "borrow-income-too-large",
+     "{income}: needs an income of at most 9007199254740992 yen (2^53), the most that is kept "
+     "exactly",
+     "{income}: 年収は正確に扱える 9007199254740992 円 (2^53) 以下でなければなりません"},
+    {PlanText::kBorrowRatioNotAbove0, "borrow-ratio-not-above-0",
+     "{ratio}: needs a repayment-to-income ratio above 0 %",
+     "{ratio}: 0 % より大きい返済負担率が必要です"},
+    {PlanText::kBorrowRatioAbove100, "borrow-ratio-above-100",
+     "{ratio}: needs a repayment-to-income ratio of at most 100 %",
+     "{ratio}: 返済負担率は 100 % 以下でなければなりません"},
+    {PlanText::kBorrowRateNegative, "borrow-rate-negative",
+     "{rate}: needs a screening rate of 0 or more", "{rate}: 0 以上の審査金利が必要です"},
+    {PlanText::kBorrowRateNotFinite, "borrow-rate-not-finite",
+     "{rate}: the rate is out of range (too large to compute with)",
+     "{rate}: 金利が範囲外です (計算できないほど大きい値)"},
+    {PlanText::kBorrowOtherNegative, "borrow-other-negative",
+     "{other}: needs other loans' repayments of 0 or more a year",
+     "{other}: ほかの借入の年間返済額は 0 以上でなければなりません"},
+    {PlanText::kBorrowNothingLeft, "borrow-nothing-left",
+     "nothing to borrow: the other loans' repayments take all of the {allowed} a year that a "
+     "ratio of {percent} % allows",
+     "借入可能額はありません: 返済負担率 {percent} % で返済できる年 {allowed} を、ほかの借入の"
+     "返済がすべて使います"},
+    {PlanText::kBorrowBelowOneYen, "borrow-below-one-yen",
+     "nothing to borrow: the {yearly} a year left for this loan is less than 1 yen a repayment",
+     "借入可能額はありません: この借入に充てられる年 {yearly} は、1回あたり 1 円に届きません"},
+    {PlanText::kBorrowNotFinite, "borrow-not-finite",
+     "no borrowable amount: the principal for these arguments is {amount}, not a finite amount",
+     "借入可能額を求められません: この条件の元金は {amount} で、有限の金額ではありません"},
+    {PlanText::kBorrowTooLarge, "borrow-too-large",
+     "no borrowable amount: the principal {amount} is above 9007199254740992 yen (2^53), the "
+     "most that is kept exactly",
+     "借入可能額を求められません: 元金 {amount} が 9007199254740992 円 (2^53) を超え、正確に"
+     "扱えません"},
+    {PlanText::kBorrowLabelRatio, "borrow-label-ratio", "Ratio (%)", "返済負担率 (%)"},
+    {PlanText::kBorrowLabelYearly, "borrow-label-yearly", "Repayments a year", "年間返済額"},
+    {PlanText::kBorrowLabelInstallment, "borrow-label-instalment", "Instalment", "1回あたり返済額"},
+    {PlanText::kBorrowLabelPrincipal, "borrow-label-principal", "Principal", "元金"},
+    {PlanText::kBorrowLabelBorrowable, "borrow-label-borrowable",
+     "Borrowable (in units of {unit} yen)", "借入可能額 ({unit} 円単位)"},
+    {PlanText::kInstallmentNotRounded, "instalment-not-rounded",
+     "no {policy} schedule: an interest rounded to a unit needs the instalment rounded too "
+     "({rounding} instalment=none would leave fractions of that unit in every balance)",
+     "{policy} の返済予定表を作れません: 利息を単位に丸めるときは返済額も丸める必要があります "
+     "({rounding} instalment=none では残高に単位未満の端数が残ります)"},
+    {PlanText::kInstallmentWithEqualPrincipal, "instalment-with-equal-principal",
+     "{instalment}: an instalment can be stated for level repayments only, not for equal "
+     "principal parts",
+     "{instalment}: 返済額を指定できるのは元利均等返済だけで、元金均等返済では指定できません"},
+    {PlanText::kBonusNotValid, "bonus-not-valid",
+     "the bonus needs a share above 0 and at most 100 or a bonus instalment above 0, and two "
+     "different months from 1 to 12",
+     "ボーナス返済には 0 より大きく 100 以下の割合か 0 より大きいボーナス返済額と、1 から 12 "
+     "までの異なる2つの月が必要です"},
+    {PlanText::kBonusNoRows, "bonus-no-rows",
+     "no bonus repayments: none of the {count} repayments falls in a bonus month",
+     "ボーナス返済がありません: {count} 回の返済のどれもボーナス月に当たりません"},
+    {PlanText::kBonusNone, "bonus-none",
+     "no bonus repayments: the bonus part of the principal rounds down to nothing",
+     "ボーナス返済がありません: 元金のボーナス返済分が切り捨てで 0 になります"},
+    {PlanText::kPrepaymentNotValid, "prepayment-not-valid",
+     "{prepayment}: needs a row of 1 or more and an amount above 0",
+     "{prepayment}: 1 以上の回と 0 より大きい金額が必要です"},
+    {PlanText::kPrepaymentAfterEnd, "prepayment-after-end",
+     "{prepayment}: row {row} is not before the last repayment, row {count}, which repays the "
+     "whole balance itself",
+     "{prepayment}: {row} 回目は最終回 ({count} 回目) より前ではありません。最終回で残高は"
+     "すべて返済されます"},
+    {PlanText::kPrepaymentBelowUnit, "prepayment-below-unit",
+     "{prepayment}: the amount is below {unit}, the schedule's smallest amount, so nothing would "
+     "be paid",
+     "{prepayment}: 金額が返済予定表の最小単位 {unit} 未満のため、何も返済されません"},
+    {PlanText::kNotePrepaymentsCostInterest, "note-prepayments-cost-interest",
+     "The prepayments cost more interest than they save: the lowered instalment's rounding adds "
+     "more than the lump sums take off.",
+     "繰上返済で利息がかえって増えます: 引き下げた返済額の丸めによる増加が、繰上返済による減少を"
+     "上回ります。"},
+    {PlanText::kNotePrepaymentsNotPaid, "note-prepayments-not-paid",
+     "Prepayments not paid: {prepayments}, from row {row} on, where the balance was already "
+     "repaid.",
+     "行われない繰上返済: {row} 回目以降の {prepayments} 件 (残高はすでに返済済みです)。"},
+    {PlanText::kNoteInexactFromRow, "note-inexact-from-row",
+     "From row {row} on, the rows no longer carry cents: an amount is half a cent or more from "
+     "exact arithmetic on the same instalment and rate.",
+     "{row} 回目以降は銭 (0.01) まで正しくありません: 同じ返済額と金利の正確な計算と 0.005 以上"
+     "違う金額があります。"},
+};
+
+// The rows stand in the order of PlanText, so that a key is its own index.
+constexpr bool InKeyOrder() {
+  for (std::size_t k = 0; k < std::size(kRows); ++k) {
+    if (static_cast<std::size_t>(kRows[k].text) != k) {
+      return false;
+    }
+  }
+  return true;
+}
+static_assert(InKeyOrder());
+static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kNoteInexactFromRow) + 1);
+
+bool IsNameCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || c == '_';
+}
+
+}  // namespace
+
+std::span<const PlanTextRow> PlanTexts() {
+  return kRows;
+}
+
+std::string_view Template(PlanText text, Language language) {
+  const PlanTextRow& row = kRows[static_cast<std::size_t>(text)];
+  return language == Language::kJapanese ? row.japanese : row.english;
+}
+
+std::string Fill(std::string_view text, std::initializer_list<Value> values) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t open = text.find('{', at);
+    if (open == std::string_view::npos) {
+      break;
+    }
+    std::size_t close = open + 1;
+    while (close < text.size() && IsNameCharacter(text[close])) {
+      ++close;
+    }
+    out.append(text.substr(at, open - at));
+    at = open + 1;
+    const Value* value = nullptr;
+    if (close < text.size() && text[close] == '}') {
+      const std::string_view name = text.substr(open + 1, close - open - 1);
+      for (const Value& v : values) {
+        if (v.name == name) {
+          value = &v;
+        }
+      }
+    }
+    if (value != nullptr) {
+      out.append(value->text);
+      at = close + 1;
+    } else {
+      out += '{';
+    }
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+std::string Fill(PlanText text, Language language, std::initializer_list<Value> values) {
+  return Fill(Template(text, language), values);
+}
+
+PlanText PlanProblemText(plan::PlanProblem problem, const PlanContext& context) {
+  const bool hundredths = context.policy.minor_unit() == 1;
+  switch (problem) {
+    case plan::PlanProblem::kPrincipalNotWhole:
+      return hundredths ? PlanText::kPrincipalNotWholeHundredths : PlanText::kPrincipalNotWholeYen;
+    case plan::PlanProblem::kRateNegative:
+      return PlanText::kRateNegative;
+    case plan::PlanProblem::kRateTooPrecise:
+      return hundredths ? PlanText::kRateTooPreciseHundredths : PlanText::kRateTooPreciseYen;
+    case plan::PlanProblem::kNotFinite:
+      return context.policy.integral() ? PlanText::kNotFinite : PlanText::kNotFiniteAmount;
+    case plan::PlanProblem::kInterestNotCovered:
+      if (context.stated) {
+        return PlanText::kInterestNotCoveredStated;
+      }
+      return context.policy_name == "yen-floor" ? PlanText::kInterestNotCoveredYenFloor
+                                                : PlanText::kInterestNotCoveredRounded;
+    case plan::PlanProblem::kTooLarge:
+      return hundredths ? PlanText::kTooLargeHundredths : PlanText::kTooLargeYen;
+    case plan::PlanProblem::kInstallmentNotValid:
+      return PlanText::kInstallmentNotValid;
+    case plan::PlanProblem::kBonusNeedsMonthly:
+      return PlanText::kBonusNeedsMonthly;
+    case plan::PlanProblem::kBonusTooLarge:
+      return PlanText::kBonusTooLarge;
+    case plan::PlanProblem::kBonusWithPrepayment:
+      return PlanText::kBonusWithPrepayment;
+    case plan::PlanProblem::kNeedsRoundedInterest:
+      return PlanText::kNeedsRoundedInterest;
+    case plan::PlanProblem::kInstallmentNotRounded:
+      return PlanText::kInstallmentNotRounded;
+    case plan::PlanProblem::kInstallmentWithEqualPrincipal:
+      return PlanText::kInstallmentWithEqualPrincipal;
+    case plan::PlanProblem::kBonusNotValid:
+      return PlanText::kBonusNotValid;
+    case plan::PlanProblem::kBonusNoRows:
+      return PlanText::kBonusNoRows;
+    case plan::PlanProblem::kBonusNone:
+      return PlanText::kBonusNone;
+    case plan::PlanProblem::kPrepaymentNotValid:
+      return PlanText::kPrepaymentNotValid;
+    case plan::PlanProblem::kPrepaymentAfterEnd:
+      return PlanText::kPrepaymentAfterEnd;
+    case plan::PlanProblem::kPrepaymentBelowUnit:
+      return PlanText::kPrepaymentBelowUnit;
+  }
+  return PlanText::kNotFinite;
+}
+
+std::optional<PlanText> CountProblemText(plan::CountProblem problem) {
+  switch (problem) {
+    case plan::CountProblem::kNeverRepaid:
+      return PlanText::kCountNeverRepaid;
+    case plan::CountProblem::kTooMany:
+      return PlanText::kCountTooMany;
+    case plan::CountProblem::kNone:
+    case plan::CountProblem::kPlan:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<PlanText> RateProblemText(plan::RateProblem problem) {
+  switch (problem) {
+    case plan::RateProblem::kNotFinite:
+      return PlanText::kRateNotFinite;
+    case plan::RateProblem::kNegative:
+      return PlanText::kRateNegativeAmount;
+    case plan::RateProblem::kBelowZeroRate:
+      return PlanText::kRateBelowZeroRate;
+    case plan::RateProblem::kTooHigh:
+      return PlanText::kRateTooHigh;
+    case plan::RateProblem::kTooLarge:
+      return PlanText::kRateTooLarge;
+    case plan::RateProblem::kNearestTooLarge:
+      return PlanText::kRateNearestTooLarge;
+    case plan::RateProblem::kNone:
+      break;
+  }
+  return std::nullopt;
+}
+
+std::optional<PlanText> BorrowProblemText(plan::BorrowProblem problem) {
+  using plan::BorrowProblem;
+  switch (problem) {
+    case BorrowProblem::kIncomeNotPositive:
+      return PlanText::kBorrowIncomeNotPositive;
+    case BorrowProblem::kIncomeTooLarge:
+      return PlanText::kBorrowIncomeTooLarge;
+    case BorrowProblem::kRatioNotAbove0:
+      return PlanText::kBorrowRatioNotAbove0;
+    case BorrowProblem::kRatioAbove100:
+      return PlanText::kBorrowRatioAbove100;
+    case BorrowProblem::kRateNegative:
+      return PlanText::kBorrowRateNegative;
+    case BorrowProblem::kRateNotFinite:
+      return PlanText::kBorrowRateNotFinite;
+    case BorrowProblem::kOtherNegative:
+      return PlanText::kBorrowOtherNegative;
+    case BorrowProblem::kNothingLeft:
+      return PlanText::kBorrowNothingLeft;
+    case BorrowProblem::kBelowOneYen:
+      return PlanText::kBorrowBelowOneYen;
+    case BorrowProblem::kNotFinite:
+      return PlanText::kBorrowNotFinite;
+    case BorrowProblem::kTooLarge:
+      return PlanText::kBorrowTooLarge;
+    case BorrowProblem::kNone:
+    case BorrowProblem::kText:
+      break;
+  }
+  return std::nullopt;
+}
+
+}  // namespace tovel::texts

@@ -1,0 +1,162 @@
+// What a front end tells people about a repayment plan, in English and
+// Japanese: why a schedule, a count or a rate cannot be given, the notes of
+// a schedule's summary, and the headings of its table. One table for every
+// front end (tovel-calc, the page), so that their texts cannot drift apart.
+//
+// Each text is a template in UTF-8 in which {name} stands for a value the
+// caller fills in (Fill). The values a template takes are listed with its
+// key below. Some name a thing the way the caller's own interface does:
+//   {principal}, {rate}  the principal and the rate ("PRINCIPAL", "元金 (PRINCIPAL)")
+//   {instalment}         a stated instalment ("option --instalment")
+//   {rounding}           the setting that chooses the rounding ("--rounding")
+//   {policy}             the rounding as it was chosen ("yen-floor")
+//   {prepayment}         one stated prepayment ("option --prepay 12:0.5")
+//   {income}, {ratio}, {other}  the inputs of a borrowable amount
+//                        ("INCOME", "option --ratio", "option --other-repayments")
+// the others are amounts, counts and percentages as the program writes them.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "plan/answers.h"
+#include "plan/borrow.h"
+#include "plan/rounding.h"
+#include "plan/schedule.h"
+#include "texts/language.h"
+
+namespace tovel::texts {
+
+enum class PlanText {
+  // A schedule that cannot be made (plan::PlanProblem). Where the integers
+  // work in hundredths or in whole yen, the text says which.
+  kPrincipalNotWholeHundredths,  // {principal} {rounding} {policy}
+  kPrincipalNotWholeYen,         // {principal} {rounding} {policy}
+  kRateNegative,                 // {rate} {rounding} {policy}
+  kRateTooPreciseHundredths,     // {rate} {rounding} {policy}
+  kRateTooPreciseYen,            // {rate} {rounding} {policy}
+  kNotFinite,                    //
+  kNotFiniteAmount,              // {amount}: the instalment as written
+  kInterestNotCoveredStated,     // {policy}
+  kInterestNotCoveredYenFloor,   //
+  kInterestNotCoveredRounded,    // {policy}
+  kTooLargeHundredths,           // {policy}
+  kTooLargeYen,                  // {policy}
+  kInstallmentNotValid,          // {instalment}
+  kBonusNeedsMonthly,
+  kBonusTooLarge,
+  kBonusWithPrepayment,
+  kNeedsRoundedInterest,
+  // A count that does not exist (plan::CountProblem).
+  kCountNeverRepaid,  // {interest}: the first period's interest
+  kCountTooMany,
+  // A rate that does not exist (plan::RateProblem), and one that does not
+  // give the instalment exactly.
+  kRateNotFinite,
+  kRateNegativeAmount,
+  kRateBelowZeroRate,    // {zero}: the instalment at rate 0
+  kRateTooHigh,          //
+  kRateTooLarge,         //
+  kRateNearestTooLarge,  // {given}: the instalment asked for
+  kRateInexact,          // {given}, {printed}: the instalment at the rate found
+  // The notes after a schedule's totals, one line each.
+  kNoteEndsEarly,      // {rows} {count}
+  kNoteNeverRepays,    //
+  kNoteBalanceLeft,    // {amount}
+  kNoteInterestSaved,  // {amount}
+  // The headings of a schedule's table, and the label of its totals.
+  kHeadingNumber,
+  kHeadingInstallment,
+  kHeadingInterest,
+  kHeadingPrincipal,
+  kHeadingBalance,
+  kHeadingTotal,
+  kHeadingBonus,
+  kHeadingPrepaid,
+  // A borrowable amount that does not exist (plan::BorrowProblem).
+  kBorrowIncomeNotPositive,  // {income}
+  kBorrowIncomeTooLarge,     // {income}
+  kBorrowRatioNotAbove0,     // {ratio}
+  kBorrowRatioAbove100,      // {ratio}
+  kBorrowRateNegative,       // {rate}
+  kBorrowRateNotFinite,      // {rate}
+  kBorrowOtherNegative,      // {other}
+  kBorrowNothingLeft,        // {percent}: the ratio applied; {allowed}: what it allows a year
+  kBorrowBelowOneYen,        // {yearly}: what is left for the loan a year
+  kBorrowNotFinite,          // {amount}: the principal as written
+  kBorrowTooLarge,           // {amount}: the principal as written
+  // The labels of a borrowable amount's figures.
+  kBorrowLabelRatio,
+  kBorrowLabelYearly,
+  kBorrowLabelInstallment,
+  kBorrowLabelPrincipal,
+  kBorrowLabelBorrowable,  // {unit}: the unit in yen
+  // A schedule that cannot be made for a stated value of the plan
+  // (plan::PlanProblem, its newer reasons).
+  kInstallmentNotRounded,          // {rounding} {policy}
+  kInstallmentWithEqualPrincipal,  // {instalment}
+  kBonusNotValid,                  //
+  kBonusNoRows,                    // {count}: the loan's COUNT
+  kBonusNone,                      //
+  kPrepaymentNotValid,             // {prepayment}
+  kPrepaymentAfterEnd,             // {prepayment} {row} {count}
+  kPrepaymentBelowUnit,            // {prepayment} {unit}: the schedule's unit (0.01 or 1)
+  // More notes after a schedule's totals.
+  kNotePrepaymentsCostInterest,  //
+  kNotePrepaymentsNotPaid,       // {prepayments}: how many; {row}: the first one's row
+  kNoteInexactFromRow,           // {row}
+};
+
+// One row of the table: the key, a stable name for it ("count-too-many",
+// for a protocol such as the page's), and its two templates.
+struct PlanTextRow {
+  PlanText text;
+  std::string_view code;
+  std::string_view english;
+  std::string_view japanese;
+};
+
+// Every row, in the order of PlanText.
+std::span<const PlanTextRow> PlanTexts();
+
+// The template of a key in a language.
+std::string_view Template(PlanText text, Language language);
+
+// A value for a template: {name} is replaced by text.
+struct Value {
+  std::string_view name;
+  std::string_view text;
+};
+
+// The template with every {name} that has a value replaced by it, in one
+// pass (a value's own text is never read for braces); a {name} without a
+// value stays as it is.
+std::string Fill(std::string_view text, std::initializer_list<Value> values);
+std::string Fill(PlanText text, Language language, std::initializer_list<Value> values);
+
+// Which text says why a schedule cannot be made, for a plan under this
+// rounding policy (chosen by the name policy_name), with or without a
+// stated instalment. kNotFinite under an unrounded interest is
+// kNotFiniteAmount, which names the instalment.
+struct PlanContext {
+  const plan::RoundingPolicy& policy;
+  std::string_view policy_name;
+  bool stated;
+};
+PlanText PlanProblemText(plan::PlanProblem problem, const PlanContext& context);
+
+// Which text says why there is no count (kNeverRepaid, kTooMany) or no rate
+// (every problem but kNone); nothing for the others.
+std::optional<PlanText> CountProblemText(plan::CountProblem problem);
+std::optional<PlanText> RateProblemText(plan::RateProblem problem);
+
+// Which text says why there is no borrowable amount; nothing for kNone and
+// kText (a text the strict readers refuse, which each front end words as it
+// words its other fields).
+std::optional<PlanText> BorrowProblemText(plan::BorrowProblem problem);
+
+}  // namespace tovel::texts

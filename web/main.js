@@ -1,0 +1,229 @@
+// The calculator page. The dialog is drawn at once from the description the
+// build made of the compiled template (web/form_description.h), while the
+// Worker unpacks and compiles the module (web/worker.js); a press made
+// before the module runs waits for it. Field texts cross to the module as
+// UTF-8 bytes, as the desktop program hands them to the same commands, and
+// the results come back as bytes. This file wires the parts one way: the
+// views and the keys report through callbacks, and only the Calculator
+// below talks to the Worker.
+import { Announcer } from './announcer.js';
+import { Busy } from './busy.js';
+import { DialogView } from './dialog_view.js';
+import { attachDialogKeys, attachPageKeys, PaneCycle } from './keys.js';
+import { baseUnitsOf, dialogFont } from './layout.js';
+import { planNames } from './messages.js';
+import { kTableRows, ScheduleView } from './schedule_view.js';
+import { WorkerClient } from './worker_client.js';
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+const root = document.documentElement;
+// Counters the tests wait on: commands and schedules completed since the
+// page loaded.
+function count(name) {
+  root.dataset[name] = String(Number(root.dataset[name] ?? 0) + 1);
+}
+
+function fail(message) {
+  const failure = document.getElementById('failure');
+  failure.textContent = `Tovel を開始できません。Tovel cannot start: ${message}`;
+  failure.hidden = false;
+}
+
+// One run of the dialog and the schedule below it, from open() to end().
+class Calculator {
+  constructor(form, client) {
+    this.form = form;
+    this.client = client;
+    this.font = dialogFont(form, getComputedStyle(root).getPropertyValue('--font-stack'));
+    this.units = baseUnitsOf(this.font);
+    this.icon = document.querySelector('link[rel="icon"]').href;
+    this.scheduleFields = form.schedule.fields;
+    this.announcer = new Announcer(document.getElementById('announce'));
+    this.busyNote = document.createElement('p');
+    this.busyNote.className = 'busy-note';
+    this.busyNote.setAttribute('role', 'status');
+    this.busy = new Busy(this.busyNote, () => [this.dialog?.root, this.schedule?.section],
+                         (busy) => {
+                           this.dialog?.setBusy(busy);
+                           this.schedule?.setBusy(busy);
+                           root.dataset.state = busy ? 'busy' : 'ready';
+                         });
+    this.dialog = null;
+    this.schedule = null;
+    this.panes = null;
+    addEventListener('resize', () => this.dialog?.layout());
+  }
+
+  // A new start of the dialog: every edit empty, the focus on the first
+  // tab stop.
+  open() {
+    document.getElementById('ended').hidden = true;
+    this.announcer.clear();
+    const form = this.form;
+    document.title = form.caption;
+    const dialog = new DialogView(form, { font: this.font, units: this.units, icon: this.icon }, {
+      onCommand: (id) => this.onCommand(id),
+      onInput: (id) => this.onInput(id),
+    });
+    attachDialogKeys(dialog, { isBusy: () => this.busy.busy,
+                               onCancel: () => this.end() });
+    const app = document.getElementById('app');
+    app.append(dialog.root, this.busyNote);
+    // The fields' names, as their labels give them once in the page.
+    const labels = new Map(this.scheduleFields.map(({ id }) => [id, dialog.label(id)]));
+    this.labels = labels;
+    const schedule = new ScheduleView(form.schedule, labels, {
+      onRequest: (choice) => this.makeSchedule(choice),
+    });
+    app.append(schedule.section);
+    this.dialog = dialog;
+    this.schedule = schedule;
+    this.panes = new PaneCycle([dialog, schedule]);
+    dialog.layout();
+    dialog.focusFirst();
+    root.dataset.state = 'ready';
+  }
+
+  onCommand(id) {
+    const { ids } = this.form;
+    if (this.busy.busy) {
+      return;
+    }
+    if (id === ids.calcPayment) {
+      this.runCommand('payment');
+    } else if (id === ids.calcPrincipal) {
+      this.runCommand('principal');
+    } else if (id === ids.ok || id === ids.cancel) {
+      this.end();
+    }
+  }
+
+  // Typing into one of the loan's fields makes the schedule shown stale.
+  onInput(id) {
+    if (this.scheduleFields.some((field) => field.id === id)) {
+      this.schedule.invalidate();
+    }
+  }
+
+  // F6: between the dialog and the schedule; not while busy.
+  switchPane() {
+    return !this.busy.busy && this.panes !== null && this.panes.next();
+  }
+
+  // Every edit's text at the press, as UTF-8 bytes.
+  async runCommand(command) {
+    const dialog = this.dialog;
+    const fields = dialog.texts().map(([id, text]) => [id, encoder.encode(text)]);
+    this.busy.set(true);
+    let writes;
+    try {
+      writes = await this.client.command(command, fields);
+    } catch (error) {
+      this.busy.failed(error.message);
+      return;
+    }
+    const { written, changed } = dialog.write(writes.map(([id, bytes]) => [id, decoder.decode(bytes)]));
+    this.busy.set(false);
+    count('completed');
+    if (this.scheduleFields.some(({ id }) => changed.has(id))) {
+      this.schedule.invalidate();
+    }
+    this.announcer.say(written.map((edit) => `${edit.labels?.[0]?.textContent ?? ''} ${edit.value}`
+                                                 .trim()).join('、'));
+  }
+
+  // The schedule of the loan in the four fields, as the fields hold them.
+  async makeSchedule({ rounding, method }) {
+    if (this.busy.busy) {
+      return;
+    }
+    const schedule = this.schedule;
+    const texts = this.scheduleFields.map(({ id }) => this.dialog.text(id));
+    const plan = Object.fromEntries(this.scheduleFields.map(({ part }, i) => [part, texts[i]]));
+    const preset = this.form.schedule.presets.find((p) => p.name === rounding);
+    Object.assign(plan, { rounding, method, 'table-all': kTableRows.all,
+                          'table-head': kTableRows.head, 'table-tail': kTableRows.tail },
+                  preset ? planNames(this.labels, this.form.ids, preset) : {});
+    schedule.begin();
+    this.busy.set(true);
+    let made;
+    try {
+      made = await this.client.schedule(plan);
+    } catch (error) {
+      this.busy.failed(error.message);
+      return;
+    }
+    this.busy.set(false);
+    schedule.show({ texts, rounding, method }, made.answer, made.csv);
+    count('schedules');
+  }
+
+  // The dialog ends (IDOK or IDCANCEL): the window closes where the browser
+  // lets a page close it (a window opened by script, an app window, a tab
+  // with nothing before it); elsewhere the page says so and offers a new
+  // start. Nothing is kept either way, not even the last results announced.
+  end() {
+    this.dialog.root.remove();
+    this.busyNote.remove();
+    this.schedule.section.remove();
+    this.dialog = null;
+    this.schedule = null;
+    this.panes = null;
+    this.announcer.clear();
+    root.dataset.state = 'ended';
+    window.close();
+    if (window.closed) {
+      return;
+    }
+    const ended = document.getElementById('ended');
+    ended.hidden = false;
+    document.getElementById('restart').focus();
+    // Said as well as shown: a screen reader may speak only the button the
+    // focus lands on (Chromium's gives it no word of the screen around it).
+    this.announcer.say(document.getElementById('ended-text').textContent);
+  }
+}
+
+function showHelp() {
+  const help = document.getElementById('help');
+  if (help.open) {
+    return;
+  }
+  help.showModal();
+  // The close button has the focus; the text is read from its beginning.
+  help.scrollTop = 0;
+}
+
+// The Worker's steps as marks of the page's timeline.
+function markWorker(marks) {
+  for (const [name, time] of marks) {
+    performance.mark(name, { startTime: time - performance.timeOrigin });
+  }
+  performance.mark('tovel-module-ready');
+  root.dataset.module = 'ready';
+}
+
+function main() {
+  const help = document.getElementById('help');
+  document.getElementById('help-close').addEventListener('click', () => help.close());
+  let calculator = null;
+  attachPageKeys({ onHelp: showHelp, helpOpen: () => help.open,
+                   onSwitchPane: () => calculator?.switchPane() ?? false });
+
+  const client = new WorkerClient(document.getElementById('worker').textContent,
+                                  document.getElementById('module').textContent,
+                                  { onReady: markWorker, onStartFailed: fail });
+  const form = JSON.parse(document.getElementById('form').textContent);
+  calculator = new Calculator(form, client);
+  document.getElementById('restart').addEventListener('click', () => calculator.open());
+  calculator.open();
+  performance.mark('tovel-ready');
+}
+
+try {
+  main();
+} catch (error) {
+  fail(error.message);
+}

@@ -1,0 +1,76 @@
+// The page's words for what the module answers in codes and values
+// (web/schedule_job.h) where the shared table of the plan's texts
+// (texts/plan_texts.h), whose words the module sends with its codes, has
+// none: why a field's text is no number a schedule takes; and the rounding
+// presets' plain names.
+
+// Each preset of the core (plan/rounding.h) by what it does, and where its
+// convention comes from for the note beside the choice. A preset the page
+// does not know is shown by its name and the core's description.
+const kPresetNames = {
+  'exact': ['丸めなし (電卓と同じ計算)',
+            '電卓の返済額をそのまま使い、利息も丸めずに計算します。最終回で残高を精算します。'],
+  'yen-floor': ['円未満切り捨て',
+                '返済額と毎回の利息の円未満を切り捨て、最終回で残高を精算します。' +
+                '国内の金融機関の返済予定表の方式です。'],
+  'yen-floor-level': ['円未満切り捨て、最終回も同額',
+                      '返済額と毎回の利息の円未満を切り捨て、最終回も同じ返済額にします。' +
+                      '総返済額は返済額 × 回数で、最終回の後の残高を示します。'],
+  'cent': ['0.01 円単位に四捨五入',
+           '返済額と毎回の利息を 0.01 円単位に四捨五入します。' +
+           '毎回丸める金融電卓の方式です。'],
+};
+
+export const kMethodNames = { 'level': '元利均等', 'equal-principal': '元金均等' };
+
+// {label, note} of a preset ({name, description} of the build's description).
+export function presetWords({ name, description }) {
+  const [label, note] = kPresetNames[name] ?? [name, description];
+  return { label, note: `${note} (tovel-calc の --rounding ${name})` };
+}
+
+const kCannot = '予定表を作れません';
+
+function fieldRefusal(code, { text, bytes, limit }, label) {
+  switch (code) {
+    case 'empty':
+      return `${kCannot}: 「${label}」が空です。`;
+    case 'too-long':
+      return `${kCannot}: 「${label}」が ${bytes} バイトあり、電卓の欄に入る ${limit} バイトを` +
+             '超えています。';
+    case 'not-number':
+      return `${kCannot}: 「${label}」の「${text}」は一つの数ではありません ` +
+             '(予定表には欄全体が 1.5 や 3000000 のような数である必要があります)。';
+    case 'not-whole':
+      return `${kCannot}: 「${label}」の「${text}」は整数ではありません ` +
+             '(1 から 2147483647 までの整数にしてください)。';
+    case 'negative':
+      return `${kCannot}: 「${label}」の「${text}」は負の数です (1 以上の整数にしてください)。`;
+    case 'too-large':
+      return `${kCannot}: 「${label}」は 2147483647 以下の整数にしてください。`;
+    default:
+      return `${kCannot}: 「${label}」には 1 以上の整数が必要です。`;
+  }
+}
+
+// How the page names what the shared texts name (web/schedule_job.h,
+// PlanNames), for the preset chosen.
+export function planNames(labels, ids, preset) {
+  return { 'principal-name': `「${labels.get(ids.principal)}」`,
+           'rate-name': `「${labels.get(ids.rate)}」`,
+           'rounding-name': '丸め',
+           'policy-name': `「${presetWords(preset).label}」` };
+}
+
+// Why there is no schedule: refusal is the answer's; labels names the
+// fields by id.
+export function refusalText(refusal, labels) {
+  if (refusal.text) {
+    return refusal.text.ja;
+  }
+  const values = refusal.values ?? {};
+  if (refusal.kind === 'field') {
+    return fieldRefusal(refusal.code, values, labels.get(values.field) ?? String(values.field));
+  }
+  return `${kCannot} (${refusal.code})。`;
+}

@@ -1,0 +1,338 @@
+#include "web/schedule_job.h"
+
+#include <algorithm>
+#include <charconv>
+#include <deque>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "arith/strict_field.h"
+#include "plan/rounding.h"
+#include "plan/schedule_csv.h"
+#include "texts/plan_texts.h"
+#include "web/json_text.h"
+
+namespace tovel::web {
+namespace {
+
+// The strict readers' reasons (arith/strict_field.h) by their names in the
+// page's protocol.
+std::string_view StrictProblemCode(StrictProblem problem) {
+  switch (problem) {
+    case StrictProblem::kEmpty:
+      return "empty";
+    case StrictProblem::kTooLong:
+      return "too-long";
+    case StrictProblem::kNotNumber:
+      return "not-number";
+    case StrictProblem::kNotWholeNumber:
+      return "not-whole";
+    case StrictProblem::kNegative:
+      return "negative";
+    case StrictProblem::kTooLarge:
+      return "too-large";
+    case StrictProblem::kTooSmall:
+      return "too-small";
+  }
+  return "not-number";
+}
+
+// text without the white space at either end that a field reader skips
+// before a number and a shell strips from an argument.
+std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+// A text of the shared table (texts/plan_texts.h) as data: its code, the
+// values it is filled with, and the filled text in both languages.
+void WriteText(JsonWriter& json, texts::PlanText text, std::initializer_list<texts::Value> values) {
+  json.Member("code", texts::PlanTexts()[static_cast<std::size_t>(text)].code);
+  json.Key("values").BeginObject();
+  for (const texts::Value& value : values) {
+    json.Member(value.name, value.text);
+  }
+  json.EndObject();
+  json.Key("text")
+      .BeginObject()
+      .Member("en", texts::Fill(text, Language::kEnglish, values))
+      .Member("ja", texts::Fill(text, Language::kJapanese, values))
+      .EndObject();
+}
+
+// The CSV, kept whole.
+class CsvText : public plan::TextSink {
+ public:
+  void Write(std::string_view text) override { text_ += text; }
+  bool ok() const override { return true; }
+  std::string& text() { return text_; }
+
+ private:
+  std::string text_;
+};
+
+// Takes the rows: each into the CSV, and those the table may show (the
+// first table_all or table_head, and the last table_tail) for the answer.
+// Stops the schedule after kMaxScheduleRows rows.
+class PageRows : public plan::RowSink {
+ public:
+  PageRows(const PlanRequest& request, plan::CsvSchedule& csv)
+      : request_(request),
+        keep_first_(std::max(request.table_all, request.table_head)),
+        csv_(csv) {}
+
+  bool Row(const plan::ScheduleRow& row) override {
+    if (row.number > kMaxScheduleRows) {
+      return false;
+    }
+    rows_ = row.number;
+    if (static_cast<int32_t>(first_.size()) < keep_first_) {
+      first_.push_back(row);
+    }
+    if (request_.table_tail > 0) {
+      if (static_cast<int32_t>(last_.size()) == request_.table_tail) {
+        last_.pop_front();
+      }
+      last_.push_back(row);
+    }
+    return csv_.Row(row);
+  }
+
+  int32_t rows() const { return rows_; }
+
+  // The rows the table shows: all of a schedule of up to table_all rows,
+  // else the first table_head, and the last table_tail unless it was cut.
+  void Write(JsonWriter& json, bool cut) const {
+    const bool all = !cut && rows_ <= request_.table_all;
+    const std::size_t head =
+        all ? first_.size()
+            : std::min(first_.size(), static_cast<std::size_t>(request_.table_head));
+    json.Member("rows", rows_);
+    json.Key("head").BeginArray();
+    for (std::size_t i = 0; i < head; ++i) {
+      WriteRow(json, first_[i]);
+    }
+    json.EndArray();
+    json.Key("tail").BeginArray();
+    if (!all && !cut) {
+      for (const plan::ScheduleRow& row : last_) {
+        WriteRow(json, row);
+      }
+    }
+    json.EndArray();
+  }
+
+ private:
+  // The row's cells as the CSV writes them.
+  static void WriteRow(JsonWriter& json, const plan::ScheduleRow& row) {
+    json.BeginArray().String(std::to_string(row.number));
+    for (const double amount : {row.installment, row.interest, row.principal, row.balance}) {
+      json.String(FormatAmount(amount));
+    }
+    json.EndArray();
+  }
+
+  const PlanRequest& request_;
+  int32_t keep_first_;
+  plan::CsvSchedule& csv_;
+  int32_t rows_ = 0;
+  std::vector<plan::ScheduleRow> first_;
+  std::deque<plan::ScheduleRow> last_;
+};
+
+// The notes of a whole schedule, as CsvSchedule::End writes them, in the
+// shared table's words.
+void WriteNotes(JsonWriter& json, const plan::ScheduleTotals& totals,
+                const plan::ScheduleNotes& notes) {
+  const auto note = [&](texts::PlanText text, std::initializer_list<texts::Value> values) {
+    json.BeginObject();
+    WriteText(json, text, values);
+    json.EndObject();
+  };
+  json.Key("notes").BeginArray();
+  if (totals.rows < notes.count) {
+    note(texts::PlanText::kNoteEndsEarly,
+         {{"rows", std::to_string(totals.rows)}, {"count", std::to_string(notes.count)}});
+  }
+  if (notes.never_repays) {
+    note(texts::PlanText::kNoteNeverRepays, {});
+  }
+  if (totals.last_balance != 0) {
+    note(texts::PlanText::kNoteBalanceLeft, {{"amount", FormatAmount(totals.last_balance)}});
+  }
+  if (notes.prepayments) {
+    note(texts::PlanText::kNoteInterestSaved, {{"amount", FormatAmount(totals.interest_saved)}});
+  }
+  json.EndArray();
+}
+
+// A refusal: its kind, and what body() writes of it (its code, values and
+// texts, where code is empty).
+ScheduleAnswer Refused(std::string_view kind, std::string_view code,
+                       const std::function<void(JsonWriter&)>& body) {
+  JsonWriter json;
+  json.BeginObject().Member("outcome", "refused").Key("refusal").BeginObject();
+  json.Member("kind", kind);
+  if (!code.empty()) {
+    json.Member("code", code);
+  }
+  body(json);
+  json.EndObject().EndObject();
+  return {std::move(json.text()), {}};
+}
+
+std::optional<int32_t> TableSize(std::string_view text) {
+  int32_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 0 ||
+      value > kMaxScheduleRows) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+}  // namespace
+
+bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view value) {
+  for (std::size_t i = 0; i < std::size(kScheduleFields); ++i) {
+    if (name == kScheduleFields[i].part) {
+      request.texts[i] = std::string(value);
+      return true;
+    }
+  }
+  if (name == "rounding") {
+    request.rounding = std::string(value);
+    return true;
+  }
+  if (name == "method") {
+    request.method = std::string(value);
+    return true;
+  }
+  std::string* const names[] = {&request.names.principal, &request.names.rate,
+                                &request.names.rounding, &request.names.policy};
+  constexpr std::string_view kNameParts[] = {"principal-name", "rate-name", "rounding-name",
+                                             "policy-name"};
+  for (std::size_t i = 0; i < std::size(kNameParts); ++i) {
+    if (name == kNameParts[i]) {
+      *names[i] = std::string(value);
+      return true;
+    }
+  }
+  int32_t* const sizes[] = {&request.table_all, &request.table_head, &request.table_tail};
+  constexpr std::string_view kSizeNames[] = {"table-all", "table-head", "table-tail"};
+  for (std::size_t i = 0; i < std::size(kSizeNames); ++i) {
+    if (name == kSizeNames[i]) {
+      const std::optional<int32_t> size = TableSize(value);
+      if (size) {
+        *sizes[i] = *size;
+      }
+      return size.has_value();
+    }
+  }
+  return false;
+}
+
+ScheduleAnswer MakeSchedule(const PlanRequest& request) {
+  // Each text as tovel-calc would take it as an argument, in its order (the
+  // amount and the rate, then the two counts); the first refused decides.
+  std::string_view texts[std::size(kScheduleFields)];
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    texts[i] = Trimmed(request.texts[i]);
+    std::optional<StrictProblem> problem;
+    if (kScheduleFields[i].decimal) {
+      problem = StrictDecimalProblem(texts[i]);
+    } else if (StrictProblem why{}; !ReadStrictCount(texts[i], why, 1)) {
+      problem = why;
+    }
+    if (problem) {
+      const std::string_view text = texts[i];
+      const int field = kScheduleFields[i].id;
+      return Refused("field", StrictProblemCode(*problem), [&](JsonWriter& json) {
+        json.Key("values").BeginObject().Member("field", field);
+        if (*problem == StrictProblem::kTooLong) {
+          json.Member("bytes", static_cast<int64_t>(text.size()))
+              .Member("limit", static_cast<int64_t>(kMaxStrictTextLength));
+        } else {
+          json.Member("text", text);
+        }
+        json.EndObject();
+      });
+    }
+  }
+  const std::optional<plan::RoundingPolicy> policy = plan::FindPreset(request.rounding);
+  if (!policy) {
+    return Refused("request", "unknown-rounding", [&](JsonWriter& json) {
+      json.Key("values").BeginObject().Member("rounding", request.rounding).EndObject();
+    });
+  }
+  const ScheduleMethod* method = nullptr;
+  for (const ScheduleMethod& m : kScheduleMethods) {
+    if (m.name == request.method) {
+      method = &m;
+    }
+  }
+  if (!method) {
+    return Refused("request", "unknown-method", [&](JsonWriter& json) {
+      json.Key("values").BeginObject().Member("method", request.method).EndObject();
+    });
+  }
+
+  // The plan as tovel-calc makes it of its arguments: the loan's texts
+  // (read as the fields read them, with 返済額計算's instalment), the
+  // preset and the method.
+  plan::Plan plan;
+  plan.loan = {texts[0], texts[1], texts[2], texts[3]};
+  plan.policy = *policy;
+  plan.method = method->method;
+  const plan::Loan loan = plan::LoanOf(plan.loan);
+  plan::PlanRefusal refusal{};
+  const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, plan, refusal);
+  if (!schedule) {
+    // In the shared table's words, with the page's names for what they name.
+    const texts::PlanText text =
+        texts::PlanProblemText(refusal.problem, {plan.policy, request.rounding, false});
+    const std::string amount = FormatAmount(loan.installment);
+    const PlanNames& names = request.names;
+    return Refused("plan", {}, [&](JsonWriter& json) {
+      WriteText(json, text,
+                {{"principal", names.principal},
+                 {"rate", names.rate},
+                 {"rounding", names.rounding},
+                 {"policy", names.policy.empty() ? std::string_view(request.rounding)
+                                                 : std::string_view(names.policy)},
+                 {"amount", amount}});
+    });
+  }
+
+  CsvText csv_text;
+  plan::CsvSchedule csv({false, false}, csv_text);
+  csv.Begin();
+  PageRows rows(request, csv);
+  const std::optional<plan::ScheduleTotals> totals = schedule->Run(rows);
+  JsonWriter json;
+  json.BeginObject().Member("outcome", totals ? "whole" : "cut");
+  rows.Write(json, !totals);
+  if (!totals) {
+    json.EndObject();
+    return {std::move(json.text()), {}};
+  }
+  const plan::ScheduleNotes notes = schedule->notes();
+  csv.End(*totals, notes);
+  json.Key("totals")
+      .BeginObject()
+      .Member("repaid", FormatAmount(totals->repaid))
+      .Member("interest", FormatAmount(totals->interest))
+      .Member("principal", FormatAmount(totals->principal))
+      .EndObject();
+  WriteNotes(json, *totals, notes);
+  json.EndObject();
+  return {std::move(json.text()), std::move(csv_text.text())};
+}
+
+}  // namespace tovel::web

@@ -1,0 +1,100 @@
+// The page's schedule: the plan the page asks for (the texts of the loan's
+// four fields, a rounding preset and a method, and which rows its table
+// shows), checked as tovel-calc checks its arguments and made by the core
+// (plan/). The answer is data: the rows the table shows as the core's
+// texts, the totals, the notes, or the reason there is none, as JSON; and
+// beside it the CSV, the very bytes tovel-calc schedule --format csv writes
+// for the same texts.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "plan/schedule.h"
+#include "res/form.h"
+
+namespace tovel::web {
+
+// A schedule computes at most this many rows in the page; a longer one
+// shows its first rows only and offers no CSV (tovel-calc writes it whole).
+inline constexpr int32_t kMaxScheduleRows = 100000;
+
+// The loan's fields, in the order tovel-calc schedule takes them: each
+// field's id, the name of its part of the request, and whether it is an
+// amount or rate (else a count).
+struct ScheduleField {
+  int id;
+  std::string_view part;
+  bool decimal;
+};
+inline constexpr ScheduleField kScheduleFields[] = {{IDC_PRINCIPAL, "principal", true},
+                                                    {IDC_ANNUAL_RATE, "rate", true},
+                                                    {IDC_PAYMENTS_PER_YEAR, "per-year", false},
+                                                    {IDC_PAYMENT_COUNT, "count", false}};
+
+// The methods by the names tovel-calc's --method takes.
+struct ScheduleMethod {
+  std::string_view name;
+  plan::Method method;
+};
+inline constexpr ScheduleMethod kScheduleMethods[] = {
+    {"level", plan::Method::kLevel}, {"equal-principal", plan::Method::kEqualPrincipal}};
+
+// How the page names, in what it says, the things the shared texts
+// (texts/plan_texts.h) name: the principal's and the rate's fields, the
+// choice of the rounding, and the rounding chosen (empty: its preset's
+// name).
+struct PlanNames {
+  std::string principal = "PRINCIPAL";
+  std::string rate = "RATE";
+  std::string rounding = "--rounding";
+  std::string policy;
+};
+
+// What the page asks for. Texts are as the fields hold them (UTF-8); the
+// rounding is a preset's name, the method one of kScheduleMethods.
+struct PlanRequest {
+  std::string texts[std::size(kScheduleFields)];
+  std::string rounding = "exact";
+  std::string method = "level";
+  // The table shows every row of a schedule of up to table_all rows, else
+  // the first table_head and the last table_tail.
+  int32_t table_all = 0;
+  int32_t table_head = 0;
+  int32_t table_tail = 0;
+  PlanNames names;
+};
+
+// Sets one part of the request by its name in the page's protocol: the
+// fields' parts (kScheduleFields), "rounding", "method", "table-all",
+// "table-head", "table-tail", and the names "principal-name", "rate-name",
+// "rounding-name", "policy-name". False for a name it does not know or a
+// table size that is not a number from 0 to kMaxScheduleRows.
+bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view value);
+
+struct ScheduleAnswer {
+  // {"outcome": "whole" | "cut" | "refused",
+  //  "refusal": {"kind": "field" | "plan" | "request", "code",
+  //              "values": {...},  a field's: "field" (its id) and "text"
+  //                                (or, too long, "bytes" and "limit")
+  //              "text": {"en", "ja"}},  a plan's: the shared table's
+  //  "rows": N, "head": [[number, instalment, interest, principal,
+  //  balance], ...], "tail": [...],
+  //  "totals": {"repaid", "interest", "principal"},   whole only
+  //  "notes": [{"code", "values": {...}, "text": {"en", "ja"}}, ...]}
+  //                                                  whole only
+  // Codes are arith/strict_field.h's reasons for a field ("empty",
+  // "too-long", "not-number", "not-whole", "negative", "too-large",
+  // "too-small"), the shared table's for the plan and the notes.
+  // "cut": the schedule has more than kMaxScheduleRows rows; head holds
+  // its first table_head rows and nothing else is given.
+  std::string json;
+  // The CSV of a whole schedule; empty otherwise.
+  std::string csv;
+};
+
+ScheduleAnswer MakeSchedule(const PlanRequest& request);
+
+}  // namespace tovel::web
