@@ -180,6 +180,20 @@ class JsonWriter : public ScheduleWriter {
     if (notes.never_repays) {
       out_.Write(R"(,"instalment_does_not_exceed_interest":true)");
     }
+    if (totals.prepayments_cost_interest) {
+      out_.Write(R"(,"prepayments_cost_interest":true)");
+    }
+    if (totals.unpaid_prepayments > 0) {
+      out_.Write(R"(,"prepayments_not_paid":{"count":)");
+      out_.Write(NumberText(totals.unpaid_prepayments));
+      out_.Write(R"(,"from_row":)");
+      out_.Write(NumberText(totals.first_unpaid_row));
+      out_.Write('}');
+    }
+    if (totals.inexact_from_row > 0) {
+      out_.Write(R"(,"inexact_from_row":)");
+      out_.Write(NumberText(totals.inexact_from_row));
+    }
     out_.Write("}\n");
   }
 

@@ -76,15 +76,32 @@ void CsvSchedule::End(const ScheduleTotals& totals, const ScheduleNotes& notes) 
   if (notes.prepayments) {
     Note("interest-saved", FormatAmount(totals.interest_saved));
   }
+  if (totals.prepayments_cost_interest) {
+    Note("prepayments-cost-interest", {});
+  }
+  if (totals.unpaid_prepayments > 0) {
+    std::string count;
+    std::string row;
+    AppendNumber(count, totals.unpaid_prepayments);
+    AppendNumber(row, totals.first_unpaid_row);
+    Note("prepayments-not-paid", count, row);
+  }
+  if (totals.inexact_from_row > 0) {
+    std::string row;
+    AppendNumber(row, totals.inexact_from_row);
+    Note("inexact-from-row", row);
+  }
 }
 
 // A line "note,<what>,<value>" filled to the header's number of fields.
-void CsvSchedule::Note(std::string_view what, std::string_view value) {
+void CsvSchedule::Note(std::string_view what, std::string_view value, std::string_view more) {
   line_ = "note,";
   line_ += what;
   line_ += ',';
   line_ += value;
-  line_ += ",,";
+  line_ += ',';
+  line_ += more;
+  line_ += ',';
   if (columns_.bonus) {
     line_ += ",,,";
   }

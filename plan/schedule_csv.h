@@ -30,9 +30,11 @@ class TextSink {
 // The header, the totals row and the notes are English whatever the
 // language of the rest, for programs; every line has the header's number of
 // fields. Begin() writes the header, each row its line, End() the totals
-// and the notes "note,<what>,<value>": ends-after-row (a schedule that ends
-// before COUNT), instalment-does-not-exceed-interest, balance-left (a level
-// total's), interest-saved (prepayments).
+// and the notes "note,<what>,<value>[,<more>]": ends-after-row (a schedule
+// that ends before COUNT), instalment-does-not-exceed-interest, balance-left
+// (a level total's), interest-saved (prepayments), prepayments-cost-interest,
+// prepayments-not-paid (how many, and the first one's row), inexact-from-row
+// (the row from which a double schedule no longer carries cents).
 class CsvSchedule : public RowSink {
  public:
   CsvSchedule(ScheduleColumns columns, TextSink& out) : columns_(columns), out_(out) {}
@@ -42,7 +44,7 @@ class CsvSchedule : public RowSink {
   void End(const ScheduleTotals& totals, const ScheduleNotes& notes);
 
  private:
-  void Note(std::string_view what, std::string_view value);
+  void Note(std::string_view what, std::string_view value, std::string_view more = {});
 
   ScheduleColumns columns_;
   TextSink& out_;

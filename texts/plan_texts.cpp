@@ -1,6 +1,9 @@
 #include "texts/plan_texts.h"
 
 #include <cstddef>
+#include <utility>
+
+#include "arith/field_value.h"
 
 namespace tovel::texts {
 namespace {
@@ -238,7 +241,7 @@ std::string_view Template(PlanText text, Language language) {
   return language == Language::kJapanese ? row.japanese : row.english;
 }
 
-std::string Fill(std::string_view text, std::initializer_list<Value> values) {
+std::string Fill(std::string_view text, std::span<const Value> values) {
   std::string out;
   out.reserve(text.size());
   std::size_t at = 0;
@@ -273,8 +276,61 @@ std::string Fill(std::string_view text, std::initializer_list<Value> values) {
   return out;
 }
 
+std::string Fill(std::string_view text, std::initializer_list<Value> values) {
+  return Fill(text, std::span<const Value>(values.begin(), values.size()));
+}
+
 std::string Fill(PlanText text, Language language, std::initializer_list<Value> values) {
   return Fill(Template(text, language), values);
+}
+
+std::vector<Value> ScheduleNote::values() const {
+  std::vector<Value> out;
+  for (std::size_t k = 0; k < count; ++k) {
+    out.push_back({names[k], texts[k]});
+  }
+  return out;
+}
+
+std::vector<ScheduleNote> NotesOf(const plan::ScheduleTotals& totals,
+                                  const plan::ScheduleNotes& notes) {
+  std::vector<ScheduleNote> out;
+  const auto note = [&](PlanText text,
+                        std::initializer_list<std::pair<const char*, std::string>> values) {
+    ScheduleNote n;
+    n.text = text;
+    for (const auto& [name, value] : values) {
+      n.names[n.count] = name;
+      n.texts[n.count] = value;
+      ++n.count;
+    }
+    out.push_back(std::move(n));
+  };
+  if (totals.rows < notes.count) {
+    note(PlanText::kNoteEndsEarly,
+         {{"rows", std::to_string(totals.rows)}, {"count", std::to_string(notes.count)}});
+  }
+  if (notes.never_repays) {
+    note(PlanText::kNoteNeverRepays, {});
+  }
+  if (totals.last_balance != 0) {
+    note(PlanText::kNoteBalanceLeft, {{"amount", FormatAmount(totals.last_balance)}});
+  }
+  if (notes.prepayments) {
+    note(PlanText::kNoteInterestSaved, {{"amount", FormatAmount(totals.interest_saved)}});
+  }
+  if (totals.prepayments_cost_interest) {
+    note(PlanText::kNotePrepaymentsCostInterest, {});
+  }
+  if (totals.unpaid_prepayments > 0) {
+    note(PlanText::kNotePrepaymentsNotPaid,
+         {{"prepayments", std::to_string(totals.unpaid_prepayments)},
+          {"row", std::to_string(totals.first_unpaid_row)}});
+  }
+  if (totals.inexact_from_row > 0) {
+    note(PlanText::kNoteInexactFromRow, {{"row", std::to_string(totals.inexact_from_row)}});
+  }
+  return out;
 }
 
 PlanText PlanProblemText(plan::PlanProblem problem, const PlanContext& context) {

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plan/answers.h"
 #include "plan/borrow.h"
@@ -135,8 +136,27 @@ struct Value {
 // The template with every {name} that has a value replaced by it, in one
 // pass (a value's own text is never read for braces); a {name} without a
 // value stays as it is.
+std::string Fill(std::string_view text, std::span<const Value> values);
 std::string Fill(std::string_view text, std::initializer_list<Value> values);
 std::string Fill(PlanText text, Language language, std::initializer_list<Value> values);
+
+// One note of a schedule's summary: its text and the values it takes
+// (amounts as the calculator writes them, counts and rows in decimal).
+struct ScheduleNote {
+  PlanText text = PlanText::kNoteEndsEarly;
+  std::size_t count = 0;  // values used
+  std::string names[2];
+  std::string texts[2];
+  std::vector<Value> values() const;
+};
+
+// The notes of a schedule that ran to its end, in the order every front end
+// says them: a schedule that ends before COUNT, an instalment that never
+// exceeds the interest, a level total's balance left, the interest
+// prepayments save, prepayments that cost interest, prepayments never paid,
+// and the row from which a double schedule no longer carries cents.
+std::vector<ScheduleNote> NotesOf(const plan::ScheduleTotals& totals,
+                                  const plan::ScheduleNotes& notes);
 
 // Which text says why a schedule cannot be made, for a plan under this
 // rounding policy (chosen by the name policy_name), with or without a

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "arith/strict_field.h"
@@ -52,7 +53,7 @@ std::string_view Trimmed(std::string_view text) {
 
 // A text of the shared table (texts/plan_texts.h) as data: its code, the
 // values it is filled with, and the filled text in both languages.
-void WriteText(JsonWriter& json, texts::PlanText text, std::initializer_list<texts::Value> values) {
+void WriteText(JsonWriter& json, texts::PlanText text, std::span<const texts::Value> values) {
   json.Member("code", texts::PlanTexts()[static_cast<std::size_t>(text)].code);
   json.Key("values").BeginObject();
   for (const texts::Value& value : values) {
@@ -61,9 +62,13 @@ void WriteText(JsonWriter& json, texts::PlanText text, std::initializer_list<tex
   json.EndObject();
   json.Key("text")
       .BeginObject()
-      .Member("en", texts::Fill(text, Language::kEnglish, values))
-      .Member("ja", texts::Fill(text, Language::kJapanese, values))
+      .Member("en", texts::Fill(texts::Template(text, Language::kEnglish), values))
+      .Member("ja", texts::Fill(texts::Template(text, Language::kJapanese), values))
       .EndObject();
+}
+
+void WriteText(JsonWriter& json, texts::PlanText text, std::initializer_list<texts::Value> values) {
+  WriteText(json, text, std::span<const texts::Value>(values.begin(), values.size()));
 }
 
 // The CSV, kept whole.
@@ -150,24 +155,11 @@ class PageRows : public plan::RowSink {
 // shared table's words.
 void WriteNotes(JsonWriter& json, const plan::ScheduleTotals& totals,
                 const plan::ScheduleNotes& notes) {
-  const auto note = [&](texts::PlanText text, std::initializer_list<texts::Value> values) {
-    json.BeginObject();
-    WriteText(json, text, values);
-    json.EndObject();
-  };
   json.Key("notes").BeginArray();
-  if (totals.rows < notes.count) {
-    note(texts::PlanText::kNoteEndsEarly,
-         {{"rows", std::to_string(totals.rows)}, {"count", std::to_string(notes.count)}});
-  }
-  if (notes.never_repays) {
-    note(texts::PlanText::kNoteNeverRepays, {});
-  }
-  if (totals.last_balance != 0) {
-    note(texts::PlanText::kNoteBalanceLeft, {{"amount", FormatAmount(totals.last_balance)}});
-  }
-  if (notes.prepayments) {
-    note(texts::PlanText::kNoteInterestSaved, {{"amount", FormatAmount(totals.interest_saved)}});
+  for (const texts::ScheduleNote& note : texts::NotesOf(totals, notes)) {
+    json.BeginObject();
+    WriteText(json, note.text, note.values());
+    json.EndObject();
   }
   json.EndArray();
 }
