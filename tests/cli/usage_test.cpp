@@ -42,7 +42,7 @@ void ExpectRefused(const BadInput (&cases)[N], Lang lang, const std::string& hin
 }
 
 const std::string kRoundings =
-    "exact, yen-floor, yen-floor-level, cent or "
+    "exact, yen-floor, yen-floor-level, yen-ceiling, yen-nearest, cent or "
     "instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]";
 
 TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {

@@ -171,6 +171,63 @@ TEST(PublishedFiguresTest, BonusRepayments) {
   EXPECT_EQ(Sum(*run, 1, 120, &ScheduleRow::bonus_principal), 180455);
 }
 
+// The presets that round otherwise than down, each with the published
+// figures it reproduces and the others do not.
+// yen-ceiling: 白馬 「6.ボーナス併用・返済期間」
+// (https://hakuba-tokorozawa.com/loan/num06): 3,000万円 at 2 %, the monthly
+// instalment over 35, 30, 25 and 20 years (99,379 / 110,886 / 127,157 /
+// 151,766; the last is 151,765.0005 exactly, so not half up), and over 35
+// years with a bonus share of 10-50 % the monthly and the bonus instalment
+// (89,441 / 59,799 ... 49,690 / 298,993; truncated they would be 89,440 /
+// 59,798, as OCN prints them above).
+// yen-nearest: イオン銀行 FAQ (https://faq.aeonbank.co.jp/16112): a balance of
+// 12,158,815 yen over the 205 rows left at 0.870 % pays 63,849 (interest
+// 8,815), at 0.970 % 64,385 (9,828), and 100,000 less at 0.970 % 63,856
+// (9,748): 63,855.52 and 9,747.54 rounded half up, where floor gives 63,855
+// and 9,747, and ceiling 63,850 and 8,816 for the first.
+TEST(PublishedFiguresTest, CeilingAndHalfUpPresets) {
+  struct Case {
+    const char* preset;
+    const char* principal;
+    const char* rate;
+    const char* count;
+    const char* share;  // empty: no bonus
+    double installment, interest, bonus;
+  };
+  const Case cases[] = {
+      {"yen-ceiling", "30000000", "2", "420", "", 99379, 50000, 0},
+      {"yen-ceiling", "30000000", "2", "360", "", 110886, 50000, 0},
+      {"yen-ceiling", "30000000", "2", "300", "", 127157, 50000, 0},
+      {"yen-ceiling", "30000000", "2", "240", "", 151766, 50000, 0},
+      {"yen-ceiling", "30000000", "2", "420", "10", 89441, 45000, 59799},
+      {"yen-ceiling", "30000000", "2", "420", "20", 79504, 40000, 119597},
+      {"yen-ceiling", "30000000", "2", "420", "30", 69566, 35000, 179396},
+      {"yen-ceiling", "30000000", "2", "420", "40", 59628, 30000, 239194},
+      {"yen-ceiling", "30000000", "2", "420", "50", 49690, 25000, 298993},
+      {"yen-nearest", "12158815", "0.870", "205", "", 63849, 8815, 0},
+      {"yen-nearest", "12158815", "0.970", "205", "", 64385, 9828, 0},
+      {"yen-nearest", "12058815", "0.970", "205", "", 63856, 9748, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.preset) + " " + c.principal + " " + c.rate + " " + c.count + " " +
+                 c.share);
+    Plan plan = MonthlyPlan(c.principal, c.rate, c.count, c.preset);
+    if (*c.share != 0) {
+      plan.bonus = Bonus{BonusBasis::kShare, c.share};
+    }
+    const std::optional<PlanRun> run = RunPlan(plan);
+    ASSERT_TRUE(run);
+    EXPECT_EQ(run->rows[0].installment, c.installment);
+    EXPECT_EQ(run->rows[0].interest, c.interest);
+    if (*c.share != 0) {
+      ASSERT_TRUE(run->rows[5].bonus);
+      EXPECT_EQ(run->rows[5].bonus_installment, c.bonus);
+    }
+    EXPECT_EQ(run->totals.principal, std::stod(c.principal));
+    EXPECT_EQ(run->rows.back().balance, 0);
+  }
+}
+
 // Prepayments. The loan of the question that asked for them: 2,000万円 at
 // 3.0 % over 35 years, 76,970 a month; 100万円 prepaid after 10 years
 // shortens the term to 32 years 10 months (394 repayments) or lowers the

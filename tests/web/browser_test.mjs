@@ -605,7 +605,7 @@ test('long: 2^31-1 repayments keep the page responsive and give the native resul
 // The repayment schedule below the dialog: its table and its CSV download
 // against tovel-calc built for the build machine, on random loans.
 
-const kPresets = ['exact', 'yen-floor', 'yen-floor-level', 'cent'];
+const kPresets = ['exact', 'yen-floor', 'yen-floor-level', 'yen-ceiling', 'yen-nearest', 'cent'];
 // What the page shows of a schedule (web/schedule_view.js): every row up to
 // 120, else the first 96 and the last 24; the module computes at most
 // 100,000 rows.
