@@ -169,6 +169,13 @@ class JsonWriter : public ScheduleWriter {
     if (totals.last_balance != 0) {
       Members(false, {{"balance_left", totals.last_balance}});
     }
+    // The totals as lenders quote them, after the others.
+    if (notes.prepayments) {
+      Members(false, {{"repaid_with_prepayments", totals.repaid_with_prepayments}});
+    }
+    if (totals.last_balance != 0) {
+      Members(false, {{"repaid_less_principal", totals.repaid_less_principal}});
+    }
     out_.Write('}');
     if (totals.rows < notes.count) {
       out_.Write(R"(,"ends_early":{"rows":)");

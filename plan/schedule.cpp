@@ -687,6 +687,9 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
   totals.principal = principal.Rounded();
   totals.rows = k;
   totals.last_balance = balance;
+  totals.repaid_with_prepayments = totals.repaid;
+  repaid.Add(-loan_.principal);
+  totals.repaid_less_principal = repaid.Rounded();
   const double amounts = 2 * (1 + 2 * std::abs(rows.rate)) * balances +
                          3 * std::abs(rows.amount) * static_cast<double>(k);
   if (!(kRoundingError * grown * amounts < kHalfCent)) {
@@ -838,6 +841,8 @@ std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
   totals.prepaid = Value(sums.prepaid);
   totals.rows = sums.rows;
   totals.last_balance = Value(sums.balance);
+  totals.repaid_with_prepayments = Value(sums.repaid + sums.prepaid);
+  totals.repaid_less_principal = Value(sums.repaid + sums.prepaid - principal_);
   totals.unpaid_prepayments = sums.unpaid;
   totals.first_unpaid_row = sums.first_unpaid_row;
   if (!prepayments_.empty()) {

@@ -97,6 +97,11 @@ struct ScheduleTotals {
   double prepaid;       // the prepayments' sum
   int32_t rows;         // the number of rows
   double last_balance;  // the balance after the last row (0 unless level)
+  // The totals as lenders quote them: what was paid, instalments and
+  // prepayments together, and the interest as that less the principal
+  // (exactly; it differs from `interest` by what a level total leaves).
+  double repaid_with_prepayments;
+  double repaid_less_principal;
   // Prepayments: the interest of the same plan without them less this
   // one's, exactly (the difference of two integer sums).
   double interest_saved;

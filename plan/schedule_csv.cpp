@@ -71,9 +71,11 @@ void CsvSchedule::End(const ScheduleTotals& totals, const ScheduleNotes& notes) 
     Note("instalment-does-not-exceed-interest", {});
   }
   if (totals.last_balance != 0) {
+    Note("repaid-less-principal", FormatAmount(totals.repaid_less_principal));
     Note("balance-left", FormatAmount(totals.last_balance));
   }
   if (notes.prepayments) {
+    Note("repaid-with-prepayments", FormatAmount(totals.repaid_with_prepayments));
     Note("interest-saved", FormatAmount(totals.interest_saved));
   }
   if (totals.prepayments_cost_interest) {

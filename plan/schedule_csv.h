@@ -31,8 +31,10 @@ class TextSink {
 // language of the rest, for programs; every line has the header's number of
 // fields. Begin() writes the header, each row its line, End() the totals
 // and the notes "note,<what>,<value>[,<more>]": ends-after-row (a schedule
-// that ends before COUNT), instalment-does-not-exceed-interest, balance-left
-// (a level total's), interest-saved (prepayments), prepayments-cost-interest,
+// that ends before COUNT), instalment-does-not-exceed-interest,
+// repaid-less-principal and balance-left (a level total's),
+// repaid-with-prepayments and interest-saved (prepayments),
+// prepayments-cost-interest,
 // prepayments-not-paid (how many, and the first one's row), inexact-from-row
 // (the row from which a double schedule no longer carries cents).
 class CsvSchedule : public RowSink {

@@ -212,6 +212,10 @@ constexpr PlanTextRow kRows[] = {
      "exact arithmetic on the same instalment and rate.",
      "{row} 回目以降は銭 (0.01) まで正しくありません: 同じ返済額と金利の正確な計算と 0.005 以上"
      "違う金額があります。"},
+    {PlanText::kNoteRepaidLessPrincipal, "note-repaid-less-principal",
+     "Interest as total repaid less the principal: {amount}", "利息 (総返済額 − 元金): {amount}"},
+    {PlanText::kNoteRepaidWithPrepayments, "note-repaid-with-prepayments",
+     "Total repaid with prepayments: {amount}", "繰上返済を含む総返済額: {amount}"},
 };
 
 // The rows stand in the order of PlanText, so that a key is its own index.
@@ -224,7 +228,8 @@ constexpr bool InKeyOrder() {
   return true;
 }
 static_assert(InKeyOrder());
-static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kNoteInexactFromRow) + 1);
+static_assert(std::size(kRows) ==
+              static_cast<std::size_t>(PlanText::kNoteRepaidWithPrepayments) + 1);
 
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || c == '_';
@@ -314,9 +319,13 @@ std::vector<ScheduleNote> NotesOf(const plan::ScheduleTotals& totals,
     note(PlanText::kNoteNeverRepays, {});
   }
   if (totals.last_balance != 0) {
+    note(PlanText::kNoteRepaidLessPrincipal,
+         {{"amount", FormatAmount(totals.repaid_less_principal)}});
     note(PlanText::kNoteBalanceLeft, {{"amount", FormatAmount(totals.last_balance)}});
   }
   if (notes.prepayments) {
+    note(PlanText::kNoteRepaidWithPrepayments,
+         {{"amount", FormatAmount(totals.repaid_with_prepayments)}});
     note(PlanText::kNoteInterestSaved, {{"amount", FormatAmount(totals.interest_saved)}});
   }
   if (totals.prepayments_cost_interest) {

@@ -110,6 +110,9 @@ enum class PlanText {
   kNotePrepaymentsCostInterest,  //
   kNotePrepaymentsNotPaid,       // {prepayments}: how many; {row}: the first one's row
   kNoteInexactFromRow,           // {row}
+  // The totals as lenders quote them.
+  kNoteRepaidLessPrincipal,    // {amount}
+  kNoteRepaidWithPrepayments,  // {amount}
 };
 
 // One row of the table: the key, a stable name for it ("count-too-many",
@@ -152,9 +155,10 @@ struct ScheduleNote {
 
 // The notes of a schedule that ran to its end, in the order every front end
 // says them: a schedule that ends before COUNT, an instalment that never
-// exceeds the interest, a level total's balance left, the interest
-// prepayments save, prepayments that cost interest, prepayments never paid,
-// and the row from which a double schedule no longer carries cents.
+// exceeds the interest, the interest as total repaid less the principal and
+// the balance left (a level total's), the total with prepayments and the
+// interest they save, prepayments that cost interest, prepayments never
+// paid, and the row from which a double schedule no longer carries cents.
 std::vector<ScheduleNote> NotesOf(const plan::ScheduleTotals& totals,
                                   const plan::ScheduleNotes& notes);
 

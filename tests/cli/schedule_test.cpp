@@ -453,9 +453,11 @@ TEST(ScheduleTest, PlanNotesInEveryForm) {
        R"(,"inexact_from_row":114}
 )"},
       {{"2539797", "11.8", "12", "600", "--rounding", "yen-floor", "--prepay", "201:2:reduce"},
-       "\nInterest saved by prepayments: -9158.00\nThe prepayments cost more interest than they "
+       "\nTotal repaid with prepayments: 15028346.00\n"
+       "Interest saved by prepayments: -9158.00\nThe prepayments cost more interest than they "
        "save: the lowered instalment's rounding adds more than the lump sums take off.\n",
-       "\r\nnote,interest-saved,-9158.00,,,\r\nnote,prepayments-cost-interest,,,,\r\n",
+       "\r\nnote,repaid-with-prepayments,15028346.00,,,\r\nnote,interest-saved,-9158.00,,,"
+       "\r\nnote,prepayments-cost-interest,,,,\r\n",
        R"(,"prepayments_cost_interest":true}
 )"},
       {{"1000000", "3", "12", "420", "--rounding", "yen-floor", "--prepay", "100:2000000",
@@ -515,6 +517,7 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
        "    3      256.00        4.00      252.00      153.00\n"
        "    4      154.00        1.00      153.00        0.00\n"
        "Total      922.00       22.00      900.00                  100.00\n"
+       "Total repaid with prepayments: 1022.00\n"
        "Interest saved by prepayments: 2.00\n",
        "number,instalment,interest,principal,balance,prepayment\r\n"
        "1,256.00,10.00,246.00,754.00,0.00\r\n"
@@ -522,6 +525,7 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
        "3,256.00,4.00,252.00,153.00,0.00\r\n"
        "4,154.00,1.00,153.00,0.00,0.00\r\n"
        "total,922.00,22.00,900.00,,100.00\r\n"
+       "note,repaid-with-prepayments,1022.00,,,\r\n"
        "note,interest-saved,2.00,,,\r\n",
        R"({"rounding":"yen-floor","rows":[)"
        "\n" +
@@ -533,7 +537,7 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
            R"("totals":{"repaid":)" +
            amount("922.00") + R"(,"interest":)" + amount("22.00") + R"(,"principal":)" +
            amount("900.00") + R"(,"prepaid":)" + amount("100.00") + R"(,"interest_saved":)" +
-           amount("2.00") + "}}\n"},
+           amount("2.00") + R"(,"repaid_with_prepayments":)" + amount("1022.00") + "}}\n"},
       {bonus,
        "  No.  Instalment    Interest   Principal     Balance       Bonus\n"
        "    1      103.00        6.00       97.00     1103.00\n"

@@ -86,13 +86,16 @@ TEST(ScheduleCsvTest, LevelTotalAsPublished) {
   Text out;
   const std::vector<std::string> lines =
       Lines(CsvOf("50000000", "1.5", 420, "yen-floor-level", out));
-  ASSERT_EQ(lines.size(), 1 + 420 + 1 + 1u);
+  ASSERT_EQ(lines.size(), 1 + 420 + 1 + 2u);
   EXPECT_EQ(lines[0], "number,instalment,interest,principal,balance");
   EXPECT_EQ(lines[1], "1,153092.00,62500.00,90592.00,49909408.00");
   EXPECT_EQ(lines[421].substr(0, 18), "total,64298640.00,");
-  // The level instalments overpay; the note gives the last row's balance.
+  // The interest as the source would quote it (the total less the
+  // principal); the level instalments overpay, and the note gives the last
+  // row's balance.
+  EXPECT_EQ(lines[422], "note,repaid-less-principal,14298640.00,,");
   const std::string last_balance = lines[420].substr(lines[420].rfind(',') + 1);
-  EXPECT_EQ(lines[422], "note,balance-left," + last_balance + ",,");
+  EXPECT_EQ(lines[423], "note,balance-left," + last_balance + ",,");
 }
 
 // A yen-floor plan whose truncated interest repays the principal before

@@ -122,8 +122,12 @@ TEST(PublishedFiguresTest, LevelTotalAsQuoted) {
     for (const ScheduleRow& row : run->rows) {
       ASSERT_EQ(row.installment, c.installment) << "row " << row.number;
     }
-    // What the level instalments leave (or overpay) stays visible.
+    // What the level instalments leave (or overpay) stays visible, and the
+    // interest is also given as lenders quote it, the total less the
+    // principal (14,298,640 at 1.5 %; the interest column sums to 149 less).
     EXPECT_EQ(run->totals.last_balance, run->rows.back().balance);
+    EXPECT_EQ(run->totals.repaid_less_principal, c.total - 50000000);
+    EXPECT_EQ(run->totals.repaid_less_principal, run->totals.interest - run->totals.last_balance);
   }
 }
 
@@ -468,6 +472,12 @@ TEST(IntegerPlanTest, RowsAddUpUnderEveryOption) {
       EXPECT_EQ(cents_of(totals.interest_saved),
                 cents_of(base->totals.interest) - cents_of(totals.interest));
       EXPECT_EQ(totals.prepayments_cost_interest, totals.interest_saved < 0);
+      // Paid in all, lump sums included: the plan without them less the
+      // interest they save, where both repay the whole principal.
+      if (plan.policy.last == LastRepayment::kClears || plan.method != Method::kLevel) {
+        EXPECT_EQ(cents_of(totals.repaid_with_prepayments),
+                  cents_of(base->totals.repaid) - cents_of(totals.interest_saved));
+      }
     }
   }
 }
