@@ -42,8 +42,9 @@
 namespace tovel::internal {
 
 // f is u units of 2^-1074 with u an integer below 2^52; each pass rounds u * |b|
-// to the nearest integer, ties to even, from its exact value hi + lo.
-double SubnormalPasses(double f, double b, int32_t passes) {
+// to the nearest integer, ties to even, from its exact value hi + lo. Out of
+// line, as the other blocks' passes are (see SumAndFactorPasses below).
+[[gnu::noinline]] double SubnormalPasses(double f, double b, int32_t passes) {
   const bool negative = std::signbit(f) != (std::signbit(b) && passes % 2 != 0);
   const double a = std::fabs(b);
   double u = std::fabs(f) * wide::Pow2(600) * wide::Pow2(474);  // exact
@@ -84,7 +85,10 @@ using wide::WideFloat;
 
 constexpr int32_t kTopScale = wide::kEdgeOffset;
 constexpr int32_t kBottomScale = -wide::kEdgeOffset;
-constexpr int32_t kMaxBlock = 8192;
+// Long blocks keep what is done between them (the checks after each block)
+// small against the passes, also where it runs as a WebAssembly engine's
+// first, quickly compiled code, which the loop over the blocks never leaves.
+constexpr int32_t kMaxBlock = 1 << 16;
 // A jump costs about as much as 50 passes; runs shorter than this are run
 // pass by pass (measured with the map of bench/level_payment_bench.cpp).
 constexpr int32_t kMinJump = 64;
@@ -113,6 +117,57 @@ int32_t ClampScale(int32_t e) {
   return std::clamp(e, kBottomScale, kTopScale);
 }
 
+// The passes of a block in plain doubles: "S += B; B *= b", and "B *= b" once
+// S no longer changes. Shaped so that every build runs them at the speed of
+// one dependent multiplication per pass, wherever its linker puts them
+// (cmake/TovelCompileOptions.cmake aligns them, too):
+// - eight passes per turn of the loop (gcc unrolls the inner loop only when
+//   told; clang did so by itself), so that the loop's own instructions (the count and the
+//   branch back) ask the processor's front end for an eighth of what they
+//   would per pass: decoded from the caches or not, split across fetch lines
+//   or not, the loop then waits only for the chain;
+// - a function of its own, called once per block: WebAssembly engines run a
+//   module first in code compiled quickly and switch a function to their
+//   optimised code only when it is next called. Inlined into the loop over
+//   the blocks, one long calculation would run to its end in the quick code
+//   (1.2 to 1.5 times slower in node and the three browsers).
+struct Chain {
+  double sum;
+  double factor;
+};
+
+[[gnu::noinline]] Chain SumAndFactorPasses(Chain c, double b, int32_t passes) {
+  double s = c.sum;
+  double f = c.factor;
+  int32_t i = 0;
+  for (; passes - i >= 8; i += 8) {
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      s += f;
+      f *= b;
+    }
+  }
+  for (; i < passes; ++i) {
+    s += f;
+    f *= b;
+  }
+  return {s, f};
+}
+
+[[gnu::noinline]] double FactorPasses(double f, double b, int32_t passes) {
+  int32_t i = 0;
+  for (; passes - i >= 8; i += 8) {
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) {
+      f *= b;
+    }
+  }
+  for (; i < passes; ++i) {
+    f *= b;
+  }
+  return f;
+}
+
 // S and B, both scaled by a common power of two.
 bool JointBlock(DiscountState& st, double b, int32_t passes) {
   int32_t scale = 0;
@@ -131,10 +186,9 @@ bool JointBlock(DiscountState& st, double b, int32_t passes) {
   if (!wide::ToScaled(st.sum, scale, s) || !wide::ToScaled(st.factor, scale, f)) {
     return false;
   }
-  for (int32_t i = 0; i < passes; ++i) {
-    s += f;
-    f *= b;
-  }
+  const Chain end = SumAndFactorPasses({s, f}, b, passes);
+  s = end.sum;
+  f = end.factor;
   const bool in_range = scale == kTopScale || (std::isfinite(s) && std::isfinite(f));
   const bool normal = scale == kBottomScale || !(std::fabs(f) < kMinNormal);
   if (!in_range || !normal) {
@@ -162,9 +216,7 @@ bool FactorBlock(DiscountState& st, double b, int32_t passes) {
     st.factor = wide::FromScaled(SubnormalPasses(f, b, passes), scale);
     return true;
   }
-  for (int32_t i = 0; i < passes; ++i) {
-    f *= b;
-  }
+  f = FactorPasses(f, b, passes);
   if (scale != kBottomScale && std::fabs(f) < kMinNormal) {
     return false;
   }
@@ -172,8 +224,9 @@ bool FactorBlock(DiscountState& st, double b, int32_t passes) {
   return true;
 }
 
-// The reference: one wide operation after another.
-void WideBlock(DiscountState& st, WideFloat b, int32_t passes) {
+// The reference: one wide operation after another (out of line, as the double
+// blocks are).
+[[gnu::noinline]] void WideBlock(DiscountState& st, WideFloat b, int32_t passes) {
   for (int32_t i = 0; i < passes; ++i) {
     st.sum = wide::Add(st.sum, st.factor);
     st.factor = wide::Mul(st.factor, b);

@@ -81,3 +81,26 @@ function(tovel_library target)
     target_link_options(${target} INTERFACE -fsanitize=address,undefined)
   endif()
 endfunction()
+
+# tovel_hot_loops(target): every loop of the target starts on a 64-byte
+# boundary and, on x86, no branch crosses or ends on a 32-byte one, because
+# the discount loop's speed otherwise depended on where each link happened to
+# put it (the same object's loop sat at four different offsets in tovel-calc,
+# tovel, Tovel.exe and tovel-calc.exe, and the processors' decoded-code caches
+# work in such windows: AMD's op cache, and Intel's since its microcode fix of
+# the jump erratum); the eight-pass loop body of arith/discount_loop.cpp does
+# the rest, for gcc and clang alike. WebAssembly has no placement of its own:
+# the engine compiles the module.
+function(tovel_hot_loops target)
+  if(TOVEL_WASI)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE -falign-loops=64)
+  if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i.86|x86|x86_64|AMD64)$")
+    if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+      target_compile_options(${target} PRIVATE -mbranches-within-32B-boundaries)
+    else()
+      target_compile_options(${target} PRIVATE -Wa,-mbranches-within-32B-boundaries)
+    endif()
+  endif()
+endfunction()
