@@ -12,7 +12,8 @@
 //   import { a, b as c } from './file.js';
 //   export function | async function | class | const | let NAME
 // are taken; anything else, an import that names no export of its file,
-// or a circle of imports, stops the build.
+// or a circle of imports, stops the build. The scripts and the style go in
+// without their comments, blank lines and indentation.
 //
 // Usage: node assemble.mjs WEB_DIR MODULE.wasm FORM.json HELP.html OUTPUT.html
 import { readFileSync, renameSync, writeFileSync } from 'node:fs';
@@ -97,9 +98,23 @@ function bundle(entry) {
   const scopes = order.map((name) => {
     const { body, exports } = modules.get(name);
     const result = name === entry ? '' : `\nreturn { ${exports.join(', ')} };`;
-    return `// ${name}\nconst ${scopeName(name)} = (() => {\n${body.trimEnd()}${result}\n})();`;
+    return `const ${scopeName(name)} = (() => {\n${compactScript(body)}${result}\n})();`;
   });
   return `'use strict';\n${scopes.join('\n\n')}`;
+}
+
+// A script as the page carries it: without its whole-line comments, blank
+// lines and indentation (the modules are written to be read in web/; no
+// string or template of theirs spans lines, so only code changes).
+function compactScript(text) {
+  return text.split('\n').map((line) => line.trimStart())
+             .filter((line) => line !== '' && !line.startsWith('//')).join('\n');
+}
+
+// A style sheet without its comments and indentation.
+function compactStyle(text) {
+  return text.replace(/\/\*[\s\S]*?\*\//g, '').split('\n').map((line) => line.trim())
+             .filter((line) => line !== '').join('\n');
 }
 
 // Inlined text must not end its element early.
@@ -180,7 +195,7 @@ const icon = iconUrl(description.icons);
 delete description.icons;
 
 const parts = {
-  'page.css': inline('page.css', read('page.css'), '</style'),
+  'page.css': inline('page.css', compactStyle(read('page.css')), '</style'),
   'form.json': inline('form.json', JSON.stringify(description), '</script'),
   'icon': icon,
   'page.js': inline('the page\'s script', bundle('main.js'), '</script'),

@@ -3,7 +3,7 @@
 // every control of the template at its rectangle (web/layout.js). The view
 // knows no command: a press calls onCommand(id) (IDCANCEL for the close
 // box), typing into a field onInput(id).
-import { placeDialog } from './layout.js';
+import { placeDialog, textMeasure } from './layout.js';
 
 export class DialogView {
   // form: the description; font and units: its font and base units
@@ -11,6 +11,7 @@ export class DialogView {
   constructor(form, { font, units, icon }, { onCommand, onInput }) {
     this.form = form;
     this.units = units;
+    this.measure = textMeasure(font);
     this.edits = new Map();
     this.controls = [];
     this.defaultButton = null;
@@ -143,7 +144,7 @@ export class DialogView {
   layout() {
     const frame = this.root.offsetWidth - this.client.offsetWidth;
     const placed = placeDialog(this.form, this.units,
-                               document.documentElement.clientWidth - frame);
+                               document.documentElement.clientWidth - frame, this.measure);
     this.client.style.width = `${placed.width}px`;
     this.client.style.height = `${placed.height}px`;
     this.root.classList.toggle('narrow', placed.narrow);

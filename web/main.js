@@ -7,12 +7,14 @@
 // views and the keys report through callbacks, and only the Calculator
 // below talks to the Worker.
 import { Announcer } from './announcer.js';
+import { BorrowView } from './borrow_view.js';
 import { Busy } from './busy.js';
 import { DialogView } from './dialog_view.js';
 import { attachDialogKeys, attachPageKeys, PaneCycle } from './keys.js';
 import { baseUnitsOf, dialogFont } from './layout.js';
+import { termWords } from './figures.js';
 import { planNames } from './messages.js';
-import { kTableRows, ScheduleView } from './schedule_view.js';
+import { kTableRows, PlanView } from './plan_view.js';
 import { WorkerClient } from './worker_client.js';
 
 const encoder = new TextEncoder();
@@ -39,19 +41,21 @@ class Calculator {
     this.font = dialogFont(form, getComputedStyle(root).getPropertyValue('--font-stack'));
     this.units = baseUnitsOf(this.font);
     this.icon = document.querySelector('link[rel="icon"]').href;
-    this.scheduleFields = form.schedule.fields;
     this.announcer = new Announcer(document.getElementById('announce'));
     this.busyNote = document.createElement('p');
     this.busyNote.className = 'busy-note';
     this.busyNote.setAttribute('role', 'status');
-    this.busy = new Busy(this.busyNote, () => [this.dialog?.root, this.schedule?.section],
+    this.busy = new Busy(this.busyNote, () => [this.dialog?.root, this.schedule?.section,
+                                               this.borrow?.section],
                          (busy) => {
                            this.dialog?.setBusy(busy);
                            this.schedule?.setBusy(busy);
+                           this.borrow?.setBusy(busy);
                            root.dataset.state = busy ? 'busy' : 'ready';
                          });
     this.dialog = null;
     this.schedule = null;
+    this.borrow = null;
     this.panes = null;
     addEventListener('resize', () => this.dialog?.layout());
   }
@@ -65,25 +69,55 @@ class Calculator {
     document.title = form.caption;
     const dialog = new DialogView(form, { font: this.font, units: this.units, icon: this.icon }, {
       onCommand: (id) => this.onCommand(id),
-      onInput: (id) => this.onInput(id),
+      // The plan part has fields of its own: typing in the dialog leaves
+      // it be.
+      onInput: () => {},
     });
     attachDialogKeys(dialog, { isBusy: () => this.busy.busy,
                                onCancel: () => this.end() });
     const app = document.getElementById('app');
     app.append(dialog.root, this.busyNote);
-    // The fields' names, as their labels give them once in the page.
-    const labels = new Map(this.scheduleFields.map(({ id }) => [id, dialog.label(id)]));
-    this.labels = labels;
-    const schedule = new ScheduleView(form.schedule, labels, {
-      onRequest: (choice) => this.makeSchedule(choice),
-    });
-    app.append(schedule.section);
     this.dialog = dialog;
-    this.schedule = schedule;
-    this.panes = new PaneCycle([dialog, schedule]);
     dialog.layout();
     dialog.focusFirst();
-    root.dataset.state = 'ready';
+    // The plan part and the borrow form below come a task later, so that
+    // the dialog takes input as soon as it is drawn; the page is ready
+    // once they are there too.
+    this.planOpened = new Promise((resolve) => {
+      setTimeout(() => {
+        if (this.dialog === dialog) {
+          this.openPlan(app, dialog);
+        }
+        resolve();
+      }, 0);
+    });
+  }
+
+  openPlan(app, dialog) {
+    const schedule = new PlanView(this.form.schedule, {
+      onCheck: (plan, answered) => this.checkPlan(plan, answered),
+      onRequest: (plan) => this.makeSchedule(plan),
+      onUseDialog: () => this.useDialogLoan(),
+    });
+    const borrow = new BorrowView({ onRequest: (parts) => this.askBorrow(parts) });
+    app.append(schedule.section, borrow.section);
+    this.schedule = schedule;
+    this.borrow = borrow;
+    this.panes = new PaneCycle([dialog, schedule, borrow]);
+    if (!this.busy.busy) {
+      root.dataset.state = 'ready';
+    }
+  }
+
+  // A link's plan (the URL's fragment) fills the plan part and makes its
+  // schedule; the dialog is left as it is.
+  async openLink() {
+    await this.planOpened;
+    const values = PlanView.linkValues(location.hash);
+    if (values && this.schedule) {
+      this.schedule.fill(values);
+      this.schedule.request((plan) => this.makeSchedule(plan));
+    }
   }
 
   onCommand(id) {
@@ -100,10 +134,26 @@ class Calculator {
     }
   }
 
-  // Typing into one of the loan's fields makes the schedule shown stale.
-  onInput(id) {
-    if (this.scheduleFields.some((field) => field.id === id)) {
-      this.schedule.invalidate();
+  // The dialog's loan into the plan part (the dialog's fields stay as they
+  // are): the term in years and months where the count makes whole months.
+  useDialogLoan() {
+    const { ids } = this.form;
+    const [principal, rate, perYear, count] = [ids.principal, ids.rate, ids.perYear, ids.count]
+      .map((id) => this.dialog.text(id).trim());
+    let term = count === '' ? '' : `${count}回`;
+    if (/^[1-9]\d{0,9}$/.test(perYear) && /^[1-9]\d{0,9}$/.test(count) &&
+        (BigInt(count) * 12n) % BigInt(perYear) === 0n) {
+      term = termWords((BigInt(count) * 12n) / BigInt(perYear));
+    }
+    this.schedule.fill({ principal, rate, 'per-year': perYear, term });
+  }
+
+  // What the module says of the plan part's texts, for its fields' notes.
+  async checkPlan(plan, answered) {
+    try {
+      answered(await this.client.check(plan));
+    } catch {
+      // A check that cannot be made says nothing; the press still refuses.
     }
   }
 
@@ -127,25 +177,23 @@ class Calculator {
     const { written, changed } = dialog.write(writes.map(([id, bytes]) => [id, decoder.decode(bytes)]));
     this.busy.set(false);
     count('completed');
-    if (this.scheduleFields.some(({ id }) => changed.has(id))) {
-      this.schedule.invalidate();
-    }
     this.announcer.say(written.map((edit) => `${edit.labels?.[0]?.textContent ?? ''} ${edit.value}`
                                                  .trim()).join('、'));
   }
 
-  // The schedule of the loan in the four fields, as the fields hold them.
-  async makeSchedule({ rounding, method }) {
+  // The schedule of the plan part's loan ({part: text}, the texts
+  // tovel-calc takes, with the rounding and the method).
+  async makeSchedule(asked) {
     if (this.busy.busy) {
       return;
     }
     const schedule = this.schedule;
-    const texts = this.scheduleFields.map(({ id }) => this.dialog.text(id));
-    const plan = Object.fromEntries(this.scheduleFields.map(({ part }, i) => [part, texts[i]]));
-    const preset = this.form.schedule.presets.find((p) => p.name === rounding);
-    Object.assign(plan, { rounding, method, 'table-all': kTableRows.all,
-                          'table-head': kTableRows.head, 'table-tail': kTableRows.tail },
-                  preset ? planNames(this.labels, this.form.ids, preset) : {});
+    const preset = this.form.schedule.presets.find((p) => p.name === asked.rounding);
+    const { ids } = this.form;
+    const labels = new Map([[ids.principal, '借入金額'], [ids.rate, '年利']]);
+    const plan = { ...asked, 'table-all': kTableRows.all, 'table-head': kTableRows.head,
+                   'table-tail': kTableRows.tail,
+                   ...(preset ? planNames(labels, ids, preset) : {}) };
     schedule.begin();
     this.busy.set(true);
     let made;
@@ -156,8 +204,33 @@ class Calculator {
       return;
     }
     this.busy.set(false);
-    schedule.show({ texts, rounding, method }, made.answer, made.csv);
+    schedule.show(asked, made.answer, made.csv);
     count('schedules');
+  }
+
+  // One of the small forms' questions: ask(parts) asks the Worker, the
+  // view shows the answer; counter counts the answers.
+  async askForm(view, ask, counter) {
+    if (this.busy.busy) {
+      return;
+    }
+    view.clear();
+    this.busy.set(true);
+    let answer;
+    try {
+      answer = await ask();
+    } catch (error) {
+      this.busy.failed(error.message);
+      return;
+    }
+    this.busy.set(false);
+    view.show(answer);
+    count(counter);
+  }
+
+  // How much can be borrowed, for the borrow form's texts.
+  askBorrow(parts) {
+    return this.askForm(this.borrow, () => this.client.borrow(parts), 'borrowed');
   }
 
   // The dialog ends (IDOK or IDCANCEL): the window closes where the browser
@@ -167,9 +240,11 @@ class Calculator {
   end() {
     this.dialog.root.remove();
     this.busyNote.remove();
-    this.schedule.section.remove();
+    this.schedule?.section.remove();
+    this.borrow?.section.remove();
     this.dialog = null;
     this.schedule = null;
+    this.borrow = null;
     this.panes = null;
     this.announcer.clear();
     root.dataset.state = 'ended';
@@ -220,6 +295,8 @@ function main() {
   document.getElementById('restart').addEventListener('click', () => calculator.open());
   calculator.open();
   performance.mark('tovel-ready');
+  calculator.openLink();
+  addEventListener('hashchange', () => calculator.openLink());
 }
 
 try {

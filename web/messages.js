@@ -37,26 +37,31 @@ export function presetWords({ name, description }) {
 
 const kCannot = '予定表を作れません';
 
-function fieldRefusal(code, { text, bytes, limit }, label) {
+// What is wrong with a field's text, in a sentence that names it.
+export function fieldProblem(code, { text, bytes, limit }, label) {
   switch (code) {
     case 'empty':
-      return `${kCannot}: 「${label}」が空です。`;
+      return `「${label}」が空です。`;
     case 'too-long':
-      return `${kCannot}: 「${label}」が ${bytes} バイトあり、電卓の欄に入る ${limit} バイトを` +
+      return `「${label}」が ${bytes} バイトあり、電卓の欄に入る ${limit} バイトを` +
              '超えています。';
     case 'not-number':
-      return `${kCannot}: 「${label}」の「${text}」は一つの数ではありません ` +
+      return `「${label}」の「${text}」は一つの数ではありません ` +
              '(予定表には欄全体が 1.5 や 3000000 のような数である必要があります)。';
     case 'not-whole':
-      return `${kCannot}: 「${label}」の「${text}」は整数ではありません ` +
+      return `「${label}」の「${text}」は整数ではありません ` +
              '(1 から 2147483647 までの整数にしてください)。';
     case 'negative':
-      return `${kCannot}: 「${label}」の「${text}」は負の数です (1 以上の整数にしてください)。`;
+      return `「${label}」の「${text}」は負の数です (1 以上の整数にしてください)。`;
     case 'too-large':
-      return `${kCannot}: 「${label}」は 2147483647 以下の整数にしてください。`;
+      return `「${label}」は 2147483647 以下の整数にしてください。`;
     default:
-      return `${kCannot}: 「${label}」には 1 以上の整数が必要です。`;
+      return `「${label}」には 1 以上の整数が必要です。`;
   }
+}
+
+function fieldRefusal(code, values, label) {
+  return `${kCannot}: ${fieldProblem(code, values, label)}`;
 }
 
 // How the page names what the shared texts name (web/schedule_job.h,
@@ -66,6 +71,25 @@ export function planNames(labels, ids, preset) {
            'rate-name': `「${labels.get(ids.rate)}」`,
            'rounding-name': '丸め',
            'policy-name': `「${presetWords(preset).label}」` };
+}
+
+// What the plan part says of its own forms (web/figures.js), by problem.
+export function formProblem({ problem, values }, label) {
+  switch (problem) {
+    case 'grouping':
+      return `「${label}」の桁区切りのカンマは 3 桁ごとに置いてください (例: 30,000,000)。`;
+    case 'amount-form':
+      return `「${label}」は 30000000、30,000,000、3,000万、3億5,000万 のように書いてください。`;
+    case 'term-form':
+      return `「${label}」は 35年、35年6か月、6か月、420回 のように書いてください。`;
+    case 'term-per-year':
+      return `「${label}」を年と月から回数にするには、年間返済回数が 1 以上の整数である必要があります。`;
+    case 'term-months':
+      return `年 ${values.perYear} 回の返済では ${values.months} か月は回数になりません ` +
+             '(回数で書くこともできます。例: 420回)。';
+    default:
+      return `「${label}」を読めません。`;
+  }
 }
 
 // Why there is no schedule: refusal is the answer's; labels names the

@@ -8,6 +8,8 @@
 //   command   {id, command, fields}  'payment' | 'principal'; fields:
 //                                 [[control id, UTF-8 bytes], ...], every edit
 //   schedule  {id, plan}          plan: {part name: text} (web/schedule_job.h)
+//   check     {id, plan}          the same plan's four texts, checked only
+//   borrow    {id, parts}         parts: {part name: text} (web/borrow_job.h)
 // Worker to page:
 //   ready     {marks}             the module runs; marks: [[name, ms since the
 //                                 page's time origin], ...] of the Worker's steps
@@ -15,14 +17,20 @@
 //                                 in the order it made them
 //   scheduled {id, answer, csv}   answer: the module's JSON, parsed; csv: the
 //                                 CSV's bytes, or null
+//   checked   {id, answer}        answer: the module's JSON of the check, parsed
+//   borrowed  {id, answer}        answer: the module's JSON, parsed
 //   failed    {id, message}       the request (or, without id, the start) failed
 export const kMessage = Object.freeze({
   start: 'start',
   command: 'command',
   schedule: 'schedule',
+  check: 'check',
+  borrow: 'borrow',
   ready: 'ready',
   written: 'written',
   scheduled: 'scheduled',
+  checked: 'checked',
+  borrowed: 'borrowed',
   failed: 'failed',
 });
 

@@ -18,39 +18,6 @@
 namespace tovel::web {
 namespace {
 
-// The strict readers' reasons (arith/strict_field.h) by their names in the
-// page's protocol.
-std::string_view StrictProblemCode(StrictProblem problem) {
-  switch (problem) {
-    case StrictProblem::kEmpty:
-      return "empty";
-    case StrictProblem::kTooLong:
-      return "too-long";
-    case StrictProblem::kNotNumber:
-      return "not-number";
-    case StrictProblem::kNotWholeNumber:
-      return "not-whole";
-    case StrictProblem::kNegative:
-      return "negative";
-    case StrictProblem::kTooLarge:
-      return "too-large";
-    case StrictProblem::kTooSmall:
-      return "too-small";
-  }
-  return "not-number";
-}
-
-// text without the white space at either end that a field reader skips
-// before a number and a shell strips from an argument.
-std::string_view Trimmed(std::string_view text) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const std::size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) {
-    return {};
-  }
-  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
-}
-
 // A text of the shared table (texts/plan_texts.h) as data: its code, the
 // values it is filled with, and the filled text in both languages.
 void WriteText(JsonWriter& json, texts::PlanText text, std::span<const texts::Value> values) {
@@ -191,6 +158,37 @@ std::optional<int32_t> TableSize(std::string_view text) {
 
 }  // namespace
 
+// text without the white space at either end that a field reader skips
+// before a number and a shell strips from an argument.
+std::string_view Trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\v\f\r";
+  const std::size_t first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) {
+    return {};
+  }
+  return text.substr(first, text.find_last_not_of(kSpace) - first + 1);
+}
+
+std::string_view StrictProblemCode(StrictProblem problem) {
+  switch (problem) {
+    case StrictProblem::kEmpty:
+      return "empty";
+    case StrictProblem::kTooLong:
+      return "too-long";
+    case StrictProblem::kNotNumber:
+      return "not-number";
+    case StrictProblem::kNotWholeNumber:
+      return "not-whole";
+    case StrictProblem::kNegative:
+      return "negative";
+    case StrictProblem::kTooLarge:
+      return "too-large";
+    case StrictProblem::kTooSmall:
+      return "too-small";
+  }
+  return "not-number";
+}
+
 bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view value) {
   for (std::size_t i = 0; i < std::size(kScheduleFields); ++i) {
     if (name == kScheduleFields[i].part) {
@@ -230,31 +228,63 @@ bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view v
   return false;
 }
 
+namespace {
+
+// What the strict readers say of field i's text, as tovel-calc would take
+// it as an argument: nothing, or the reason it is refused.
+std::optional<StrictProblem> FieldProblem(std::size_t i, std::string_view text) {
+  if (kScheduleFields[i].decimal) {
+    return StrictDecimalProblem(text);
+  }
+  if (StrictProblem why{}; !ReadStrictCount(text, why, 1)) {
+    return why;
+  }
+  return std::nullopt;
+}
+
+// A field's refusal: its code, and its values (the field's id and its
+// text, or, too long, its size and the limit).
+void WriteFieldProblem(JsonWriter& json, std::size_t i, std::string_view text,
+                       StrictProblem problem) {
+  json.Member("code", StrictProblemCode(problem));
+  json.Key("values").BeginObject().Member("field", kScheduleFields[i].id);
+  if (problem == StrictProblem::kTooLong) {
+    json.Member("bytes", static_cast<int64_t>(text.size()))
+        .Member("limit", static_cast<int64_t>(kMaxStrictTextLength));
+  } else {
+    json.Member("text", text);
+  }
+  json.EndObject();
+}
+
+}  // namespace
+
+std::string CheckPlanFields(const PlanRequest& request) {
+  JsonWriter json;
+  json.BeginObject().Key("fields").BeginArray();
+  for (std::size_t i = 0; i < std::size(kScheduleFields); ++i) {
+    const std::string_view text = Trimmed(request.texts[i]);
+    json.BeginObject();
+    if (const std::optional<StrictProblem> problem = FieldProblem(i, text)) {
+      WriteFieldProblem(json, i, text, *problem);
+    } else {
+      json.Member("field", kScheduleFields[i].id);
+    }
+    json.EndObject();
+  }
+  json.EndArray().EndObject();
+  return std::move(json.text());
+}
+
 ScheduleAnswer MakeSchedule(const PlanRequest& request) {
   // Each text as tovel-calc would take it as an argument, in its order (the
   // amount and the rate, then the two counts); the first refused decides.
   std::string_view texts[std::size(kScheduleFields)];
   for (std::size_t i = 0; i < std::size(texts); ++i) {
     texts[i] = Trimmed(request.texts[i]);
-    std::optional<StrictProblem> problem;
-    if (kScheduleFields[i].decimal) {
-      problem = StrictDecimalProblem(texts[i]);
-    } else if (StrictProblem why{}; !ReadStrictCount(texts[i], why, 1)) {
-      problem = why;
-    }
-    if (problem) {
-      const std::string_view text = texts[i];
-      const int field = kScheduleFields[i].id;
-      return Refused("field", StrictProblemCode(*problem), [&](JsonWriter& json) {
-        json.Key("values").BeginObject().Member("field", field);
-        if (*problem == StrictProblem::kTooLong) {
-          json.Member("bytes", static_cast<int64_t>(text.size()))
-              .Member("limit", static_cast<int64_t>(kMaxStrictTextLength));
-        } else {
-          json.Member("text", text);
-        }
-        json.EndObject();
-      });
+    if (const std::optional<StrictProblem> problem = FieldProblem(i, texts[i])) {
+      return Refused("field", {},
+                     [&](JsonWriter& json) { WriteFieldProblem(json, i, texts[i], *problem); });
     }
   }
   const std::optional<plan::RoundingPolicy> policy = plan::FindPreset(request.rounding);

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "arith/strict_field.h"
 #include "plan/schedule.h"
 #include "res/form.h"
 
@@ -67,6 +68,15 @@ struct PlanRequest {
   PlanNames names;
 };
 
+// The strict readers' reasons (arith/strict_field.h) by their names in the
+// page's protocol: "empty", "too-long", "not-number", "not-whole",
+// "negative", "too-large", "too-small".
+std::string_view StrictProblemCode(StrictProblem problem);
+
+// text without the white space at either end that a field reader skips
+// before a number and a shell strips from an argument.
+std::string_view Trimmed(std::string_view text);
+
 // Sets one part of the request by its name in the page's protocol: the
 // fields' parts (kScheduleFields), "rounding", "method", "table-all",
 // "table-head", "table-tail", and the names "principal-name", "rate-name",
@@ -96,5 +106,11 @@ struct ScheduleAnswer {
 };
 
 ScheduleAnswer MakeSchedule(const PlanRequest& request);
+
+// What tovel-calc would say of each of the loan's texts, every one, without
+// making the schedule: {"fields": [{"field": id} | {"code", "values"}, ...]}
+// in kScheduleFields' order, each refused text as MakeSchedule's refusal
+// of it says.
+std::string CheckPlanFields(const PlanRequest& request);
 
 }  // namespace tovel::web

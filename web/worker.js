@@ -97,15 +97,16 @@ function command(id, name, texts) {
   postMessage({ type: kMessage.written, id, writes: done }, done.map(([, bytes]) => bytes.buffer));
 }
 
-// Writes the part's name and value into the module's buffer and sets it.
-function setPart(name, value) {
+// Writes the part's name and value into the module's buffer and sets it
+// with set (the module's tovel_plan_set or tovel_borrow_set).
+function setPart(name, value, set = exports.tovel_plan_set) {
   const nameBytes = encoder.encode(name);
   const valueBytes = encoder.encode(String(value));
   const pointer = exports.tovel_buffer(nameBytes.length + valueBytes.length);
   const memory = new Uint8Array(exports.memory.buffer);
   memory.set(nameBytes, pointer);
   memory.set(valueBytes, pointer + nameBytes.length);
-  if (!exports.tovel_plan_set(nameBytes.length, valueBytes.length)) {
+  if (!set(nameBytes.length, valueBytes.length)) {
     throw new Error(`the schedule takes no ${name} "${value}"`);
   }
 }
@@ -121,6 +122,25 @@ function schedule(id, plan) {
     ? new Uint8Array(exports.memory.buffer, exports.tovel_schedule_csv(), size).slice()
     : null;
   postMessage({ type: kMessage.scheduled, id, answer, csv }, csv ? [csv.buffer] : []);
+}
+
+function check(id, plan) {
+  exports.tovel_plan_begin();
+  for (const [name, value] of Object.entries(plan)) {
+    setPart(name, value);
+  }
+  const answer = JSON.parse(decoder.decode(bytesAt(exports.tovel_plan_check())));
+  postMessage({ type: kMessage.checked, id, answer });
+}
+
+// A request of parts answered in JSON: begin, set and answer are the
+// module's functions for it; type the answer's message.
+function ask(id, parts, { begin, set, answer, type }) {
+  begin();
+  for (const [name, value] of Object.entries(parts)) {
+    setPart(name, value, set);
+  }
+  postMessage({ type, id, answer: JSON.parse(decoder.decode(bytesAt(answer()))) });
 }
 
 // Requests wait for the start, and each for the one before it; after a
@@ -144,6 +164,11 @@ onmessage = ({ data }) => {
         command(data.id, data.command, data.fields);
       } else if (data.type === kMessage.schedule) {
         schedule(data.id, data.plan);
+      } else if (data.type === kMessage.check) {
+        check(data.id, data.plan);
+      } else if (data.type === kMessage.borrow) {
+        ask(data.id, data.parts, { begin: exports.tovel_borrow_begin, set: exports.tovel_borrow_set,
+                                   answer: exports.tovel_borrow, type: kMessage.borrowed });
       } else {
         throw new Error(`no request ${data.type}`);
       }

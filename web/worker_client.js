@@ -33,6 +33,16 @@ export class WorkerClient {
     return this.request({ type: kMessage.schedule, plan });
   }
 
+  // What the module says of the plan's four texts; resolves to its answer.
+  check(plan) {
+    return this.request({ type: kMessage.check, plan });
+  }
+
+  // How much can be borrowed ({part name: text}); resolves to the answer.
+  borrow(parts) {
+    return this.request({ type: kMessage.borrow, parts });
+  }
+
   request(message) {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
@@ -57,6 +67,8 @@ export class WorkerClient {
     this.pending.delete(data.id);
     if (data.type === kMessage.written) {
       request.resolve(data.writes);
+    } else if ([kMessage.checked, kMessage.borrowed].includes(data.type)) {
+      request.resolve(data.answer);
     } else if (data.type === kMessage.scheduled) {
       request.resolve({ answer: data.answer, csv: data.csv });
     } else {

@@ -419,9 +419,9 @@ async function layoutFacts(tab) {
                                                                  n.textContent.trim()))
         .concat([...document.querySelectorAll('.window input, .schedule select')]);
     const sizes = texts.map((element) => parseFloat(getComputedStyle(element).fontSize));
-    const rects = [...document.querySelectorAll('.client > *')].map((element) => {
+    const rects = [...document.querySelectorAll('.client > *')].map((element, order) => {
       const r = element.getBoundingClientRect();
-      return { id: Number(element.dataset.controlId), left: r.left, right: r.right,
+      return { id: Number(element.dataset.controlId), order, left: r.left, right: r.right,
                top: r.top, bottom: r.bottom };
     });
     return { scrollWidth: document.documentElement.scrollWidth,
@@ -429,38 +429,155 @@ async function layoutFacts(tab) {
   });
 }
 
-for (const [name, size] of [['desktop', { width: 800, height: 500 }],
-                            ['phone', { width: 360, height: 740, mobile: true }],
-                            ['small phone', { width: 320, height: 640, mobile: true }]]) {
-  test(`layout: on a ${name} the dialog fits, text at 12 px or more, rows as in the template`,
-       async () => {
-    const { controls } = cases();
-    await withCalculator(size, async (tab) => {
-      const facts = await layoutFacts(tab);
-      assert.ok(facts.scrollWidth <= facts.width, `no horizontal scrolling (${facts.scrollWidth})`);
-      assert.ok(facts.smallest >= 12, `smallest text ${facts.smallest} px`);
-      // Controls on one template row share their top; a control further right in
-      // the template is further right on the page.
-      for (const [i, a] of controls.entries()) {
-        for (const [k, b] of controls.entries()) {
-          const ra = facts.rects[i];
-          const rb = facts.rects[k];
-          if (a.y === b.y) {
-            assert.ok(Math.abs(ra.top - rb.top) < 1, `rows of ${i} and ${k}`);
-          }
-          if (a.y === b.y && a.x + a.cx <= b.x) {
-            assert.ok(ra.right <= rb.left + 0.5, `${i} left of ${k}`);
-          }
-        }
-        assert.ok(facts.rects[i].right <= size.width, `control ${i} inside the viewport`);
+// In the page: every text that does not fit its box, and every label
+// broken over lines. A field's text is measured in the field's font
+// against its content box, any other element's text (its Range) against
+// the element's box.
+function clippedTexts() {
+  const context = document.createElement('canvas').getContext('2d');
+  const clipped = [];
+  const box = (element) => {
+    const style = getComputedStyle(element);
+    const r = element.getBoundingClientRect();
+    return { left: r.left + parseFloat(style.borderLeftWidth) + parseFloat(style.paddingLeft),
+             right: r.right - parseFloat(style.borderRightWidth) - parseFloat(style.paddingRight),
+             top: r.top, bottom: r.bottom };
+  };
+  const visible = (element) => element.getClientRects().length > 0 &&
+                               !element.closest('[hidden], .visually-hidden') &&
+                               !element.closest('details:not([open]) > :not(summary)');
+  for (const input of document.querySelectorAll('input')) {
+    if (!visible(input) || !input.value) {
+      continue;
+    }
+    const style = getComputedStyle(input);
+    context.font = `${style.fontStyle} ${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+    const { left, right } = box(input);
+    if (context.measureText(input.value).width > right - left + 0.5) {
+      clipped.push(`field ${input.id}: "${input.value}"`);
+    }
+  }
+  const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+  for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+    const element = node.parentElement;
+    if (!node.textContent.trim() || !visible(element) ||
+        ['SCRIPT', 'STYLE', 'OPTION', 'NOSCRIPT'].includes(element.tagName) ||
+        element.closest('dialog:not([open]), .schedule-table')) {
+      continue;
+    }
+    const range = document.createRange();
+    range.selectNodeContents(node);
+    const text = range.getBoundingClientRect();
+    // Clipping is by the nearest box that hides its overflow.
+    let clip = element;
+    while (clip && getComputedStyle(clip).overflowX === 'visible') {
+      clip = clip.parentElement;
+    }
+    if (clip) {
+      const { left, right } = box(clip);
+      if (text.left < left - 0.5 || text.right > right + 0.5) {
+        clipped.push(`text "${node.textContent.trim().slice(0, 30)}"`);
       }
-      // A schedule below the dialog scrolls in its own box, not the page.
-      await typeLoan(tab, [[1000, '50000000'], [1001, '1.5'], [1002, '12'], [1003, '420']]);
-      await makeSchedule(tab, 'yen-floor-level', 'level');
+    }
+    if (element.matches('.window label') && range.getClientRects().length > 1) {
+      clipped.push(`label "${node.textContent}" on ${range.getClientRects().length} lines`);
+    }
+  }
+  // The schedule's cells: each cell's text within the cell, and the table
+  // within its box.
+  for (const cell of document.querySelectorAll('.schedule-table th, .schedule-table td')) {
+    if (!visible(cell) || !cell.textContent) {
+      continue;
+    }
+    const range = document.createRange();
+    range.selectNodeContents(cell);
+    const text = range.getBoundingClientRect();
+    const { left, right } = box(cell);
+    if (text.left < left - 0.5 || text.right > right + 0.5) {
+      clipped.push(`cell "${cell.textContent}"`);
+    }
+  }
+  for (const scroller of document.querySelectorAll('.schedule-table')) {
+    if (visible(scroller) && scroller.scrollWidth > scroller.clientWidth) {
+      clipped.push(`the schedule scrolls sideways (${scroller.scrollWidth} in ${scroller.clientWidth})`);
+    }
+  }
+  return clipped;
+}
+
+// The loans whose results are longest: 3,000万円 over 35 years, and one of
+// 1.5 trillion yen whose total has 16 characters.
+const kLongResults = [
+  [[1000, '30000000'], [1001, '1.5'], [1002, '12'], [1003, '420']],
+  [[1000, '1500000000000'], [1001, '14.875'], [1002, '12'], [1003, '600']],
+];
+
+test('layout: on a desktop the dialog keeps the template\'s geometry', async () => {
+  const { controls } = cases();
+  await withCalculator({ width: 800, height: 500 }, async (tab) => {
+    const facts = await layoutFacts(tab);
+    assert.ok(facts.scrollWidth <= facts.width, `no horizontal scrolling (${facts.scrollWidth})`);
+    assert.ok(facts.smallest >= 12, `smallest text ${facts.smallest} px`);
+    // Every control where the dialog manager puts it: its rectangle in
+    // dialog units times the base units (MulDiv), from the client's corner.
+    const units = await tab.evaluate(() => {
+      const client = document.querySelector('.client').getBoundingClientRect();
+      return { left: client.left, top: client.top, width: client.width };
+    });
+    const cx = Math.round(units.width * 4 / 291);
+    for (const [i, c] of controls.entries()) {
+      const r = facts.rects[i];
+      // Controls on one template row share their top; a control further
+      // right in the template is further right on the page.
+      for (const [k, b] of controls.entries()) {
+        if (c.y === b.y) {
+          assert.ok(Math.abs(r.top - facts.rects[k].top) < 1, `rows of ${i} and ${k}`);
+        }
+        if (c.y === b.y && c.x + c.cx <= b.x) {
+          assert.ok(r.right <= facts.rects[k].left + 0.5, `${i} left of ${k}`);
+        }
+      }
+      assert.ok(Math.abs(r.left - units.left - Math.round(c.x * cx / 4)) <= 1, `x of ${i}`);
+      assert.ok(Math.abs(r.right - r.left - Math.round(c.cx * cx / 4)) <= 1, `width of ${i}`);
+    }
+  });
+});
+
+for (const width of [414, 360, 320]) {
+  test(`layout: on a phone ${width} px wide every digit of every result shows, labels whole`,
+       async () => {
+    await withCalculator({ width, height: 740, mobile: true }, async (tab) => {
+      for (const loan of kLongResults) {
+        await typeLoan(tab, loan);
+        await pressButton(tab, 1005);
+        const facts = await layoutFacts(tab);
+        assert.ok(facts.scrollWidth <= facts.width, `no horizontal scrolling (${facts.scrollWidth})`);
+        assert.ok(facts.smallest >= 12, `smallest text ${facts.smallest} px`);
+        assert.deepEqual(await tab.evaluate(clippedTexts), [], `clipped at ${width} px`);
+        // The reflowed dialog reads in tab order: each control below the one
+        // before it, or beside it on its right; none overlaps another.
+        const stops = facts.rects.filter((r) => r.id !== 0 || r.left < r.right)
+                                 .sort((a, b) => a.order - b.order);
+        for (let k = 1; k < stops.length; ++k) {
+          const [a, b] = [stops[k - 1], stops[k]];
+          assert.ok(b.top >= a.bottom - 0.5 || (Math.abs(b.top - a.top) < 1 && b.left >= a.right - 0.5),
+                    `control ${b.id} reads after control ${a.id}`);
+        }
+        for (const r of facts.rects) {
+          assert.ok(r.left >= 0 && r.right <= width, `control ${r.id} inside the viewport`);
+        }
+      }
+      // The schedule below the dialog, read without sideways scrolling.
+      await tab.click('#plan-from-dialog');
+      await makeSchedule(tab, 'yen-floor', 'level');
       const withSchedule = await layoutFacts(tab);
       assert.ok(withSchedule.scrollWidth <= withSchedule.width,
                 `no horizontal scrolling with a schedule (${withSchedule.scrollWidth})`);
       assert.ok(withSchedule.smallest >= 12, `smallest text ${withSchedule.smallest} px`);
+      assert.deepEqual(await tab.evaluate(clippedTexts), [], `clipped with a schedule at ${width} px`);
+      // The chart's yearly table, opened, keeps to the page's width too.
+      await tab.evaluate(() => { document.querySelector('#plan-chart details').open = true; });
+      assert.deepEqual(await tab.evaluate(clippedTexts), [], `the yearly table at ${width} px`);
     });
   });
 }
@@ -529,6 +646,7 @@ async function useTheCalculator(tab) {
   await tab.press('F1');
   await tab.press('Escape');
   await pressButton(tab, 1006);
+  await tab.click('#plan-from-dialog');
   await makeSchedule(tab, 'yen-floor', 'level');
 }
 
@@ -602,17 +720,20 @@ test('long: 2^31-1 repayments keep the page responsive and give the native resul
 });
 
 // ---------------------------------------------------------------------------
-// The repayment schedule below the dialog: its table and its CSV download
-// against tovel-calc built for the build machine, on random loans.
+// The plan part below the dialog: its table, summary and CSV download
+// against tovel-calc built for the build machine, on random loans; its
+// fields, its link, its print and dark forms.
 
 const kPresets = ['exact', 'yen-floor', 'yen-floor-level', 'yen-ceiling', 'yen-nearest', 'cent'];
-// What the page shows of a schedule (web/schedule_view.js): every row up to
-// 120, else the first 96 and the last 24; the module computes at most
+// What the page shows of a schedule (web/plan_view.js): every row up to
+// 1,200, else the first 96 and the last 24; the module computes at most
 // 100,000 rows.
-const kTableRows = 120;
+const kTableRows = 1200;
 const kTableHead = 96;
 const kTableTail = 24;
 const kPageRows = 100000;
+const kPlanFields = { principal: '#plan-principal', rate: '#plan-rate', term: '#plan-term',
+                      'per-year': '#plan-per-year' };
 
 // tovel-calc schedule ... --format csv for the texts: its bytes, or null
 // where it refuses. Only the first lines of a schedule too long for the
@@ -631,7 +752,17 @@ function nativeSchedule({ texts, preset, method }) {
   return run.stdout;
 }
 
-// The table the page must show for tovel-calc's CSV: cells by row.
+// An amount as the page shows it (grouped, whole yen without ".00") or as
+// tovel-calc writes it, as one value: its digits with two decimals.
+const valueOf = (text) => {
+  const plain = text.replaceAll(',', '');
+  return /^-?\d+$/.test(plain) ? `${plain}.00` : plain;
+};
+const values = (rows) => rows.map((row) => row.map((cell) => (/^-?[\d,]+(\.\d+)?$/.test(cell)
+  ? valueOf(cell) : cell)));
+
+// The table the page must show for tovel-calc's CSV (cells by row, in
+// tovel-calc's figures), and what the summary must say.
 function expectedTable(csv) {
   const lines = csv.toString('latin1').split('\r\n').slice(0, -1);
   const rows = lines.filter((line) => /^[0-9]/.test(line)).map((line) => line.split(','));
@@ -644,12 +775,28 @@ function expectedTable(csv) {
       .toLocaleString('ja-JP')} 回分を省略 (CSV にはすべての回があります) …`],
        ...rows.slice(-kTableTail)]
     : rows;
+  const totals = total.split(',').slice(1, 4);
   return { cut: false, shortened: rows.length > kTableRows, body,
-           foot: [['合計', ...total.split(',').slice(1, 4), '']] };
+           foot: [['合計', ...totals, '']], rows: rows.length, first: rows[0][1],
+           last: rows.at(-1)[1], repaid: totals[0], interest: totals[1],
+           repaidWhole: rows.at(-1)[4] === '0.00' };
 }
 
 async function scheduleCount(tab) {
   return tab.evaluate(() => Number(document.documentElement.dataset.schedules ?? 0));
+}
+
+// Types the plan part's fields ({principal, rate, term, per-year}) as a
+// user does.
+async function typePlan(tab, plan) {
+  for (const [name, text] of Object.entries(plan)) {
+    await tab.click(kPlanFields[name]);
+    await tab.press('Control+A');
+    await tab.press('Delete');
+    if (text) {
+      await tab.insertText(text);
+    }
+  }
 }
 
 // Makes the schedule with the mouse and waits for it.
@@ -669,6 +816,9 @@ async function shownTable(tab) {
     return { hidden: box.hidden,
              body: cells(box.querySelectorAll('tbody tr')),
              foot: cells(box.querySelectorAll('tfoot tr')),
+             summary: Object.fromEntries([...document.querySelectorAll('#plan-summary dt')]
+                                           .map((dt) => [dt.textContent,
+                                                         dt.nextElementSibling.textContent])),
              message: document.getElementById('schedule-message').textContent,
              download: !document.getElementById('schedule-csv').disabled };
   });
@@ -712,11 +862,12 @@ async function downloaded(tab, click) {
   return { name, bytes: Buffer.from(base64, 'base64') };
 }
 
-// In the page: each loan's schedule as shown (see shownTable) and the
+// In the page: each plan's schedule as shown (see shownTable) and the
 // SHA-256 and length of its CSV's bytes (null when none is offered), the
 // save itself held back: the CSV is read from the Blob the page makes for
-// it, and only its digest crosses to the test.
-async function scheduleAll({ loans }) {
+// it, and only its digest crosses to the test. A plan gives the plan
+// part's fields ({principal, rate, term, per-year}) as a paste would.
+async function scheduleAll({ plans, selectors }) {
   const create = URL.createObjectURL;
   const anchorClick = HTMLAnchorElement.prototype.click;
   let blob = null;
@@ -736,12 +887,13 @@ async function scheduleAll({ loans }) {
   const cells = (rows) => [...rows].map((row) => [...row.cells].map((cell) => cell.textContent));
   const shown = [];
   try {
-    for (const { texts, preset, method } of loans) {
-      for (const [k, text] of texts.entries()) {
-        const edit = document.getElementById(`control-${1000 + k}`);
+    for (const { fields, preset, method } of plans) {
+      for (const [name, text] of Object.entries(fields)) {
+        const edit = document.querySelector(selectors[name]);
         edit.value = text;
         edit.dispatchEvent(new InputEvent('input', { bubbles: true,
                                                      inputType: 'insertFromPaste' }));
+        edit.dispatchEvent(new Event('change', { bubbles: true }));
       }
       for (const [id, value] of [['schedule-rounding', preset], ['schedule-method', method]]) {
         const select = document.getElementById(id);
@@ -761,6 +913,11 @@ async function scheduleAll({ loans }) {
       }
       shown.push({ hidden: box.hidden, body: cells(box.querySelectorAll('tbody tr')),
                    foot: cells(box.querySelectorAll('tfoot tr')),
+                   summary: Object.fromEntries([...document.querySelectorAll('#plan-summary dt')]
+                                                 .map((dt) => [dt.textContent,
+                                                               dt.nextElementSibling.textContent])),
+                   shownFields: Object.fromEntries(Object.entries(selectors).map(
+                     ([name, selector]) => [name, document.querySelector(selector).value])),
                    message: document.getElementById('schedule-message').textContent,
                    download: !download.disabled, csv });
     }
@@ -771,56 +928,89 @@ async function scheduleAll({ loans }) {
   return shown;
 }
 
-test('schedule: random loans\' tables and CSV downloads are tovel-calc\'s bytes', async () => {
+const sha = (bytes) => `${bytes.length}:${createHash('sha256').update(bytes).digest('hex')}`;
+
+// What is wrong with what the page shows for tovel-calc's CSV (null: it
+// refuses): the table value for value, the CSV byte for byte, the summary
+// from tovel-calc's own figures.
+function comparePlan(shown, csv, preset) {
+  const problems = [];
+  if (csv === null) {
+    if (!shown.hidden || shown.download || !shown.message) {
+      problems.push(`a schedule where tovel-calc refuses: ${shown.message}`);
+    }
+    return { problems, table: null };
+  }
+  const table = expectedTable(csv);
+  if (JSON.stringify(values([...shown.body, ...shown.foot])) !==
+      JSON.stringify(values([...table.body, ...table.foot]))) {
+    problems.push('the table differs');
+  }
+  if (table.cut) {
+    if (shown.download) {
+      problems.push('a CSV offered for a cut schedule');
+    }
+    return { problems, table };
+  }
+  if (!shown.download) {
+    problems.push(`no CSV: ${shown.message}`);
+  } else if (shown.csv !== sha(csv)) {
+    problems.push(`the CSV differs (length:SHA-256 ${shown.csv} against ${sha(csv)})`);
+  }
+  // The summary: the first instalment (and the last where it differs), the
+  // total repaid, the rows; the interest as lenders quote it is the total
+  // of the interest parts wherever the schedule repays the whole loan.
+  const yen = (text) => text.match(/-?[\d,]+(\.\d+)?/g).map(valueOf);
+  const summary = shown.summary;
+  const installments = yen(summary['毎回の返済額'] ?? '0');
+  const want = table.first === table.last || table.rows === 1 ? [table.first]
+    : [table.first, table.last];
+  if (JSON.stringify(installments) !== JSON.stringify(want)) {
+    problems.push(`the summary's instalment ${summary['毎回の返済額']}`);
+  }
+  if (yen(summary['総返済額'] ?? '0')[0] !== table.repaid) {
+    problems.push(`the summary's total ${summary['総返済額']}`);
+  }
+  if (!(summary['返済期間'] ?? '').includes(`(${table.rows.toLocaleString('en-US')} 回)`)) {
+    problems.push(`the summary's term ${summary['返済期間']}`);
+  }
+  const interest = summary['利息の総額 (総返済額 − 借入金額)'];
+  // (The exact preset's parts are doubles, whose sums may part in the last
+  // cent.)
+  const cents = (text) => Math.round(Number(text) * 100);
+  if (table.repaidWhole && interest &&
+      Math.abs(cents(yen(interest)[0]) - cents(table.interest)) > (preset === 'exact' ? 1 : 0)) {
+    problems.push(`the summary's interest ${interest} against ${table.interest}`);
+  }
+  return { problems, table };
+}
+
+test('schedule: random loans\' tables, summaries and CSV downloads are tovel-calc\'s', async () => {
   const seed = Number(env.TOVEL_WEB_SEED ?? 20261219);
   const loans = scheduleLoans(seed, Number(env.TOVEL_WEB_SCHEDULES ?? 240), kPresets);
   console.log(`random loans: seed ${seed} (TOVEL_WEB_SEED=<seed> replays one)`);
   const want = loans.map(nativeSchedule);
   const differing = [];
-  const seen = { whole: 0, cut: 0, refused: 0, shortened: 0, early: 0,
+  const seen = { whole: 0, cut: 0, refused: 0, shortened: 0, early: 0, grouped: 0,
                  ...Object.fromEntries(kPresets.map((name) => [name, 0])) };
   await withCalculator({}, async (tab) => {
     for (let first = 0; first < loans.length; first += kBatch) {
-      const batch = loans.slice(first, first + kBatch).map(({ spaced, preset, method }) => (
-        { texts: spaced, preset, method }));
-      const got = await tab.evaluate(scheduleAll, { loans: batch });
+      const batch = loans.slice(first, first + kBatch).map(({ fields, preset, method }) => (
+        { fields, preset, method }));
+      const got = await tab.evaluate(scheduleAll, { plans: batch, selectors: kPlanFields });
       for (const [k, shown] of got.entries()) {
         const i = first + k;
-        const loan = loans[i];
-        seen[loan.preset] += 1;
-        const problems = [];
-        if (want[i] === null) {
+        seen[loans[i].preset] += 1;
+        const { problems, table } = comparePlan(shown, want[i], loans[i].preset);
+        if (!table) {
           seen.refused += 1;
-          if (!shown.hidden || shown.download || !shown.message) {
-            problems.push(`a schedule where tovel-calc refuses: ${shown.message}`);
-          }
+        } else if (table.cut) {
+          seen.cut += 1;
         } else {
-          const table = expectedTable(want[i]);
-          if (JSON.stringify([shown.body, shown.foot]) !==
-              JSON.stringify([table.body, table.foot])) {
-            problems.push('the table differs');
-          }
-          if (table.cut) {
-            seen.cut += 1;
-            if (shown.download) {
-              problems.push('a CSV offered for a cut schedule');
-            }
-          } else if (!shown.download) {
-            problems.push(`no CSV: ${shown.message}`);
-          } else {
-            seen.whole += 1;
-            if (table.shortened) {
-              seen.shortened += 1;
-            }
-            if (want[i].includes('note,ends-after-row')) {
-              seen.early += 1;
-            }
-            const native = `${want[i].length}:${createHash('sha256').update(want[i])
-                                                                   .digest('hex')}`;
-            if (shown.csv !== native) {
-              problems.push(`the CSV differs (length:SHA-256 ${shown.csv} against ${native})`);
-            }
-          }
+          seen.whole += 1;
+          seen.shortened += table.shortened ? 1 : 0;
+          seen.early += want[i].includes('note,ends-after-row') ? 1 : 0;
+          seen.grouped += /,/.test(JSON.stringify(shown.body)) ? 1 : 0;
         }
         if (problems.length) {
           differing.push({ i, problems });
@@ -840,6 +1030,41 @@ test('schedule: random loans\' tables and CSV downloads are tovel-calc\'s bytes'
   }
 });
 
+// Amounts and terms as people write them, each against the plain texts
+// tovel-calc takes: the same CSV, and the field shown back normalised.
+test('schedule: 万, commas, full-width digits and years give the plain texts\' schedule',
+     async () => {
+  const kWritten = [
+    // [fields as typed, tovel-calc's texts, the fields shown afterwards]
+    [{ principal: '3,000万', rate: '1.5', term: '35年', 'per-year': '12' },
+     ['30000000', '1.5', '12', '420'], { principal: '30,000,000', term: '35年' }],
+    [{ principal: '３０００００００', rate: '１．５％', term: '３５年６か月', 'per-year': '１２' },
+     ['30000000', '1.5', '12', '426'], { principal: '30,000,000', term: '35年6か月' }],
+    [{ principal: '3億5,000万円', rate: '0.875', term: '34年11ヶ月', 'per-year': '12' },
+     ['350000000', '0.875', '12', '419'], { principal: '350,000,000', term: '34年11か月' }],
+    [{ principal: '1.25万', rate: '3', term: '6か月', 'per-year': '2' },
+     ['12500', '3', '2', '1'], { principal: '12,500', term: '6か月' }],
+    [{ principal: '１，２３４，５６７．８９', rate: '2', term: '100回', 'per-year': '4' },
+     ['1234567.89', '2', '4', '100'], { principal: '1,234,567.89', term: '100回' }],
+    [{ principal: ' 3e7 ', rate: '1.5', term: '35', 'per-year': '12' },
+     ['3e7', '1.5', '12', '420'], { principal: ' 3e7 ', term: '35年' }],
+  ];
+  await withCalculator({}, async (tab) => {
+    const plans = kWritten.map(([fields]) => ({ fields, preset: 'yen-floor', method: 'level' }));
+    const got = await tab.evaluate(scheduleAll, { plans, selectors: kPlanFields });
+    for (const [k, [fields, texts, shownAfter]] of kWritten.entries()) {
+      const csv = nativeSchedule({ texts, preset: 'yen-floor', method: 'level' });
+      const { problems } = comparePlan(got[k], csv, 'yen-floor');
+      assert.deepEqual(problems, [], JSON.stringify(fields));
+      for (const [name, text] of Object.entries(shownAfter)) {
+        assert.equal(got[k].shownFields[name], text, `${fields[name]} shown back`);
+      }
+    }
+    // The dialog's fields are never touched by the plan part.
+    assert.deepEqual(Object.values(await fieldTexts(tab)), ['', '', '', '', '', '']);
+  });
+});
+
 const kLoan420 = [[1000, '30000000'], [1001, '1.5'], [1002, '12'], [1003, '420']];
 
 test('schedule: reached by F6 and used from the keyboard alone, every control named',
@@ -848,13 +1073,29 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
     await typeLoan(tab, kLoan420);
     // WebKit exposes a drop-down list as a pop-up button, as Safari does.
     const list = engine === 'webkit' ? 'button' : 'combobox';
-    for (const [role, name, id] of [[list, '丸め', 'schedule-rounding'],
+    for (const [role, name, id] of [['textbox', '借入金額 (円)', 'plan-principal'],
+                                    ['textbox', '年利 (%)', 'plan-rate'],
+                                    ['textbox', '返済期間', 'plan-term'],
+                                    ['textbox', '年間返済回数 (回)', 'plan-per-year'],
+                                    ['button', 'ダイアログのローンを使う', 'plan-from-dialog'],
+                                    [list, '丸め', 'schedule-rounding'],
                                     [list, '返済方法', 'schedule-method'],
                                     ['button', '予定表を作成', 'schedule-make'],
                                     ['button', 'CSV を保存', 'schedule-csv']]) {
       assert.equal(await tab.idByRole(role, name), id, `${role} "${name}"`);
     }
     await tab.press('F6');
+    assert.equal(await focusedDomId(tab), 'plan-principal');
+    // The dialog's loan, taken with Space on the button: 420 repayments are
+    // 35 years.
+    for (let k = 0; k < 4; ++k) {
+      await tab.press('Tab');
+    }
+    assert.equal(await focusedDomId(tab), 'plan-from-dialog');
+    await tab.press('Space');
+    assert.deepEqual(await tab.evaluate(() => ['principal', 'rate', 'term', 'per-year'].map(
+      (name) => document.getElementById(`plan-${name}`).value)), ['30000000', '1.5', '35年', '12']);
+    await tab.press('Tab');
     assert.equal(await focusedDomId(tab), 'schedule-rounding');
     // 円未満切り捨て (yen-floor): the second preset, chosen with the arrow key.
     await tab.press('ArrowDown');
@@ -867,8 +1108,10 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
     await tab.waitFor((n) => Number(document.documentElement.dataset.schedules) > n, before);
     const shown = await shownTable(tab);
     // 3,000万円 at 1.5 % over 420 months, yen-floor: 91,855 a month.
-    assert.deepEqual(shown.body[0].slice(0, 2), ['1', '91855.00']);
-    assert.equal(shown.body.length, kTableHead + 1 + kTableTail);
+    assert.deepEqual(shown.body[0].slice(0, 2), ['1', '91,855']);
+    assert.equal(shown.summary['毎回の返済額'], '91,855 円 (最終回 91,762 円)');
+    assert.equal(shown.summary['返済期間'], '35年 (420 回)');
+    assert.equal(shown.body.length, 420);
     assert.equal(await tab.idByRole('region', '返済予定表の表') !== null, true);
     await tab.press('Tab');
     assert.equal(await focusedDomId(tab), 'schedule-csv');
@@ -876,10 +1119,12 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
     assert.equal(name, 'tovel-schedule-yen-floor.csv');
     assert.ok(bytes.equals(nativeSchedule(
       { texts: ['30000000', '1.5', '12', '420'], preset: 'yen-floor', method: 'level' })));
-    // Escape outside the dialog does not end it; F6 goes back to the field
-    // that had the focus.
+    // Escape outside the dialog does not end it; F6 goes on to the borrow
+    // form and then back to the field that had the focus.
     await tab.press('Escape');
     assert.equal(await state(tab), 'ready');
+    await tab.press('F6');
+    assert.equal(await focusedDomId(tab), 'borrow-rule');
     await tab.press('F6');
     assert.equal(await focusedDomId(tab), 'control-1003');
   });
@@ -901,34 +1146,54 @@ test('schedule: each rounding is named for what it does, its source beside it', 
   });
 });
 
-test('schedule: a field the command line would refuse is named, with the reason', async () => {
-  // Each text as the page's field holds it, and what the page must say.
-  const kRefused = [
-    [[1000, '3,000,000'], /「元金.*」の「3,000,000」は一つの数ではありません/],
-    // Longer than the 1,023 bytes a field holds: the schedule reads the
-    // whole text as tovel-calc does, and refuses it as tovel-calc does.
-    [[1000, `3000000.${'0'.repeat(1092)}`], /「元金.*」が 1100 バイトあり.*1023 バイト/],
-    [[1001, `0.${'0'.repeat(1021)}15`], /「年利.*」が 1025 バイトあり/],
-    [[1003, '0'], /「総返済回数」には 1 以上の整数が必要です/],
-    [[1003, '-5'], /「総返済回数」の「-5」は負の数です/],
-    [[1002, '12.5'], /「年間返済回数」の「12.5」は整数ではありません/],
-    [[1003, '2147483648'], /「総返済回数」は 2147483647 以下の整数/],
+// Each field says what is wrong with it as it is typed, and the press
+// makes no schedule of it; where tovel-calc is concerned, it refuses the
+// same text.
+test('schedule: every field says at once what is wrong, and nothing is computed of it',
+     async () => {
+  const kWrong = [
+    // [field, text, what the field says, tovel-calc's texts for it or null]
+    ['principal', '3,00', /桁区切り/, null],
+    ['principal', '3万4.5億', /3,000万/, null],
+    ['principal', `3000000.${'0'.repeat(1092)}`, /「借入金額」が 1100 バイトあり.*1023 バイト/,
+     [`3000000.${'0'.repeat(1092)}`, '1.5', '12', '360']],
+    ['rate', `0.${'0'.repeat(1021)}15`, /「年利」が 1025 バイトあり/,
+     ['3000000', `0.${'0'.repeat(1021)}15`, '12', '360']],
+    ['rate', '1.5.2', /「年利」の「1.5.2」は一つの数ではありません/, ['3000000', '1.5.2', '12', '360']],
+    ['term', '35年13', /35年6か月/, null],
+    ['term', '0回', /「返済期間」には 1 以上の整数が必要です/, ['3000000', '1.5', '12', '0']],
+    ['term', '2147483648回', /「返済期間」は 2147483647 以下の整数/,
+     ['3000000', '1.5', '12', '2147483648']],
+    ['per-year', '12.5', /「年間返済回数」の「12.5」は整数ではありません/, null],
   ];
   await withCalculator({}, async (tab) => {
-    for (const [[id, text], message] of kRefused) {
-      await typeLoan(tab, [[1000, '3000000'], [1001, '1.5'], [1002, '12'], [1003, '360']]);
-      await setFields(tab, { ...(await fieldTexts(tab)), [id]: text });
-      await makeSchedule(tab, 'yen-floor', 'level');
+    for (const [name, text, message, texts] of kWrong) {
+      await typePlan(tab, { principal: '3000000', rate: '1.5', term: '30年', 'per-year': '12' });
+      await typePlan(tab, { [name]: text });
+      const note = `${kPlanFields[name]}-note`;
+      await tab.waitFor(({ selector, source }) => new RegExp(source).test(
+        document.querySelector(selector).textContent), { selector: note, source: message.source });
+      assert.equal(await tab.evaluate((s) => document.querySelector(s).getAttribute('aria-invalid'),
+                                      kPlanFields[name]), 'true', text.slice(0, 20));
+      const before = await scheduleCount(tab);
+      await tab.click('#schedule-make');
+      await tab.waitFor(() => document.documentElement.dataset.state === 'ready');
       const shown = await shownTable(tab);
-      assert.equal(shown.hidden, true, text);
-      assert.equal(shown.download, false, text);
-      assert.match(shown.message, message);
-      const texts = Object.values(await fieldTexts(tab)).slice(0, 4);
-      assert.equal(nativeSchedule({ texts, preset: 'yen-floor', method: 'level' }), null,
-                   `tovel-calc takes ${text.slice(0, 20)}`);
+      assert.equal(shown.hidden, true, text.slice(0, 20));
+      assert.equal(shown.download, false, text.slice(0, 20));
+      assert.match(shown.message, /予定表を作れません/);
+      if (texts) {
+        await tab.waitFor((n) => Number(document.documentElement.dataset.schedules) > n, before);
+        assert.equal(nativeSchedule({ texts, preset: 'yen-floor', method: 'level' }), null,
+                     `tovel-calc takes ${text.slice(0, 20)}`);
+      }
     }
+    // The per-year decides whether months make whole repayments.
+    await typePlan(tab, { term: '7か月', 'per-year': '4' });
+    await tab.waitFor(() => /年 4 回の返済では 7 か月/.test(
+      document.getElementById('plan-term-note').textContent));
     // An engine's refusal: yen-floor needs whole yen.
-    await typeLoan(tab, [[1000, '1000.5'], [1001, '1.5'], [1002, '12'], [1003, '360']]);
+    await typePlan(tab, { principal: '1000.5', rate: '1.5', term: '30年', 'per-year': '12' });
     await makeSchedule(tab, 'yen-floor', 'level');
     assert.match((await shownTable(tab)).message, /円単位の整数/);
   });
@@ -944,7 +1209,8 @@ test('schedule: its notes are the words tovel-calc says', async () => {
   ];
   await withCalculator({}, async (tab) => {
     for (const [texts, preset] of kNoted) {
-      await typeLoan(tab, texts.map((text, k) => [1000 + k, text]));
+      await typePlan(tab, { principal: texts[0], rate: texts[1], 'per-year': texts[2],
+                            term: `${texts[3]}回` });
       await makeSchedule(tab, preset, 'level');
       const run = spawnSync(env.TOVEL_CALC, ['schedule', ...texts, '--rounding', preset],
                             { env: { ...env, LANG: 'ja_JP.UTF-8', LC_ALL: 'ja_JP.UTF-8' } });
@@ -956,9 +1222,9 @@ test('schedule: its notes are the words tovel-calc says', async () => {
   });
 });
 
-test('schedule: it is taken away the moment the loan or the choice changes', async () => {
+test('schedule: it is taken away the moment the plan or the choice changes', async () => {
   await withCalculator({}, async (tab) => {
-    await typeLoan(tab, kLoan420);
+    const kPlan = { principal: '30000000', rate: '1.5', term: '35年', 'per-year': '12' };
     const shownAfter = async (change) => {
       await makeSchedule(tab, 'yen-floor', 'level');
       assert.equal((await shownTable(tab)).hidden, false);
@@ -966,35 +1232,354 @@ test('schedule: it is taken away the moment the loan or the choice changes', asy
       return shownTable(tab);
     };
     const changes = [
-      ['typing into the rate', () => tab.click(controlSelector(1001)).then(() => tab.press('5'))],
+      ['typing into the rate', () => tab.click('#plan-rate').then(() => tab.press('5'))],
+      ['typing into the term', () => tab.click('#plan-term').then(() => tab.press('Backspace'))],
       ['another rounding', () => tab.selectOption('#schedule-rounding', 'cent')],
       ['another method', () => tab.selectOption('#schedule-method', 'equal-principal')],
-      // 元金計算 writes the principal the instalment repays: a new loan.
-      ['元金計算', async () => {
-        await typeInto(tab, 1004, '90000');
-        await pressButton(tab, 1006);
+      ['the dialog\'s loan', async () => {
+        await typeLoan(tab, kLoan420);
+        await tab.click('#plan-from-dialog');
       }],
     ];
     for (const [name, change] of changes) {
-      await typeLoan(tab, kLoan420);
+      await typePlan(tab, kPlan);
       await tab.selectOption('#schedule-method', 'level');
       const shown = await shownAfter(change);
       assert.equal(shown.hidden, true, `the table after ${name}`);
       assert.equal(shown.download, false, `the CSV after ${name}`);
+      assert.deepEqual(shown.summary, {}, `the summary after ${name}`);
       assert.match(shown.message, /入力が変わったため/, name);
     }
-    // 返済額計算 changes none of the loan's four fields: the table stays.
+    // The dialog's commands change nothing of the plan part: the table stays.
+    await typePlan(tab, kPlan);
     await typeLoan(tab, kLoan420);
-    const shown = await shownAfter(() => pressButton(tab, 1005));
+    const shown = await shownAfter(() => pressButton(tab, 1006));
     assert.equal(shown.hidden, false);
     assert.equal(shown.download, true);
     // While a new one is made, nothing of the old one is on screen.
-    await typeInto(tab, 1003, '2000000');
+    await typePlan(tab, { term: '2000000回' });
     await tab.selectOption('#schedule-rounding', 'yen-floor');
     await tab.click('#schedule-make');
     assert.deepEqual(await tab.evaluate(() => [document.querySelector('.schedule-table').hidden,
                                                document.getElementById('schedule-csv').disabled]),
                      [true, true]);
     await tab.waitFor(() => document.documentElement.dataset.state === 'ready', undefined, 120000);
+  });
+});
+
+// The link holds the plan in its fragment: opened in a new tab, it fills
+// the plan part (not the dialog) and makes the same schedule.
+test('schedule: the plan\'s link reopens the same plan and nothing else', async () => {
+  let link;
+  let first;
+  await withCalculator({}, async (tab) => {
+    await typePlan(tab, { principal: '2,500万', rate: '0.625', term: '30年6か月',
+                          'per-year': '12' });
+    await makeSchedule(tab, 'yen-floor', 'equal-principal');
+    first = await shownTable(tab);
+    link = await tab.evaluate(() => document.getElementById('plan-link').href);
+  });
+  assert.match(link, /#plan\?/);
+  await withCalculator({ url: link }, async (tab) => {
+    await tab.waitFor(() => Number(document.documentElement.dataset.schedules ?? 0) > 0 &&
+                            document.documentElement.dataset.state === 'ready');
+    assert.deepEqual(await tab.evaluate(() => ['principal', 'rate', 'term', 'per-year', 'rounding',
+                                               'method'].map((name) => (
+      document.getElementById(`plan-${name}`) ?? document.getElementById(`schedule-${name}`))
+      .value)), ['25,000,000', '0.625', '30年6か月', '12', 'yen-floor', 'equal-principal']);
+    const again = await shownTable(tab);
+    assert.deepEqual(again, first);
+    const { bytes } = await downloaded(tab, () => tab.click('#schedule-csv'));
+    assert.ok(bytes.equals(nativeSchedule({ texts: ['25000000', '0.625', '12', '366'],
+                                            preset: 'yen-floor', method: 'equal-principal' })));
+    assert.deepEqual(Object.values(await fieldTexts(tab)), ['', '', '', '', '', '']);
+  });
+});
+
+// In the page: the rules of one media query applied as if it matched
+// (print, a dark scheme), so that every engine renders them on screen.
+function applyMedia(query) {
+  for (const sheet of document.styleSheets) {
+    for (const rule of sheet.cssRules) {
+      if (rule.media && rule.media.mediaText.includes(query)) {
+        rule.media.mediaText = 'all';
+      }
+    }
+  }
+}
+
+test('schedule: printed, the plan, its summary and every row, no control, within A4',
+     async () => {
+  // A4's printable width at 15 mm margins: 180 mm, 680 CSS pixels.
+  await withCalculator({ width: 680, height: 900 }, async (tab) => {
+    await typePlan(tab, { principal: '3000万', rate: '1.5', term: '35年', 'per-year': '12' });
+    await makeSchedule(tab, 'yen-floor', 'level');
+    await tab.evaluate(applyMedia, 'print');
+    const printed = await tab.evaluate(() => {
+      const shows = (element) => element.getClientRects().length > 0;
+      const box = document.querySelector('.schedule-table');
+      return {
+        controls: [...document.querySelectorAll('input, select, button')].filter(shows)
+                                                                       .map((e) => e.id),
+        summary: shows(document.getElementById('plan-summary')),
+        loan: shows(document.getElementById('schedule-loan')),
+        rows: [...box.querySelectorAll('tbody tr')].filter(shows).length,
+        clippedDown: box.scrollHeight > box.clientHeight + 1,
+      };
+    });
+    assert.deepEqual(printed.controls, []);
+    assert.equal(printed.summary, true);
+    assert.equal(printed.loan, true);
+    assert.equal(printed.rows, 420);
+    assert.equal(printed.clippedDown, false, 'the table is cut off');
+    assert.deepEqual(await tab.evaluate(clippedTexts), []);
+  });
+});
+
+test('schedule: in a dark scheme the plan part is light on dark, the dialog as in the template',
+     async () => {
+  await withCalculator({}, async (tab) => {
+    await typePlan(tab, { principal: '3000万', rate: '1.5', term: '35年', 'per-year': '12' });
+    await makeSchedule(tab, 'yen-floor', 'level');
+    // The dialog's face and its caption's text, as the template has them.
+    const dialogColours = () => [getComputedStyle(document.querySelector('.window'))
+      .backgroundColor, getComputedStyle(document.querySelector('.caption h1')).color,
+                                 getComputedStyle(document.querySelector('.client label')).color];
+    const before = await tab.evaluate(dialogColours);
+    await tab.evaluate(applyMedia, 'prefers-color-scheme: dark');
+    const colours = await tab.evaluate(() => {
+      const rgb = (text) => text.match(/[\d.]+/g).slice(0, 3).map(Number);
+      // WCAG's relative luminance.
+      const luminance = ([r, g, b]) => [r, g, b].map((c) => {
+        const v = c / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      }).reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+      const contrast = (a, b) => {
+        const [x, y] = [luminance(rgb(a)), luminance(rgb(b))].sort((p, q) => q - p);
+        return (x + 0.05) / (y + 0.05);
+      };
+      const page = getComputedStyle(document.documentElement).backgroundColor;
+      const table = getComputedStyle(document.querySelector('.schedule-table')).backgroundColor;
+      const text = (selector) => getComputedStyle(document.querySelector(selector)).color;
+      return { summary: contrast(text('#plan-summary dd'), page),
+               cells: contrast(text('.schedule-table td'), table),
+               field: contrast(text('#plan-principal'),
+                               getComputedStyle(document.getElementById('plan-principal'))
+                                 .backgroundColor),
+               dark: luminance(rgb(page)) < 0.05 };
+    });
+    assert.deepEqual(await tab.evaluate(dialogColours), before, 'the dialog keeps its colours');
+    assert.equal(colours.dark, true);
+    for (const name of ['summary', 'cells', 'field']) {
+      assert.ok(colours[name] >= 4.5, `${name}: contrast ${colours[name].toFixed(2)}`);
+    }
+  });
+});
+
+// ---------------------------------------------------------------------------
+// How much can be borrowed: the form against tovel-calc borrow, on the
+// published worked examples and on random inputs aimed at the rule's
+// edges (the Flat 35 band at 4,000,000 yen, other repayments that leave
+// nothing or less than a yen a repayment, each unit).
+
+// tovel-calc borrow's CSV values for the texts, or null where it refuses.
+function nativeBorrow({ income, ratio, rate, perYear, count, other, unit }) {
+  const args = ['borrow', income, rate, perYear, count, '--ratio', ratio, '--unit', unit,
+                ...(other ? ['--other-repayments', other] : []), '--format', 'csv'];
+  const run = spawnSync(env.TOVEL_CALC, args);
+  if (run.status !== 0) {
+    assert.match(String(run.stderr), /^tovel-calc: /, `tovel-calc ${args.join(' ')}`);
+    return null;
+  }
+  const [, line] = run.stdout.toString('utf8').split('\r\n');
+  const [rule, percent, yearly, installment, principal, , borrowable] = line.split(',');
+  return [rule ? `${percent} (${rule})` : percent, yearly, installment, principal, borrowable];
+}
+
+function borrowCases(seed, count) {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
+    return state / 2 ** 32;
+  };
+  const pick = (list) => list[Math.floor(next() * list.length)];
+  const int = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
+  return Array.from({ length: count }, () => {
+    const income = next() < 0.9
+      ? pick([`${int(200, 1500)}0000`, `${int(200, 1500)}0000`, `${int(2000000, 20000000)}`,
+              pick(['3999999', '4000000', '4000001'])])
+      : pick([`${int(1, 9999)}`, '0', '9007199254740993']);
+    const ratio = next() < 0.9 ? pick(['flat35', 'flat35', '35', '25', `${int(1, 45)}.5`])
+      : pick(['0', '100', '100.1']);
+    const perYear = pick(['12', '12', '1', '2']);
+    const count = pick([`${int(1, 35) * Number(perYear)}`, `${int(1, 600)}`]);
+    const share = (percent) => (Number(income) * Number(percent === 'flat35'
+      ? (Number(income) < 4000000 ? 30 : 35) : percent)) / 100;
+    // Other repayments that leave nothing, under a yen a repayment, or some.
+    const allowed = Math.floor(share(ratio));
+    const other = pick(['', '', `${int(0, 60)}0000`, `${int(0, 60)}0000`, `${allowed}`,
+                        `${Math.max(allowed - Number(perYear) + 1, 0)}`,
+                        `${Math.max(allowed - Number(perYear), 0)}`]);
+    return { income, ratio, rate: pick(['3', '4', '1.34', '0', `${int(0, 5)}.${int(0, 99)}`]),
+             perYear, count, other, unit: pick(['1', '10000', '100000']) };
+  });
+}
+
+test('borrow: worked examples and random incomes give tovel-calc borrow\'s figures', async () => {
+  // Flat 35's simulator as reported: 4,000,000 yen, 1.34 %, 35 years,
+  // nothing else borrowed: 3909万円.
+  const examples = [{ income: '400万', ratio: 'flat35', rate: '1.34', perYear: '12',
+                      term: '35年', count: '420', other: '', unit: '10000', want: '39090000.00' },
+                    // An auto loan of 30,000 yen a month at 4 %: 2610万円 in 10万円.
+                    { income: '５００万', ratio: '35', rate: '4', perYear: '12', term: '35年',
+                      count: '420', other: '36万', unit: '100000', want: '26100000.00' }];
+  const cases = [...examples, ...borrowCases(Number(env.TOVEL_WEB_SEED ?? 20261219),
+                                             engine === 'webkit' ? 40 : 80)];
+  const differing = [];
+  let refused = 0;
+  await withCalculator({}, async (tab) => {
+    const got = await tab.evaluate(async (list) => {
+      const set = (id, text) => {
+        const element = document.getElementById(id);
+        element.value = text;
+        element.dispatchEvent(new Event(element.tagName === 'SELECT' ? 'change' : 'input',
+                                        { bubbles: true }));
+      };
+      const shown = [];
+      for (const c of list) {
+        set('borrow-rule', c.ratio === 'flat35' ? 'flat35' : 'percent');
+        set('borrow-percent', c.ratio === 'flat35' ? '' : c.ratio);
+        set('borrow-income', c.income);
+        set('borrow-rate', c.rate);
+        set('borrow-per-year', c.perYear);
+        set('borrow-term', c.term ?? `${c.count}回`);
+        set('borrow-other', c.other);
+        set('borrow-unit', c.unit);
+        await window.tovelPressed('borrowed', () => document.getElementById('borrow-make').click());
+        shown.push({ lines: [...document.querySelectorAll('#borrow-answer dd')].map((dd) => dd.textContent),
+                     message: document.getElementById('borrow-message').textContent });
+      }
+      return shown;
+    }, cases);
+    for (const [i, c] of cases.entries()) {
+      const plain = { ...c, income: c.income.normalize('NFKC').replace('万', '0000'),
+                      other: c.other.replace('万', '0000') };
+      const want = nativeBorrow(plain);
+      if (want === null) {
+        refused += 1;
+        if (got[i].lines.length || !/計算できません/.test(got[i].message)) {
+          differing.push({ i, got: got[i] });
+        }
+      } else if (JSON.stringify(got[i].lines) !== JSON.stringify(want) ||
+                 (c.want && want.at(-1) !== c.want)) {
+        differing.push({ i, got: got[i], want });
+      }
+    }
+  });
+  for (const { i, got, want } of differing.slice(0, 10)) {
+    console.log(`borrow case ${i} differs: ${JSON.stringify(cases[i])}\n  page: ` +
+                `${JSON.stringify(got)}\n  tovel-calc: ${JSON.stringify(want)}`);
+  }
+  console.log(`borrow cases in ${engine}: ${cases.length} compared, ${refused} refused by both, ` +
+              `${differing.length} differ`);
+  assert.equal(differing.length, 0);
+  assert.ok(refused > 0 && refused < cases.length);
+});
+
+test('borrow: each input says what is wrong with it, and nothing is computed of it', async () => {
+  await withCalculator({}, async (tab) => {
+    const kWrong = [
+      ['borrow-income', '5,00万', /桁区切り/],
+      ['borrow-term', '35年13', /35年6か月/],
+      ['borrow-other', '3万4.5億', /3,000万/],
+    ];
+    for (const [id, text, message] of kWrong) {
+      await tab.evaluate(({ field, value }) => {
+        for (const [name, v] of [['borrow-income', '500万'], ['borrow-rate', '3'],
+                                 ['borrow-term', '35年'], ['borrow-other', ''], [field, value]]) {
+          const element = document.getElementById(name);
+          element.value = v;
+          element.dispatchEvent(new Event('input', { bubbles: true }));
+        }
+      }, { field: id, value: text });
+      assert.match(await tab.evaluate((i) => document.getElementById(`${i}-note`).textContent, id),
+                   message);
+      await tab.click('#borrow-make');
+      assert.match(await tab.evaluate(() => document.getElementById('borrow-message').textContent),
+                   /計算できません/);
+      assert.equal(await tab.evaluate(() => document.getElementById('borrow-answer').hidden), true);
+    }
+    // The module's refusal is said at the input it concerns.
+    await tab.evaluate(() => {
+      for (const [id, value] of [['borrow-income', 'abc'], ['borrow-other', '']]) {
+        const element = document.getElementById(id);
+        element.value = value;
+        element.dispatchEvent(new Event('input', { bubbles: true }));
+      }
+    });
+    const before = await tab.evaluate(() => Number(document.documentElement.dataset.borrowed ?? 0));
+    await tab.click('#borrow-make');
+    await tab.waitFor((n) => Number(document.documentElement.dataset.borrowed ?? 0) > n, before);
+    assert.match(await tab.evaluate(() => document.getElementById('borrow-income-note').textContent),
+                 /「年収 \(税込\)」の「abc」は一つの数ではありません/);
+  });
+});
+
+// The picture: the balance line through tovel-calc's balances (the drawing
+// maps the largest balance to its top and 0 to its bottom, row n to n/rows
+// of its width), and the yearly table it is drawn from against sums of
+// tovel-calc's rows; the description names the amounts.
+test('schedule: the chart follows tovel-calc\'s balances and its yearly table sums its rows',
+     async () => {
+  const kPlans = [
+    [{ principal: '3000万', rate: '1.5', term: '35年', 'per-year': '12' }, 'yen-floor', 'level',
+     ['30000000', '1.5', '12', '420']],
+    [{ principal: '1,234,567.50', rate: '2.25', term: '10年6か月', 'per-year': '4' }, 'cent',
+     'equal-principal', ['1234567.50', '2.25', '4', '42']],
+  ];
+  await withCalculator({ width: 360, height: 740, mobile: true }, async (tab) => {
+    for (const [fields, preset, method, texts] of kPlans) {
+      await typePlan(tab, fields);
+      await makeSchedule(tab, preset, method);
+      const drawn = await tab.evaluate(() => {
+        const figure = document.getElementById('plan-chart');
+        const svg = figure.querySelector('svg[role="img"]');
+        return {
+          labelled: document.getElementById(svg.getAttribute('aria-labelledby')).textContent,
+          points: figure.querySelector('polyline').getAttribute('points').split(' ')
+                        .map((p) => p.split(',').map(Number)),
+          bars: figure.querySelectorAll('.chart-principal').length,
+          years: [...figure.querySelectorAll('tbody tr')].map((row) => [...row.cells]
+                                                                .map((cell) => cell.textContent)),
+        };
+      });
+      const csv = nativeSchedule({ texts, preset, method }).toString('latin1').split('\r\n');
+      const rows = csv.filter((line) => /^[0-9]/.test(line)).map((line) => line.split(','));
+      const start = Math.max(Number(rows[0][4]) + Number(rows[0][3]),
+                             ...rows.map((row) => Number(row[4])));
+      assert.equal(drawn.points.length, rows.length + 1);
+      for (const k of [1, Math.floor(rows.length / 3), rows.length]) {
+        const [px, py] = drawn.points[k];
+        assert.ok(Math.abs(px - (8 + (584 * k) / rows.length)) < 0.01, `x of row ${k}`);
+        assert.ok(Math.abs(py - (8 + 164 * (1 - Number(rows[k - 1][4]) / start))) < 0.01,
+                  `y of row ${k}: ${py}`);
+      }
+      const perYear = Number(texts[2]);
+      const cents = (text) => BigInt(text.replace('.', ''));
+      const want = [];
+      for (const row of rows) {
+        const year = Math.floor((Number(row[0]) - 1) / perYear);
+        want[year] ??= [String(year + 1), 0n, 0n, ''];
+        want[year][1] += cents(row[3]);
+        want[year][2] += cents(row[2]);
+        want[year][3] = row[4];
+      }
+      const asText = (c) => `${c / 100n}.${String(c % 100n).padStart(2, '0')}`;
+      assert.deepEqual(values(drawn.years), values(want.map(([y, p, i, b]) => [y, asText(p),
+                                                                               asText(i), b])));
+      assert.equal(drawn.bars, want.length);
+      assert.match(drawn.labelled, /残高は .* 円から .* 回で 0(\.00)? 円になります/);
+    }
+    assert.deepEqual(await tab.evaluate(clippedTexts), [], 'clipped with the chart at 360 px');
   });
 });

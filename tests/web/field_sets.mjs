@@ -152,6 +152,34 @@ export function fieldSets(seed, count) {
   return Array.from({ length: count }, () => fieldSet(c));
 }
 
+const kFullWidth = (text) => text.replace(/[0-9.,]/g, (d) => String.fromCharCode(
+  d.charCodeAt(0) + 0xFEE0));
+
+// The plan part's fields for the texts tovel-calc takes, written now and
+// then as people write them: an amount with grouping commas, in 万 or in
+// full-width digits, a term in years and months where it makes them.
+function planFields(c, [principal, rate, perYear, count]) {
+  let amount = principal;
+  const whole = /^\d+$/.test(principal.trim());
+  if (whole && c.chance(0.3)) {
+    amount = principal.trim().replace(/\B(?=(\d{3})+(?!\d))/g, ',');
+  } else if (whole && principal.trim().length > 4 && c.chance(0.2)) {
+    // 30000000 → 3000万, 12345678 → 1234.5678万
+    const digits = principal.trim();
+    const fraction = digits.slice(-4).replace(/0+$/, '');
+    amount = `${digits.slice(0, -4)}${fraction ? `.${fraction}` : ''}万`;
+  }
+  if (c.chance(0.15)) {
+    amount = kFullWidth(amount);
+  }
+  let term = `${count}回`;
+  const n = Number(count.trim());
+  if (perYear === '12' && /^\d+$/.test(count.trim()) && c.chance(0.5)) {
+    term = `${Math.floor(n / 12) ? `${Math.floor(n / 12)}年` : ''}${n % 12 ? `${n % 12}か月` : ''}`;
+  }
+  return { principal: amount, rate, term, 'per-year': perYear };
+}
+
 // Random loans for the schedule, as the page's four fields hold them, with
 // a rounding preset and a method. Aimed at where schedules part: yen-floor
 // schedules that end before their count (small principals over many rows
@@ -160,7 +188,7 @@ export function fieldSets(seed, count) {
 // the page computes, zero and long-digit rates, principals with cents or
 // beyond 2^53 yen that the yen presets refuse, and spaces around a text,
 // which the page ignores. `spaced` is what the page's field holds; `texts`
-// the command line's arguments.
+// the command line's arguments; `fields` the plan part's fields for them.
 export function scheduleLoans(seed, count, presets) {
   const c = chooser(random(seed));
   const loan = () => {
@@ -178,7 +206,7 @@ export function scheduleLoans(seed, count, presets) {
       case 1:  // the table's edges and the page's limit
         principal = `${c.int(1, 9)}${c.digits(c.int(4, 8))}`;
         rate = `${c.int(0, 9)}.${c.digits(c.int(0, 3))}`;
-        terms = c.pick(['119', '120', '121', '122', '100000', '100001', '2147483647']);
+        terms = c.pick(['1199', '1200', '1201', '1202', '100000', '100001', '2147483647']);
         break;
       case 2:  // principals the yen presets refuse, or that hold cents
         principal = c.pick([`${c.int(1, 99999)}.${c.digits(2)}`, '9007199254740992',
@@ -199,7 +227,7 @@ export function scheduleLoans(seed, count, presets) {
     }
     const texts = [principal, rate, perYear, terms];
     const spaced = texts.map((t) => (c.chance(0.1) ? ` ${t}  ` : t));
-    return { texts, spaced, preset: c.pick(presets),
+    return { texts, fields: planFields(c, spaced), preset: c.pick(presets),
              method: c.chance(0.25) ? 'equal-principal' : 'level' };
   };
   return Array.from({ length: count }, loan);

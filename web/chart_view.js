@@ -1,0 +1,140 @@
+// The picture of a schedule: the balance after every repayment, and the
+// principal and interest repaid in each year as stacked bars, drawn as SVG
+// by the page from the schedule's rows; with a description and the yearly
+// table it is drawn from, for screen readers and for print.
+import { amountWords, grouped } from './figures.js';
+
+const kSvg = 'http://www.w3.org/2000/svg';
+// The drawing's own units; it is scaled to the width it has.
+const kWidth = 600;
+const kHeight = 180;
+const kLeft = 8;
+const kRight = 8;
+const kTop = 8;
+const kBottom = 8;
+
+// An amount text's value in cents, exactly.
+function cents(text) {
+  const [whole, fraction = ''] = text.split('.');
+  return BigInt(whole + fraction.padEnd(2, '0').slice(0, 2));
+}
+
+function centsText(value) {
+  const digits = value.toString().padStart(3, '0');
+  return `${digits.slice(0, -2)}.${digits.slice(-2)}`;
+}
+
+function element(name, attributes = {}) {
+  const node = document.createElementNS(kSvg, name);
+  for (const [key, value] of Object.entries(attributes)) {
+    node.setAttribute(key, String(value));
+  }
+  return node;
+}
+
+// The years of a schedule's rows ([[number, instalment, interest,
+// principal, balance], ...], every row): each year's principal and interest
+// repaid and the balance at its end, exactly.
+export function yearsOf(rows, perYear) {
+  const years = [];
+  for (const [number, , interest, principal, balance] of rows) {
+    const year = Math.floor((Number(number) - 1) / perYear);
+    if (!years[year]) {
+      years[year] = { year: year + 1, interest: 0n, principal: 0n, balance: '' };
+    }
+    years[year].interest += cents(interest);
+    years[year].principal += cents(principal);
+    years[year].balance = balance;
+  }
+  return years.map((y) => ({ ...y, interest: centsText(y.interest),
+                             principal: centsText(y.principal) }));
+}
+
+// A figure for the rows of a whole schedule and the amount borrowed (a
+// text); whole: amounts in whole yen.
+export function chartFigure(rows, perYear, borrowed, whole) {
+  const figure = document.createElement('figure');
+  figure.className = 'plan-chart';
+  figure.id = 'plan-chart';
+  const caption = document.createElement('figcaption');
+  caption.id = 'plan-chart-caption';
+  const years = yearsOf(rows, perYear);
+  const first = Number(rows[0][4]) + Number(rows[0][3]);
+  const start = Math.max(first, ...rows.map((row) => Number(row[4])), 1);
+  const yen = (text) => `${amountWords(text, whole)} 円`;
+  const last = rows.at(-1);
+  caption.textContent = `残高は ${yen(borrowed)}から ${grouped(String(rows.length))} 回で ` +
+                        `${yen(last[4])}になります。年ごとの元金 (濃い色) と利息 (薄い色) の` +
+                        `返済額は、最初の年 ${yen(years[0].principal)}と${yen(years[0].interest)}、` +
+                        `最後の年 ${yen(years.at(-1).principal)}と${yen(years.at(-1).interest)}です。`;
+
+  const balance = element('svg', { viewBox: `0 0 ${kWidth} ${kHeight}`, role: 'img',
+                                   'aria-labelledby': caption.id, class: 'chart-balance' });
+  const innerWidth = kWidth - kLeft - kRight;
+  const innerHeight = kHeight - kTop - kBottom;
+  const x = (n) => kLeft + (innerWidth * n) / rows.length;
+  const y = (value) => kTop + innerHeight * (1 - value / start);
+  const points = [`${x(0).toFixed(2)},${y(first).toFixed(2)}`];
+  for (const row of rows) {
+    points.push(`${x(Number(row[0])).toFixed(2)},${y(Number(row[4])).toFixed(2)}`);
+  }
+  balance.append(element('rect', { x: kLeft, y: kTop, width: innerWidth, height: innerHeight,
+                                   class: 'chart-frame' }),
+                 element('polyline', { points: points.join(' '), class: 'chart-line' }));
+
+  const bars = element('svg', { viewBox: `0 0 ${kWidth} ${kHeight}`, 'aria-hidden': 'true',
+                                class: 'chart-years' });
+  const most = Math.max(...years.map((v) => Number(v.principal) + Number(v.interest)), 1);
+  const slot = innerWidth / years.length;
+  const barWidth = Math.max(slot * 0.8, 0.5);
+  for (const [i, v] of years.entries()) {
+    const left = kLeft + i * slot + (slot - barWidth) / 2;
+    const ph = (innerHeight * Number(v.principal)) / most;
+    const ih = (innerHeight * Number(v.interest)) / most;
+    bars.append(element('rect', { x: left.toFixed(2), y: (kTop + innerHeight - ph).toFixed(2),
+                                  width: barWidth.toFixed(2), height: ph.toFixed(2),
+                                  class: 'chart-principal' }),
+                element('rect', { x: left.toFixed(2),
+                                  y: (kTop + innerHeight - ph - ih).toFixed(2),
+                                  width: barWidth.toFixed(2), height: ih.toFixed(2),
+                                  class: 'chart-interest' }));
+  }
+  bars.prepend(element('rect', { x: kLeft, y: kTop, width: innerWidth, height: innerHeight,
+                                 class: 'chart-frame' }));
+
+  const titles = ['残高の推移', '年ごとの元金と利息'].map((text) => {
+    const title = document.createElement('p');
+    title.className = 'chart-title';
+    title.setAttribute('aria-hidden', 'true');
+    title.textContent = text;
+    return title;
+  });
+
+  // The figures the bars are drawn from.
+  const details = document.createElement('details');
+  const summary = document.createElement('summary');
+  summary.textContent = '年ごとの表';
+  const table = document.createElement('table');
+  table.id = 'plan-chart-table';
+  const head = table.createTHead().insertRow();
+  for (const text of ['年', '元金 (円)', '利息 (円)', '年末の残高 (円)']) {
+    const cell = document.createElement('th');
+    cell.scope = 'col';
+    cell.textContent = text;
+    head.append(cell);
+  }
+  const body = table.createTBody();
+  for (const v of years) {
+    const row = body.insertRow();
+    const th = document.createElement('th');
+    th.scope = 'row';
+    th.textContent = String(v.year);
+    row.append(th);
+    for (const text of [v.principal, v.interest, v.balance]) {
+      row.insertCell().textContent = amountWords(text, whole);
+    }
+  }
+  details.append(summary, table);
+  figure.append(caption, titles[0], balance, titles[1], bars, details);
+  return figure;
+}

@@ -1,0 +1,84 @@
+// The text fields of the plan part's forms: a label, the field, and a note
+// below it that says what is wrong with the text, or how it was read.
+
+// spec: {id, label, unit, example, inputMode, value}. Returns {box, input,
+// note}; onInput() as the text changes, onLeave() when the field is left.
+export function textField(spec, { onInput, onLeave }) {
+  const label = document.createElement('label');
+  label.htmlFor = spec.id;
+  label.textContent = spec.unit ? `${spec.label} (${spec.unit})` : spec.label;
+  const input = document.createElement('input');
+  input.type = 'text';
+  input.id = spec.id;
+  input.autocomplete = 'off';
+  input.spellcheck = false;
+  input.inputMode = spec.inputMode;
+  // Room for a text beyond tovel-calc's 1,023 bytes, so that such a text
+  // is refused with its reason rather than cut.
+  input.maxLength = 1100;
+  input.value = spec.value ?? '';
+  if (spec.example) {
+    input.placeholder = spec.example;
+  }
+  const note = document.createElement('p');
+  note.className = 'field-note';
+  note.id = `${spec.id}-note`;
+  input.setAttribute('aria-describedby', note.id);
+  input.addEventListener('input', onInput);
+  input.addEventListener('change', onLeave);
+  const box = document.createElement('div');
+  box.className = 'plan-field';
+  box.append(label, input, note);
+  return { box, input, note };
+}
+
+// The field's note: problem (a sentence) marks the field invalid; else
+// hint, or nothing.
+export function showFieldNote({ input, note }, problem, hint = '') {
+  input.setAttribute('aria-invalid', String(Boolean(problem)));
+  note.classList.toggle('problem', Boolean(problem));
+  note.textContent = problem || hint;
+}
+
+// A labelled control in the forms' grid.
+export function labelledBox(id, text, element) {
+  const label = document.createElement('label');
+  label.htmlFor = id;
+  label.textContent = text;
+  element.id = id;
+  const box = document.createElement('div');
+  box.className = 'plan-field';
+  box.append(label, element);
+  return box;
+}
+
+// A section of the plan part with its heading: {section, title}.
+export function formSection(className, titleId, titleText) {
+  const section = document.createElement('section');
+  section.className = className;
+  section.setAttribute('aria-labelledby', titleId);
+  const title = document.createElement('h2');
+  title.id = titleId;
+  title.textContent = titleText;
+  return { section, title };
+}
+
+// The line a form says its outcome in, announced politely.
+export function statusLine(id) {
+  const line = document.createElement('p');
+  line.id = id;
+  line.className = 'schedule-message';
+  line.setAttribute('role', 'status');
+  return line;
+}
+
+// A list of named figures (hidden until filled), named label for screen
+// readers.
+export function figureList(id, label) {
+  const list = document.createElement('dl');
+  list.id = id;
+  list.className = 'plan-summary';
+  list.setAttribute('aria-label', label);
+  list.hidden = true;
+  return list;
+}
