@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <utility>
 
 // Runs of repeating rounding.
 //
@@ -65,21 +64,27 @@ void SplitProduct(uint64_t m, uint64_t k, int p, uint64_t& high, uint64_t& frac)
 }
 
 // x^-1 mod 2^64 for an odd x: Newton's iteration doubles the correct low bits,
-// from 3 (x x = 1 mod 8).
+// from 5 ((3 x) xor 2). The first steps need only the low 32 bits of x and
+// of the answer, so they run on 32-bit words (a 64-bit product is three
+// multiplications on a 32-bit processor).
 uint64_t InverseOdd(uint64_t x) {
-  uint64_t y = x;
-  for (int i = 0; i < 5; ++i) {
-    y *= 2 - x * y;
+  const auto low = static_cast<uint32_t>(x);
+  uint32_t y = (3 * low) ^ 2;
+  for (int i = 0; i < 3; ++i) {
+    y *= 2 - low * y;
   }
-  return y;
+  uint64_t z = y;
+  z *= 2 - x * z;
+  return z;
 }
 
-// The least j >= 0 with j c = rhs (mod 2^t), 1 <= t <= 53, or kNoTie; the
-// answer is below 2^t, and only its order against 2^31 matters.
+// The least j >= 0 with j c = rhs (mod 2^t), 1 <= c < 2^32, 1 <= t <= 53, or
+// kNoTie; the answer is below 2^t, and only its order against 2^31 matters.
 int64_t FirstSolution(uint64_t c, uint64_t rhs, int t) {
   const uint64_t mask = (uint64_t{1} << t) - 1;
   rhs &= mask;
-  const int v = std::countr_zero(c);
+  // Of the low word: a 32-bit processor counts those without a library call.
+  const int v = std::countr_zero(static_cast<uint32_t>(c));
   if (v >= t) {
     return rhs == 0 ? 0 : kNoTie;
   }
@@ -90,34 +95,91 @@ int64_t FirstSolution(uint64_t c, uint64_t rhs, int t) {
   return static_cast<int64_t>(j);
 }
 
-// sum_(j<n) floor((a + j c) / m). Each term added is part of the total, and
-// c n + a never exceeds the first such value by more than the moduli
-// (c' n' + a' < c (n' + 1) <= c (y / m) + c < y + c): with the total below
-// 2^53 and c n below 2^55 here, nothing overflows 64 bits.
-uint64_t FloorSum(uint64_t n, uint64_t m, uint64_t c, uint64_t a) {
-  uint64_t sum = 0;
-  for (;;) {
-    if (c >= m) {
-      sum += n * (n - 1) / 2 * (c / m);
-      c %= m;
-    }
-    if (a >= m) {
-      sum += n * (a / m);
-      a %= m;
-    }
-    const uint64_t y = c * n + a;
-    if (y < m) {
-      break;
-    }
-    n = y / m;
-    a = y % m;
-    std::swap(m, c);
+// A 32-bit processor divides double words by a library call; these divide
+// single words where the values fit them, and only where the quotient counts.
+
+// x / d and x % d.
+struct Division {
+  uint64_t quotient;
+  uint32_t remainder;
+};
+Division DivideByWord(uint64_t x, uint32_t d) {
+  if (x <= UINT32_MAX) {
+    const auto word = static_cast<uint32_t>(x);
+    return {word / d, word % d};
   }
-  return sum;
+  const uint64_t quotient = x / d;
+  return {quotient, static_cast<uint32_t>(x - quotient * d)};
 }
 
+// min(run, floor(x / d)) for d >= 1 and run d below 2^64.
+uint64_t AtMostQuotient(uint64_t run, uint64_t x, uint64_t d) {
+  return run * d <= x ? run : x / d;
+}
+
+// n (n - 1) / 2, for n >= 1.
+uint64_t Triangle(uint64_t n) {
+  return n * (n - 1) / 2;
+}
+
+// sum_(j<n) floor((a + j c) / m) for 1 <= n < 2^32, 1 <= m < 2^32: c and a
+// reduced modulo m once, then
+//
+//   sum_(j<n) floor((a + j c) / m) = sum_(j<n') floor((a' + j m) / c)
+//
+// for c < m, a < m, with n' = floor((c n + a) / m), a' = (c n + a) mod m
+// (the same reduction with m and c swapped), until c n + a < m. From the
+// first swap on every modulus is below the m before, so m, c, a and n stay
+// 32-bit words, and a step divides only the double word c n + a, whose
+// quotient n' <= n is a word (c n + a < m (n + 1)): no division of two
+// double words.
+// Each term added is part of the total: with the total below 2^53 nothing
+// overflows 64 bits.
+uint64_t FloorSumNarrow(uint32_t n, uint32_t m, uint64_t c, uint64_t a) {
+  const Division c_by_m = DivideByWord(c, m);
+  const Division a_by_m = DivideByWord(a, m);
+  uint64_t sum = Triangle(n) * c_by_m.quotient + uint64_t{n} * a_by_m.quotient;
+  uint32_t low_c = c_by_m.remainder;
+  uint32_t low_a = a_by_m.remainder;
+  for (;;) {
+    const uint64_t y = uint64_t{low_c} * n + low_a;
+    if (y < m) {
+      return sum;
+    }
+    const Division y_by_m = DivideByWord(y, m);
+    n = static_cast<uint32_t>(y_by_m.quotient);
+    low_a = y_by_m.remainder;
+    const uint32_t next_c = m;
+    m = low_c;
+    sum += Triangle(n) * (next_c / m);
+    low_c = next_c % m;
+    if (low_a >= m) {
+      sum += uint64_t{n} * (low_a / m);
+      low_a %= m;
+    }
+  }
+}
+
+// sum_(j<n) floor((a + j c) / 2^t) for 1 <= n < 2^31, c <= 2^29, a < 2^55,
+// 1 <= t <= 53: the first step of the reduction, by a power of two, in
+// shifts; the rest has moduli below c.
+uint64_t FloorSum(uint64_t n, int t, uint64_t c, uint64_t a) {
+  const uint64_t mask = (uint64_t{1} << t) - 1;
+  const uint64_t sum = Triangle(n) * (c >> t) + n * (a >> t);
+  c &= mask;
+  a &= mask;
+  const uint64_t y = c * n + a;
+  if (y <= mask) {
+    return sum;
+  }
+  // c >= 1 here, and y >> t <= n.
+  return sum + FloorSumNarrow(static_cast<uint32_t>(y >> t), static_cast<uint32_t>(c),
+                              uint64_t{1} << t, y & mask);
+}
+
+// The significand's bits of w.m in [1, 2), as an integer in [2^52, 2^53).
 uint64_t Significand(const wide::WideFloat& w) {
-  return static_cast<uint64_t>(w.m * 0x1p52);  // exact: w.m in [1, 2)
+  return (std::bit_cast<uint64_t>(w.m) & (kBottom - 1)) | kBottom;
 }
 
 }  // namespace
@@ -164,6 +226,7 @@ int32_t JumpRun(DiscountState& st, double b, int64_t step, int32_t max_passes, i
   if (frac == half) {
     return 0;  // B's rounding is a tie on this pass
   }
+  // The increment: 0 <= c <= 2^29, as M k < 2^81.
   const uint64_t c = high + (frac > half ? 1 : 0);
   if (c == 0) {
     return -1;
@@ -178,13 +241,14 @@ int32_t JumpRun(DiscountState& st, double b, int64_t step, int32_t max_passes, i
   }
   const uint64_t per_pass = c * k;  // < 2^57
   uint64_t run = (to_edge + per_pass - 1) / per_pass;
+  // run c <= to_edge / k + c < 2^55.
   if (rising) {
-    run = std::min(run, (kTop - m) / c);
+    run = AtMostQuotient(run, kTop - m, c);
   } else {
     if (m < kBottom + 1 + c) {
       return 0;
     }
-    run = std::min(run, (m - kBottom - 1) / c);
+    run = AtMostQuotient(run, m - kBottom - 1, c);
   }
   run = std::min(run, static_cast<uint64_t>(max_passes));
 
@@ -202,14 +266,16 @@ int32_t JumpRun(DiscountState& st, double b, int64_t step, int32_t max_passes, i
     // The largest increment is that of the largest M_j.
     const uint64_t largest = (rising ? m + (run - 1) * c : m) + half_unit;
     const uint64_t most = largest >> shift;
-    if (most > 0) {
+    if (most > UINT32_MAX) {
       run = std::min(run, (kTop - n) / most);
+    } else if (most > 0) {
+      run = AtMostQuotient(run, kTop - n, most);  // run < 2^31
     }
     if (run < static_cast<uint64_t>(min_jump)) {
       return static_cast<int32_t>(run);
     }
     const uint64_t first = (rising ? m : m - (run - 1) * c) + half_unit;
-    n_after = n + FloorSum(run, uint64_t{1} << shift, c, first);
+    n_after = n + FloorSum(run, shift, c, first);
   }
   if (run < static_cast<uint64_t>(min_jump)) {
     return static_cast<int32_t>(run);

@@ -4,6 +4,8 @@
 #include <bit>
 #include <charconv>
 
+#include "arith/wide_float.h"
+
 // The library prints correctly rounded digits, not cut ones, and printing
 // all of an expansion (up to 767 significant digits) is slow. So 25 digits
 // are printed first. Rounding to 25 digits changes digit 18 or one before it
@@ -23,20 +25,15 @@ constexpr int kExactPrecision = 766;
 // 25 significant digits.
 constexpr int kQuickPrecision = 24;
 
-// Whether the exact decimal expansion of the positive finite double with
-// these bits has at most 18 significant digits. With m odd, m * 2^e is an
-// integer for e >= 0, of at most 18 digits up to 10^18 - 1; for e < 0 it is
-// m * 5^-e / 10^-e, whose significant digits are those of the odd, so
-// unpadded, m * 5^-e.
-bool HasAtMost18Digits(uint64_t bits) {
+// Whether the exact decimal expansion of a positive finite double has at
+// most 18 significant digits. With m odd, m * 2^e is an integer for e >= 0,
+// of at most 18 digits up to 10^18 - 1; for e < 0 it is m * 5^-e / 10^-e,
+// whose significant digits are those of the odd, so unpadded, m * 5^-e.
+bool HasAtMost18Digits(double magnitude) {
   constexpr uint64_t kLargest = 999999999999999999;  // 10^18 - 1
-  const int biased = static_cast<int>(bits >> 52);
-  uint64_t m = bits & ((uint64_t{1} << 52) - 1);
-  int e = -1074;
-  if (biased != 0) {
-    m |= uint64_t{1} << 52;
-    e = biased - 1075;
-  }
+  const wide::BinaryParts parts = wide::SplitBinary(magnitude);
+  uint64_t m = parts.significand;
+  int e = parts.exponent;
   const int zeros = std::countr_zero(m);
   m >>= zeros;
   e += zeros;
@@ -63,7 +60,7 @@ LeadingDigits ExactLeadingDigits(double magnitude) {
   const char* const tail = printed + 1 + kLeadingDigitCount;  // digits 19 to 25
   const bool tail_zeros = std::all_of(tail, tail + (kQuickPrecision + 1 - kLeadingDigitCount),
                                       [](char c) { return c == '0'; });
-  if (tail_zeros && !HasAtMost18Digits(std::bit_cast<uint64_t>(magnitude))) {
+  if (tail_zeros && !HasAtMost18Digits(magnitude)) {
     result = std::to_chars(printed, printed + sizeof printed, magnitude,
                            std::chars_format::scientific, kExactPrecision);
   }

@@ -12,10 +12,22 @@ namespace {
 using wide::FromDouble;
 using wide::ToDouble;
 
-// b = annual_rate / (payments_per_year * 100) + 1, in double arithmetic. The
-// divisor is exact (below 2^38); its zero and a NaN rate are spelled out so
-// that the NaN is the same on every processor.
+// b = PeriodRate + 1, in double arithmetic; a NaN rate is b itself.
 double PeriodFactor(double annual_rate, int32_t payments_per_year) {
+  const double rate = PeriodRate(annual_rate, payments_per_year);
+  return std::isnan(rate) ? rate : rate + 1.0;
+}
+
+// count * amount, rounded to double by way of the wide format.
+double Total(int32_t count, double amount) {
+  return ToDouble(wide::Mul(FromDouble(static_cast<double>(count)), FromDouble(amount)));
+}
+
+}  // namespace
+
+// The divisor is exact (below 2^38); its zero and a NaN rate are spelled out
+// so that the NaN is the same on every processor.
+double PeriodRate(double annual_rate, int32_t payments_per_year) {
   if (std::isnan(annual_rate)) {
     return wide::Quiet(annual_rate);
   }
@@ -26,15 +38,8 @@ double PeriodFactor(double annual_rate, int32_t payments_per_year) {
     }
     return std::copysign(std::numeric_limits<double>::infinity(), annual_rate);
   }
-  return annual_rate / divisor + 1.0;
+  return annual_rate / divisor;
 }
-
-// count * amount, rounded to double by way of the wide format.
-double Total(int32_t count, double amount) {
-  return ToDouble(wide::Mul(FromDouble(static_cast<double>(count)), FromDouble(amount)));
-}
-
-}  // namespace
 
 LoanResult ComputeInstallment(double principal, double annual_rate, int32_t payments_per_year,
                               int32_t payment_count) {

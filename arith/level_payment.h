@@ -53,6 +53,12 @@ struct LoanResult {
   double total;   // payment_count * the instalment
 };
 
+// The period rate i = annual_rate / (payments_per_year * 100), to which the
+// period factor adds 1: the divisor exact in double, a NaN rate quieted, a
+// zero divisor giving an infinity of the rate's sign (the default NaN for a
+// zero rate), so that the result is the same on every processor.
+double PeriodRate(double annual_rate, int32_t payments_per_year);
+
 // instalment = (double(B) * principal) / S; total = payment_count * instalment.
 LoanResult ComputeInstallment(double principal, double annual_rate, int32_t payments_per_year,
                               int32_t payment_count);

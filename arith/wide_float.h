@@ -35,6 +35,28 @@ inline double Quiet(double nan) {
   return std::bit_cast<double>(std::bit_cast<uint64_t>(nan) | (uint64_t{1} << 51));
 }
 
+// A finite double's magnitude as an integer times a power of two, exactly:
+// |v| = significand * 2^exponent. A normal value gives its 53-bit
+// significand (the implicit bit set) and exponent in [-1074, 971]; a
+// subnormal or a zero its 52 stored bits and -1074. An infinity or a NaN
+// gives kNonFiniteExponent, above every finite value's, and its stored bits
+// with the implicit bit set (so 2^52 exactly for an infinity). The sign is
+// not looked at.
+inline constexpr int32_t kNonFiniteExponent = 972;
+struct BinaryParts {
+  uint64_t significand;
+  int32_t exponent;
+};
+inline BinaryParts SplitBinary(double v) {
+  const uint64_t bits = std::bit_cast<uint64_t>(v);
+  const int32_t biased = static_cast<int32_t>((bits >> 52) & 0x7FF);
+  const uint64_t stored = bits & ((uint64_t{1} << 52) - 1);
+  if (biased == 0) {
+    return {stored, -1074};
+  }
+  return {stored | (uint64_t{1} << 52), biased - 1075};
+}
+
 // The exact double 2^k, for k in [-1022, 1023].
 inline double Pow2(int32_t k) {
   return std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);

@@ -7,8 +7,6 @@
 #include <cstdint>
 #include <string>
 
-#include "arith/field_value.h"
-#include "arith/level_payment.h"
 #include "cli/output.h"
 #include "cli/writers.h"
 #include "plan/rounding.h"
@@ -24,28 +22,24 @@ class Discard : public tovel::plan::RowSink {
   }
 };
 
-tovel::plan::Loan LoanOf(double principal, const char* rate, int32_t count) {
-  const double r = tovel::ParseDecimalField(rate);
-  return {principal, r, rate, 12, count, tovel::ComputeInstallment(principal, r, 12, count).amount};
-}
-
 // Arguments: the preset (0 exact, 1 yen-floor, 2 cent), the method (0 level,
 // 1 equal-principal, 2 level with a 40 % bonus share).
 void BM_Schedule420(benchmark::State& state) {
   static const char* const kPresets[] = {"exact", "yen-floor", "cent"};
-  tovel::plan::PlanOptions options;
-  options.policy = *tovel::plan::FindPreset(kPresets[state.range(0)]);
+  tovel::plan::Plan plan;
+  plan.loan = {"30000000", "1.5", "12", "420"};
+  plan.policy = *tovel::plan::FindPreset(kPresets[state.range(0)]);
   if (state.range(1) == 1) {
-    options.method = tovel::plan::Method::kEqualPrincipal;
+    plan.method = tovel::plan::Method::kEqualPrincipal;
   } else if (state.range(1) == 2) {
-    options.bonus = tovel::plan::Bonus{};
-    options.bonus->share_percent = 40;
+    plan.bonus = tovel::plan::Bonus{tovel::plan::BonusBasis::kShare, "40"};
   }
-  const tovel::plan::Loan loan = LoanOf(30000000, "1.5", 420);
+  // The calculator's instalment is worked out once, as the front ends do.
+  const tovel::plan::Loan loan = tovel::plan::LoanOf(plan.loan);
   Discard sink;
   for (auto _ : state) {
-    tovel::plan::PlanProblem problem{};
-    const auto schedule = tovel::plan::Schedule::Make(loan, options, problem);
+    tovel::plan::PlanRefusal refusal{};
+    const auto schedule = tovel::plan::Schedule::Make(loan, plan, refusal);
     benchmark::DoNotOptimize(schedule->Run(sink));
   }
   state.SetItemsProcessed(state.iterations() * 420);
@@ -62,13 +56,14 @@ tovel::cli::WriteResult Nowhere(tovel::cli::Stream, const char*, std::size_t, in
 // 10^5 rows as CSV, exact (0) or yen-floor (1).
 void BM_CsvRows(benchmark::State& state) {
   const char* const preset = state.range(0) == 0 ? "exact" : "yen-floor";
-  tovel::plan::PlanOptions options;
-  options.policy = *tovel::plan::FindPreset(preset);
-  const tovel::plan::Loan loan = LoanOf(100000000000000, "0.001", 100000);
+  tovel::plan::Plan plan;
+  plan.loan = {"100000000000000", "0.001", "12", "100000"};
+  plan.policy = *tovel::plan::FindPreset(preset);
+  const tovel::plan::Loan loan = tovel::plan::LoanOf(plan.loan);
   tovel::cli::Output out(tovel::cli::Stream::kOut, Nowhere);
   for (auto _ : state) {
-    tovel::plan::PlanProblem problem{};
-    const auto schedule = tovel::plan::Schedule::Make(loan, options, problem);
+    tovel::plan::PlanRefusal refusal{};
+    const auto schedule = tovel::plan::Schedule::Make(loan, plan, refusal);
     const auto writer = tovel::cli::MakeScheduleWriter(tovel::cli::Format::kCsv, preset, {},
                                                        tovel::Language::kEnglish, {}, out);
     writer->Begin();

@@ -44,10 +44,14 @@ const CommandSpec kCommands[] = {
      1,
      {"a schedule", "返済予定表"},
      {"prints one row per instalment (number, instalment, interest,\n"
-      "principal part, balance after it), then the totals; the table\n"
-      "also the term in years and months",
+      "principal part, balance after it), then the totals, also as\n"
+      "lenders quote them (the interest as total repaid less the\n"
+      "principal, the total with prepayments); the table also the\n"
+      "term in years and months",
       "返済1回ごとに1行 (回、返済額、利息、元金充当額、返済後の残高)\n"
-      "と、最後に合計を出力します。表では返済期間 (年と月) も示します"}},
+      "と、最後に合計を出力します (金融機関の示し方の、総返済額 − 元金\n"
+      "としての利息と、繰上返済を含む総返済額も)。表では返済期間\n"
+      "(年と月) も示します"}},
     {Command::kCount,
      "count",
      {{kPrincipal, kRate, kPerYear, {Arg::kInstallment, &Request::installment}}},

@@ -567,13 +567,25 @@ std::string PlanProblemText(Language language, plan::PlanProblem problem,
   const texts::PlanText text =
       texts::PlanProblemText(problem, {context.policy, context.rounding, context.stated});
   const bool ja = Japanese(language);
+  std::string prepayment;
+  std::string row;
+  if (context.prepayment) {
+    // The prepayment as given (its row may be a year-month), the row it is on.
+    row = std::to_string(context.prepayment->at.row);
+    prepayment = (ja ? "オプション --prepay " : "option --prepay ") + context.prepayment->at.text +
+                 ":" + context.prepayment->amount;
+  }
   return Line(Fill(text, language,
                    {{"principal", ArgName(language, Arg::kPrincipal)},
                     {"rate", ArgName(language, Arg::kRate)},
                     {"instalment", ja ? "オプション --instalment" : "option --instalment"},
                     {"rounding", "--rounding"},
                     {"policy", context.rounding},
-                    {"amount", context.installment}}));
+                    {"amount", context.installment},
+                    {"prepayment", prepayment},
+                    {"row", row},
+                    {"count", context.count},
+                    {"unit", context.policy.minor_unit() == 1 ? "0.01" : "1"}}));
 }
 
 std::string CountProblemText(Language language, plan::CountProblem problem,
@@ -613,23 +625,9 @@ std::string BorrowProblemText(Language language, const plan::BorrowResult& resul
 
 std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& totals,
                              const plan::ScheduleNotes& notes) {
-  using texts::PlanText;
   std::string text;
-  const auto note = [&](PlanText which, std::initializer_list<texts::Value> values) {
-    text += Fill(which, language, values) + "\n";
-  };
-  if (totals.rows < notes.count) {
-    note(PlanText::kNoteEndsEarly,
-         {{"rows", std::to_string(totals.rows)}, {"count", std::to_string(notes.count)}});
-  }
-  if (notes.never_repays) {
-    note(PlanText::kNoteNeverRepays, {});
-  }
-  if (totals.last_balance != 0) {
-    note(PlanText::kNoteBalanceLeft, {{"amount", FormatAmount(totals.last_balance)}});
-  }
-  if (notes.prepayments) {
-    note(PlanText::kNoteInterestSaved, {{"amount", FormatAmount(totals.interest_saved)}});
+  for (const texts::ScheduleNote& note : texts::NotesOf(totals, notes)) {
+    text += texts::Fill(texts::Template(note.text, language), note.values()) + "\n";
   }
   return text;
 }

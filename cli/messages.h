@@ -29,12 +29,16 @@ std::string UsageErrorText(Language language, const UsageError& error);
 
 // A schedule that cannot be made for valid arguments, under the rounding
 // policy named `rounding`; `installment` is the calculator's instalment as
-// written (said where it is not finite), `stated` whether one was given.
+// written (said where it is not finite), `stated` whether one was given,
+// `prepayment` the --prepay the refusal is about (or none) and `count` the
+// COUNT argument.
 struct PlanContext {
   const plan::RoundingPolicy& policy;
   std::string_view rounding;
   bool stated;
   std::string_view installment;
+  const Request::Prepay* prepayment;
+  std::string_view count;
 };
 std::string PlanProblemText(Language language, plan::PlanProblem problem,
                             const PlanContext& context);

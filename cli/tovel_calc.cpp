@@ -54,6 +54,31 @@ plan::Loan LoanOf(const Request& request) {
   return plan::LoanOf({request.amount, request.rate, request.per_year, request.count});
 }
 
+// The plan of a schedule, count or rate request: its texts as given, for
+// the core to read and check.
+plan::Plan PlanOf(const Request& request) {
+  plan::Plan plan;
+  plan.loan = {request.amount, request.rate, request.per_year, request.count};
+  plan.policy = request.policy;
+  plan.method = request.method;
+  plan.installment = request.installment;
+  if (!request.bonus_share.empty() || !request.bonus_installment.empty()) {
+    plan::Bonus bonus;
+    const bool share = !request.bonus_share.empty();
+    bonus.basis = share ? plan::BonusBasis::kShare : plan::BonusBasis::kInstallment;
+    bonus.amount = share ? request.bonus_share : request.bonus_installment;
+    bonus.first_month = request.first_month == 0 ? 1 : request.first_month;
+    bonus.months[0] = request.bonus_months[0];
+    bonus.months[1] = request.bonus_months[1];
+    plan.bonus = bonus;
+  }
+  for (const Request::Prepay& p : request.prepayments) {
+    plan.prepayments.push_back({p.at.row, p.amount, p.effect});
+  }
+  plan.start = request.start;
+  return plan;
+}
+
 int Refuse(Output& err, const std::string& text) {
   err.Write(text);
   err.Flush();
@@ -63,43 +88,23 @@ int Refuse(Output& err, const std::string& text) {
 int Schedule(const Request& request, const System& system, Output& out, Output& err) {
   const Language language = system.language;
   const plan::Loan loan = LoanOf(request);
-  plan::PlanOptions options;
-  options.policy = request.policy;
-  options.method = request.method;
-  if (!request.installment.empty()) {
-    options.stated_installment = ParseDecimalField(request.installment);
-  }
-  if (!request.bonus_share.empty() || !request.bonus_installment.empty()) {
-    plan::Bonus bonus;
-    if (!request.bonus_share.empty()) {
-      bonus.share_percent = ParseDecimalField(request.bonus_share);
-    } else {
-      bonus.installment = ParseDecimalField(request.bonus_installment);
-    }
-    // Dated rows put row 1 in the start's month: the bonus months follow the
-    // calendar.
-    bonus.first_month = request.start              ? request.start->month
-                        : request.first_month == 0 ? 1
-                                                   : request.first_month;
-    bonus.months[0] = request.bonus_months[0];
-    bonus.months[1] = request.bonus_months[1];
-    options.bonus = bonus;
-  }
-  for (const Request::Prepay& p : request.prepayments) {
-    options.prepayments.push_back({p.at.row, ParseDecimalField(p.amount), p.effect});
-  }
+  const plan::Plan plan = PlanOf(request);
+  const bool stated = !request.installment.empty();
 
-  plan::PlanProblem problem{};
-  const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, options, problem);
+  plan::PlanRefusal refusal{};
+  const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, plan, refusal);
   if (!schedule) {
-    return Refuse(err, PlanProblemText(language, problem,
-                                       {request.policy, request.rounding,
-                                        options.stated_installment.has_value(),
-                                        FormatAmount(loan.installment)}));
+    const Request::Prepay* prepayment = refusal.input == plan::PlanInput::kPrepayment
+                                            ? &request.prepayments[refusal.prepayment]
+                                            : nullptr;
+    return Refuse(err, PlanProblemText(language, refusal.problem,
+                                       {request.policy, request.rounding, stated,
+                                        FormatAmount(loan.installment), prepayment,
+                                        std::to_string(loan.count)}));
   }
 
-  const plan::ScheduleColumns columns{options.bonus.has_value(), !options.prepayments.empty()};
-  const bool plain = !columns.bonus && !columns.prepayment && !options.stated_installment;
+  const plan::ScheduleColumns columns{plan.bonus.has_value(), !plan.prepayments.empty()};
+  const bool plain = !columns.bonus && !columns.prepayment && !stated;
   // The calculator's instalment sizes the table, as it always has; a stated
   // or bonus instalment may be larger.
   const double largest =
@@ -111,7 +116,7 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
   writer->Begin();
   const std::optional<plan::ScheduleTotals> totals = schedule->Run(*writer);
   if (totals) {
-    writer->End(*totals, plan::NotesOf(loan, options, *schedule));
+    writer->End(*totals, schedule->notes());
   }
   return Finish(out, err, system, kExitOk);
 }
@@ -120,22 +125,21 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
 // --format also the totals.
 int Count(const Request& request, const System& system, Output& out, Output& err) {
   const Language language = system.language;
-  const plan::Loan loan = LoanOf(request);
-  const double installment = ParseDecimalField(request.installment);
   plan::CountProblem problem{};
-  plan::PlanProblem plan_problem{};
+  plan::PlanRefusal refusal{};
   const std::optional<plan::CountAnswer> count =
-      plan::CountRepayments(loan, installment, request.policy, problem, plan_problem);
+      plan::CountRepayments(PlanOf(request), problem, refusal);
   if (!count) {
     if (problem == plan::CountProblem::kPlan) {
-      return Refuse(err, PlanProblemText(language, plan_problem,
-                                         {request.policy, request.rounding, true, {}}));
+      return Refuse(err,
+                    PlanProblemText(language, refusal.problem,
+                                    {request.policy, request.rounding, true, {}, nullptr, {}}));
     }
-    const double first =
-        loan.principal * (loan.annual_rate / (static_cast<double>(loan.per_year) * 100.0));
+    const plan::Loan loan = LoanOf(request);
+    const double first = loan.principal * PeriodRate(loan.annual_rate, loan.per_year);
     return Refuse(err, CountProblemText(language, problem, FormatAmount(first)));
   }
-  WriteCount(request.format, *count, loan.per_year, language, out);
+  WriteCount(request.format, *count, ParseIntegerField(request.per_year), language, out);
   return Finish(out, err, system, kExitOk);
 }
 
@@ -147,8 +151,7 @@ int Rate(const Request& request, const System& system, Output& out, Output& err)
   const int32_t per_year = ParseIntegerField(request.per_year);
   const int32_t count = ParseIntegerField(request.count);
   plan::RateProblem problem{};
-  const std::optional<plan::RateAnswer> rate =
-      plan::FindRate(principal, installment, per_year, count, request.policy, problem);
+  const std::optional<plan::RateAnswer> rate = plan::FindRate(PlanOf(request), problem);
   if (!rate) {
     const double zero = ComputeInstallment(principal, 0.0, per_year, count).amount;
     return Refuse(

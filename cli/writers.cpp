@@ -204,6 +204,13 @@ class JsonWriter : public ScheduleWriter {
     if (totals.last_balance != 0) {
       Members(false, {{"balance_left", totals.last_balance}});
     }
+    // The totals as lenders quote them, after the others.
+    if (notes.prepayments) {
+      Members(false, {{"repaid_with_prepayments", totals.repaid_with_prepayments}});
+    }
+    if (totals.last_balance != 0) {
+      Members(false, {{"repaid_less_principal", totals.repaid_less_principal}});
+    }
     out_.Write('}');
     if (totals.rows < notes.count) {
       out_.Write(R"(,"ends_early":{"rows":)");
@@ -214,6 +221,20 @@ class JsonWriter : public ScheduleWriter {
     }
     if (notes.never_repays) {
       out_.Write(R"(,"instalment_does_not_exceed_interest":true)");
+    }
+    if (totals.prepayments_cost_interest) {
+      out_.Write(R"(,"prepayments_cost_interest":true)");
+    }
+    if (totals.unpaid_prepayments > 0) {
+      out_.Write(R"(,"prepayments_not_paid":{"count":)");
+      out_.Write(NumberText(totals.unpaid_prepayments));
+      out_.Write(R"(,"from_row":)");
+      out_.Write(NumberText(totals.first_unpaid_row));
+      out_.Write('}');
+    }
+    if (totals.inexact_from_row > 0) {
+      out_.Write(R"(,"inexact_from_row":)");
+      out_.Write(NumberText(totals.inexact_from_row));
     }
     if (calendar_) {
       out_.Write(R"(,"last_month":")");

@@ -8,8 +8,14 @@
 // reaches the balance is the last, and its instalment (the balance with its
 // interest) is the last repayment. An instalment that does not exceed the
 // first period's interest never repays the principal: no count. Counts up to
-// 2147483646 are answered; a loan that needs more is refused without
-// running its rows.
+// 2147483646 are answered. An integer plan's rows run up to a bound they
+// cannot pass (each row repays at least the instalment less the first
+// interest, and at least what the real-valued loan repays less the most the
+// interest's rounding can add), so every count that exists is found; one
+// that a bound from below puts beyond 2147483646 is refused without
+// running its rows. At a zero rate the count is PRINCIPAL / INSTALMENT
+// rounded up, worked out without the rows wherever their arithmetic is
+// exact (integers, or doubles whose differences are all exact).
 //
 // The rate. For a principal, an instalment, PER-YEAR and COUNT, the shortest
 // decimal rate text (fewest decimals, then smallest) at which the
@@ -19,7 +25,9 @@
 // over between two neighbouring rates), the answer is the shortest rate
 // giving the smallest printed instalment above it, marked not exact.
 // An instalment below PRINCIPAL / COUNT (the zero-rate instalment) has no
-// rate of 0 or more.
+// rate of 0 or more. The instalment sought is the one stated, as the policy
+// rounds its decimal (or, unrounded, as the calculator prints it); the one
+// answered is the double nearest to the amount the policy prints.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +54,12 @@ enum class CountProblem {
   kPlan,         // the schedule itself cannot be made: see plan_problem
 };
 
-// loan.count and loan.installment are not used.
-std::optional<CountAnswer> CountRepayments(const Loan& loan, double installment,
-                                           const RoundingPolicy& policy, CountProblem& problem,
-                                           PlanProblem& plan_problem);
+// The count of plan.installment for plan.loan's principal, rate and
+// PER-YEAR under plan.policy (its last repayment taken as clearing); the
+// loan's COUNT, the method, bonus and prepayments are not used. A plan that
+// cannot be made is refused with kPlan and the refusal.
+std::optional<CountAnswer> CountRepayments(const Plan& plan, CountProblem& problem,
+                                           PlanRefusal& refusal);
 
 struct RateAnswer {
   std::string rate_text;  // e.g. "3", "2.375"
@@ -72,8 +82,11 @@ enum class RateProblem {
 // The largest instalment a rate is looked for: its hundredths are exact.
 constexpr double kMaxRateInstallment = 1e15;
 
-std::optional<RateAnswer> FindRate(double principal, double installment, int32_t per_year,
-                                   int32_t count, const RoundingPolicy& policy,
-                                   RateProblem& problem);
+// The rate of plan.installment for plan.loan's principal, PER-YEAR and
+// COUNT under plan.policy's instalment rounding; the loan's rate, the
+// method, bonus and prepayments are not used. The texts are read as the
+// calculator's fields read them (the instalment's decimal exactly where
+// the policy rounds it).
+std::optional<RateAnswer> FindRate(const Plan& plan, RateProblem& problem);
 
 }  // namespace tovel::plan

@@ -1,10 +1,10 @@
 #include "plan/rounding.h"
 
-#include <bit>
 #include <cmath>
 #include <numeric>
 
 #include "arith/field_value.h"
+#include "arith/wide_float.h"
 
 namespace tovel::plan {
 namespace {
@@ -53,19 +53,100 @@ constexpr int64_t kMaxDecimalShift = 60;
 // Amounts worked in integers stay below this many minor units.
 constexpr int64_t kMaxMinorUnits = int64_t{1} << 62;
 
-// quotient + the rounding of remainder / divisor (0 <= remainder < divisor).
-uint64_t RoundQuotient(uint64_t quotient, uint64_t remainder, uint64_t divisor, RoundMode mode) {
+// The exact value of a decimal number times a multiplier and a power of
+// ten, taken apart at the units point: the whole units (when they stay below
+// 2^63), the first digit after the point, and whether any digit after that
+// one is nonzero.
+struct ScaledDecimal {
+  uint64_t whole;
+  bool too_large;
+  uint64_t first_dropped;
+  bool rest_nonzero;
+};
+
+// number * multiplier * 10^power, for multiplier below 2^60. The product of
+// the digits and the multiplier is formed digit by digit from the least
+// significant end, each digit landing at its place value, so that no text
+// is too long and no exponent too large or too small.
+ScaledDecimal ScaleDecimal(const ScannedDecimal& number, uint64_t multiplier, int64_t power) {
+  constexpr uint64_t kLargest = static_cast<uint64_t>(INT64_MAX);
+  ScaledDecimal out{0, false, 0, false};
+  // The place value 10^position of the next digit of the product.
+  int64_t position = power + number.exponent - static_cast<int64_t>(number.fraction_digits.size());
+  const auto put = [&](uint64_t digit) {
+    if (position < -1) {
+      out.rest_nonzero = out.rest_nonzero || digit != 0;
+    } else if (position == -1) {
+      out.first_dropped = digit;
+    } else if (digit != 0 && !out.too_large) {
+      uint64_t value = digit;
+      for (int64_t k = 0; k < position && !out.too_large; ++k) {
+        out.too_large = value > kLargest / 10;
+        value *= 10;
+      }
+      out.too_large = out.too_large || value > kLargest - out.whole;
+      out.whole += out.too_large ? 0 : value;
+    }
+    ++position;
+  };
+  uint64_t carry = 0;  // stays below the multiplier
+  const auto step = [&](char c) {
+    const uint64_t product = static_cast<uint64_t>(c - '0') * multiplier + carry;
+    put(product % 10);
+    carry = product / 10;
+  };
+  for (auto c = number.fraction_digits.rbegin(); c != number.fraction_digits.rend(); ++c) {
+    step(*c);
+  }
+  for (auto c = number.integer_digits.rbegin(); c != number.integer_digits.rend(); ++c) {
+    step(*c);
+  }
+  for (; carry != 0; carry /= 10) {
+    put(carry % 10);
+  }
+  return out;
+}
+
+// A scaled decimal rounded to a multiple of unit in the mode's direction,
+// or nothing at 2^62 and beyond.
+std::optional<int64_t> RoundScaled(const ScaledDecimal& value, uint64_t unit, RoundMode mode) {
+  if (value.too_large) {
+    return std::nullopt;
+  }
+  const uint64_t quotient = value.whole / unit;
+  const uint64_t remainder = value.whole % unit;
+  const bool fraction = value.first_dropped != 0 || value.rest_nonzero;
+  uint64_t units = quotient;
   switch (mode) {
     case RoundMode::kNone:
     case RoundMode::kFloor:
-      return quotient;
+      break;
     case RoundMode::kCeiling:
-      return remainder != 0 ? quotient + 1 : quotient;
+      units += remainder != 0 || fraction ? 1 : 0;
+      break;
     case RoundMode::kNearest:
-      // remainder / divisor >= 1/2, without overflow.
-      return remainder >= divisor - remainder ? quotient + 1 : quotient;
+      // remainder + fraction >= unit / 2: for an even unit the fraction
+      // cannot tip it; for a unit of 1 the fraction alone decides.
+      units += 2 * remainder + (value.first_dropped >= 5 ? 1 : 0) >= unit ? 1 : 0;
+      break;
   }
-  return quotient;
+  if (units > static_cast<uint64_t>(kMaxMinorUnits - 1) / unit) {
+    return std::nullopt;
+  }
+  return static_cast<int64_t>(units * unit);
+}
+
+// Whether a scanned number is below zero (a negative zero is zero).
+bool IsNegative(const ScannedDecimal& number) {
+  if (!number.negative) {
+    return false;
+  }
+  for (std::string_view part : {number.integer_digits, number.fraction_digits}) {
+    if (part.find_first_not_of('0') != std::string_view::npos) {
+      return true;
+    }
+  }
+  return false;
 }
 
 constexpr Rounding None() {
@@ -86,6 +167,12 @@ constexpr Preset kPresets[] = {
     {"yen-floor-level",
      {Yen(RoundMode::kFloor), Yen(RoundMode::kFloor), LastRepayment::kLevel},
      "totals quoted as instalment x count"},
+    {"yen-ceiling",
+     {Yen(RoundMode::kCeiling), Yen(RoundMode::kFloor), LastRepayment::kClears},
+     "lenders that round the instalment up"},
+    {"yen-nearest",
+     {Yen(RoundMode::kNearest), Yen(RoundMode::kNearest), LastRepayment::kClears},
+     "lenders that round half up"},
     {"cent",
      {Cent(RoundMode::kNearest), Cent(RoundMode::kNearest), LastRepayment::kClears},
      "financial calculators that round each period"},
@@ -127,15 +214,9 @@ std::optional<int64_t> RoundToUnit(double value, int64_t minor, Rounding roundin
     return 0;
   }
   // value = mantissa * 2^exponent exactly, in minor units: scaled * 2^exponent.
-  const uint64_t bits = std::bit_cast<uint64_t>(value);
-  const int biased = static_cast<int>(bits >> 52);
-  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-  int exponent = -1074;
-  if (biased != 0) {
-    mantissa |= uint64_t{1} << 52;
-    exponent = biased - 1075;
-  }
-  const uint64_t scaled = mantissa * static_cast<uint64_t>(100 / minor);  // < 2^60
+  const wide::BinaryParts parts = wide::SplitBinary(value);
+  const int exponent = parts.exponent;
+  const uint64_t scaled = parts.significand * static_cast<uint64_t>(100 / minor);  // < 2^60
   // An unrounded amount in an integer plan is cut to the minor unit.
   const uint64_t unit =
       rounding.mode == RoundMode::kNone ? 1 : static_cast<uint64_t>(rounding.unit / minor);
@@ -146,7 +227,7 @@ std::optional<int64_t> RoundToUnit(double value, int64_t minor, Rounding roundin
       return std::nullopt;
     }
     const uint64_t whole = scaled << exponent;
-    units = RoundQuotient(whole / unit, whole % unit, unit, mode);
+    units = internal::RoundQuotient(whole / unit, whole % unit, unit, mode);
   } else {
     const int shift = -exponent;
     if (shift >= 64) {
@@ -184,7 +265,35 @@ std::optional<int64_t> RoundToUnit(double value, int64_t minor, Rounding roundin
   return static_cast<int64_t>(units * unit);
 }
 
-std::optional<Fraction> PeriodRate(std::string_view rate_text, int64_t per_year) {
+std::optional<int64_t> RoundDecimalToUnit(const ScannedDecimal& number, int64_t minor,
+                                          Rounding rounding) {
+  if (IsNegative(number)) {
+    return std::nullopt;
+  }
+  const uint64_t unit =
+      rounding.mode == RoundMode::kNone ? 1 : static_cast<uint64_t>(rounding.unit / minor);
+  return RoundScaled(ScaleDecimal(number, static_cast<uint64_t>(100 / minor), 0), unit,
+                     rounding.mode);
+}
+
+std::optional<int64_t> ExactDecimalUnits(const ScannedDecimal& number, int64_t minor) {
+  const ScaledDecimal scaled = ScaleDecimal(number, static_cast<uint64_t>(100 / minor), 0);
+  if (IsNegative(number) || scaled.first_dropped != 0 || scaled.rest_nonzero) {
+    return std::nullopt;
+  }
+  return RoundScaled(scaled, 1, RoundMode::kFloor);
+}
+
+std::optional<int64_t> RoundedShare(int64_t units, const ScannedDecimal& percent, int64_t unit,
+                                    RoundMode mode) {
+  if (IsNegative(percent) || units < 0 || units >= (int64_t{1} << 60)) {
+    return std::nullopt;
+  }
+  return RoundScaled(ScaleDecimal(percent, static_cast<uint64_t>(units), -2),
+                     static_cast<uint64_t>(unit), mode);
+}
+
+std::optional<Fraction> ExactPeriodRate(std::string_view rate_text, int64_t per_year) {
   const std::optional<ScannedDecimal> number = ScanDecimal(rate_text, ScanMode::kStrict);
   if (!number || number->negative || per_year <= 0) {
     return std::nullopt;
@@ -251,7 +360,7 @@ std::optional<int64_t> RoundedProduct(int64_t value, Fraction rate, int64_t unit
   if (!q) {
     return std::nullopt;
   }
-  const uint64_t units = RoundQuotient(q->quotient, q->remainder, divisor, mode);
+  const uint64_t units = internal::RoundQuotient(q->quotient, q->remainder, divisor, mode);
   if (units > static_cast<uint64_t>(kMaxMinorUnits) / static_cast<uint64_t>(unit)) {
     return std::nullopt;
   }

@@ -13,6 +13,17 @@
 // calculator (no integers); then every amount is a double and the schedule
 // is the calculator's own arithmetic.
 //
+// A rounded interest makes the plan one of integers, and an integer plan
+// needs a rounded instalment: "instalment=none" with a rounded interest is
+// refused (plan/schedule.h, kInstallmentNotRounded) rather than cut to the
+// integers' unit, which would show 88.85 as 88.00. "instalment=floor:0.01"
+// (or nearest:0.01) keeps the cents.
+//
+// What is rounded is the exact value: the calculator's instalment by the
+// double's own binary value, a stated amount (an instalment, a prepayment)
+// by the decimal number as written, so 1000.53 is 1000.53 to the cent,
+// though the double nearest to it lies below.
+//
 // The last repayment either clears the balance (it repays what is left with
 // its interest, and a row whose principal part would reach the balance ends
 // the schedule early), or stays level: every instalment is the rounded one,
@@ -25,6 +36,8 @@
 #include <optional>
 #include <span>
 #include <string_view>
+
+#include "arith/field_value.h"
 
 namespace tovel::plan {
 
@@ -73,6 +86,24 @@ std::string_view PresetName(const RoundingPolicy& policy);
 // result would reach 2^62 minor units. kNone rounds down to the minor unit.
 std::optional<int64_t> RoundToUnit(double value, int64_t minor, Rounding rounding);
 
+// The same for a decimal number as written (ScanDecimal), from its digits:
+// no binary rounding comes between. Nothing for a negative number (-0 is
+// 0) or a result that would reach 2^62 minor units.
+std::optional<int64_t> RoundDecimalToUnit(const ScannedDecimal& number, int64_t minor,
+                                          Rounding rounding);
+
+// The decimal number as a whole number of minor units, or nothing when it
+// is negative, is not one (8.53 is 853 hundredths; 8.535 is none) or
+// reaches 2^62.
+std::optional<int64_t> ExactDecimalUnits(const ScannedDecimal& number, int64_t minor);
+
+// percent % of `units` minor units (units * percent / 100, the percentage
+// exactly as written), rounded to a multiple of `unit` minor units in the
+// mode's direction. Nothing for a negative percentage or a result that
+// would reach 2^62.
+std::optional<int64_t> RoundedShare(int64_t units, const ScannedDecimal& percent, int64_t unit,
+                                    RoundMode mode);
+
 // numerator / denominator of 64-bit parts.
 struct Fraction {
   uint64_t numerator;
@@ -82,13 +113,28 @@ struct Fraction {
 // RATE / (100 * per_year) as a reduced fraction, from the rate's decimal
 // text in the field grammar (strict, not negative). Nothing when either part
 // needs more than 64 bits or the text is not such a number.
-std::optional<Fraction> PeriodRate(std::string_view rate_text, int64_t per_year);
+std::optional<Fraction> ExactPeriodRate(std::string_view rate_text, int64_t per_year);
 
 // value * rate rounded to a multiple of unit (all in the same minor units),
 // exactly, or nothing when it does not fit 63 bits.
 std::optional<int64_t> RoundedProduct(int64_t value, Fraction rate, int64_t unit, RoundMode mode);
 
 namespace internal {
+
+// quotient + the rounding of remainder / divisor (0 <= remainder < divisor)
+// in the mode's direction: the last step of every rounded division.
+constexpr uint64_t RoundQuotient(uint64_t quotient, uint64_t remainder, uint64_t divisor,
+                                 RoundMode mode) {
+  // Two tests rather than a switch: this runs for every row's interest.
+  if (mode == RoundMode::kCeiling) {
+    return remainder != 0 ? quotient + 1 : quotient;
+  }
+  if (mode == RoundMode::kNearest) {
+    // remainder / divisor >= 1/2, without overflow.
+    return remainder >= divisor - remainder ? quotient + 1 : quotient;
+  }
+  return quotient;  // kNone, kFloor
+}
 
 // floor(a * b / c) and the remainder, for c > 0, if the quotient is below 2^64.
 struct QuotientRemainder {

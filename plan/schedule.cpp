@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
+#include "arith/exact_sum.h"
+#include "arith/field_value.h"
 #include "arith/level_payment.h"
 #include "arith/wide_float.h"
-#include "plan/exact_sum.h"
 
 namespace tovel::plan {
 
@@ -15,6 +17,7 @@ Loan LoanOf(const FieldTexts& texts) {
   return {payment.inputs.amount,   payment.inputs.annual_rate, texts.annual_rate,
           payment.inputs.per_year, payment.inputs.count,       payment.amount.value};
 }
+
 namespace {
 
 // Every NaN as the calculator's default NaN, so that rows read the same on
@@ -27,41 +30,203 @@ double Canonical(double v) {
 // units, which a double holds exactly.
 constexpr int64_t kMaxExact = int64_t{1} << 53;
 
+// A prepayment beyond what the integers hold: more than any balance.
+constexpr int64_t kBeyondEveryBalance = std::numeric_limits<int64_t>::max();
+
 // A sink that takes every row: for the plan without prepayments.
 class NullSink : public RowSink {
  public:
   bool Row(const ScheduleRow&) override { return true; }
 };
 
-// One part of an integer plan (the monthly part, or the bonus part): its
-// balance and its instalment (level) or principal part (equal-principal).
-struct Part {
-  int64_t balance;
-  int64_t amount;
+bool Refuse(PlanRefusal& refusal, PlanProblem problem, PlanInput input,
+            std::size_t prepayment = 0) {
+  refusal = {problem, input, prepayment};
+  return false;
+}
+
+// A stated amount's text read in full, or nothing.
+std::optional<ScannedDecimal> Stated(std::string_view text) {
+  return ScanDecimal(text, ScanMode::kStrict);
+}
+
+// A loan text's number as the field reader reads it (0 when there is none).
+ScannedDecimal FieldNumber(std::string_view text) {
+  return ScanDecimal(text, ScanMode::kLenient).value_or(ScannedDecimal{false, "0", {}, 0, 0});
+}
+
+// numerator / count rounded to a multiple of unit (all in minor units).
+int64_t RoundedPart(int64_t numerator, int32_t count, int64_t unit, RoundMode mode) {
+  const uint64_t divisor = static_cast<uint64_t>(count) * static_cast<uint64_t>(unit);
+  const uint64_t n = static_cast<uint64_t>(numerator);
+  return static_cast<int64_t>(internal::RoundQuotient(n / divisor, n % divisor, divisor, mode)) *
+         unit;
+}
+
+// The exact error of a floating-point sum and product (Knuth's TwoSum,
+// Dekker's product with Veltkamp's split): value + error is the exact
+// result, for operands whose product stays well inside the double range.
+struct Exact {
+  double value;
+  double error;
 };
 
-// The row of one part: its interest, principal part and instalment, and
-// whether it clears the part.
+Exact TwoSum(double a, double b) {
+  const double sum = a + b;
+  const double b_part = sum - a;
+  return {sum, (a - (sum - b_part)) + (b - b_part)};
+}
+
+struct Halves {
+  double high;
+  double low;
+};
+
+Halves Split(double a) {
+  const double c = 134217729.0 * a;  // 2^27 + 1
+  const double high = c - (c - a);
+  return {high, a - high};
+}
+
+Exact TwoProduct(double a, const Halves& b_halves, double b) {
+  const double product = a * b;
+  const Halves a_halves = Split(a);
+  const double error = ((a_halves.high * b_halves.high - product) + a_halves.high * b_halves.low +
+                        a_halves.low * b_halves.high) +
+                       a_halves.low * b_halves.low;
+  return {product, error};
+}
+
+// Half a cent, the most by which a shown amount may be off.
+constexpr double kHalfCent = 0.005;
+
+// The most by which one rounded operation is off, relative to its result,
+// with a little more for the roundings of the bound's own arithmetic.
+constexpr double kRoundingError = 0x1p-52 * (1 + 0x1p-20);
+
+// Whether an error reaches half a cent (a NaN error, from values beyond
+// the split's range, does: they carry no cents).
+bool OffByHalfACent(double error) {
+  return !(std::abs(error) < kHalfCent);
+}
+
+// The rows of a double plan, each from the balance before it.
+struct DoubleRows {
+  double amount;  // the instalment, or the principal part
+  double rate;
+  bool equal;
+  bool level_last;
+  bool ends_early;
+  int32_t count;
+
+  // Row k; `clears` says whether it repays the balance.
+  ScheduleRow Row(int32_t k, double balance, bool& clears) const {
+    ScheduleRow row{};
+    row.number = k;
+    row.interest = Canonical(balance * rate);
+    const double part = equal ? amount : Canonical(amount - row.interest);
+    const bool last = k == count;
+    clears = !(last && level_last && !equal) && (last || (ends_early && part >= balance));
+    if (clears) {
+      row.principal = balance;
+      row.installment = Canonical(balance + row.interest);
+      row.balance = 0.0;
+    } else {
+      row.installment = equal ? Canonical(part + row.interest) : amount;
+      row.principal = part;
+      row.balance = Canonical(balance - part);
+    }
+    return row;
+  }
+};
+
+// The exact balance less the computed one, carried row by row from the
+// exact errors of each row's operations, and with it each shown amount's
+// distance from its exact value: the exact interest is (balance + drift) *
+// rate, the exact principal part the instalment less that.
+class ExactDrift {
+ public:
+  explicit ExactDrift(const DoubleRows& rows) : rows_(rows), rate_halves_(Split(rows.rate)) {}
+
+  // Whether an amount of a row (from the balance before it) is half a cent
+  // or more from its exact value; the drift moves on past the row.
+  bool Off(const ScheduleRow& row, bool clears, double before) {
+    const double rate = rows_.rate;
+    const double interest_error = TwoProduct(before, rate_halves_, rate).error + drift_ * rate;
+    bool off = OffByHalfACent(interest_error);
+    if (clears) {
+      // The principal part is the balance; the instalment adds the interest.
+      const Exact sum = TwoSum(before, row.interest);
+      return off || OffByHalfACent(drift_) || OffByHalfACent(sum.error + interest_error + drift_);
+    }
+    double part_error = 0;
+    if (rows_.equal) {
+      off = off || OffByHalfACent(TwoSum(row.principal, row.interest).error + interest_error);
+    } else {
+      part_error = TwoSum(rows_.amount, -row.interest).error - interest_error;
+    }
+    drift_ += TwoSum(before, -row.principal).error - part_error;
+    return off || OffByHalfACent(part_error) || OffByHalfACent(drift_);
+  }
+
+  // The rows 1 .. rows computed again from the principal: the first one
+  // that is off, or 0.
+  int32_t FirstOffRow(double principal, int32_t rows) {
+    drift_ = 0;
+    double balance = principal;
+    for (int32_t k = 1; k <= rows; ++k) {
+      bool clears = false;
+      const ScheduleRow row = rows_.Row(k, balance, clears);
+      if (Off(row, clears, balance)) {
+        return k;
+      }
+      balance = row.balance;
+    }
+    return 0;
+  }
+
+ private:
+  const DoubleRows& rows_;
+  Halves rate_halves_;
+  double drift_ = 0;
+};
+
+// The interest of one row of a part: the balance times the rate, rounded,
+// without the checks Make() already did (the balance only falls).
+template <typename Rate>
+inline int64_t RowInterest(int64_t balance, const Rate& rate) {
+  const internal::QuotientRemainder q =
+      *internal::MulDiv(static_cast<uint64_t>(balance), rate.numerator, rate.divisor);
+  return static_cast<int64_t>(
+             internal::RoundQuotient(q.quotient, q.remainder, rate.divisor, rate.mode)) *
+         rate.unit;
+}
+
+// One row of a part: its interest, principal part and instalment. A part
+// already repaid pays nothing; `last` is the part's last row.
 struct PartRow {
   int64_t installment;
   int64_t interest;
   int64_t principal;
 };
 
-// balance * numerator / (divisor / unit), rounded to a multiple of unit, for
-// a divisor that is the rate's denominator times the unit: the interest of
-// one row, without the checks Make() already did.
-int64_t RowInterest(int64_t balance, uint64_t numerator, uint64_t divisor, int64_t unit,
-                    RoundMode mode) {
-  const internal::QuotientRemainder q =
-      *internal::MulDiv(static_cast<uint64_t>(balance), numerator, divisor);
-  uint64_t units = q.quotient;
-  if (mode == RoundMode::kCeiling) {
-    units += q.remainder != 0 ? 1 : 0;
-  } else if (mode == RoundMode::kNearest) {
-    units += q.remainder >= divisor - q.remainder ? 1 : 0;
+template <typename Part, typename Rate>
+inline PartRow RowOfPart(Part& part, const Rate& rate, bool equal, bool last, bool keep_level) {
+  if (part.balance == 0) {
+    return {0, 0, 0};
   }
-  return static_cast<int64_t>(units) * unit;
+  PartRow r{};
+  r.interest = RowInterest(part.balance, rate);
+  r.principal = equal ? part.amount : part.amount - r.interest;
+  r.installment = equal ? part.amount + r.interest : part.amount;
+  if (last && keep_level) {
+    // The level total: the instalment stays, whatever it leaves.
+  } else if (last || r.principal >= part.balance) {
+    r.principal = part.balance;
+    r.installment = part.balance + r.interest;
+  }
+  part.balance -= r.principal;
+  return r;
 }
 
 }  // namespace
@@ -76,237 +241,438 @@ bool IsBonusRow(const Bonus& bonus, int32_t row) {
   return month == bonus.months[0] || month == bonus.months[1];
 }
 
+int32_t BonusRows(const Bonus& bonus, int32_t count) {
+  if (count <= 0) {
+    return 0;
+  }
+  if (bonus.months[0] == 0 && bonus.months[1] == 0) {
+    return count / 6;
+  }
+  // Month m first falls on row 1 + (m - first_month) mod 12, then every
+  // twelfth row.
+  int64_t rows = 0;
+  for (const int32_t month : bonus.months) {
+    const int64_t first = 1 + ((month - bonus.first_month) % 12 + 12) % 12;
+    if (first <= count) {
+      rows += (count - first) / 12 + 1;
+    }
+  }
+  return static_cast<int32_t>(rows);
+}
+
 }  // namespace internal
 
-std::optional<Schedule> Schedule::Make(const Loan& loan, const PlanOptions& options,
-                                       PlanProblem& problem) {
+std::string_view ProblemName(PlanProblem problem) {
+  switch (problem) {
+    case PlanProblem::kPrincipalNotWhole:
+      return "principal-not-whole";
+    case PlanProblem::kRateNegative:
+      return "rate-negative";
+    case PlanProblem::kRateTooPrecise:
+      return "rate-too-precise";
+    case PlanProblem::kNotFinite:
+      return "not-finite";
+    case PlanProblem::kInterestNotCovered:
+      return "interest-not-covered";
+    case PlanProblem::kTooLarge:
+      return "too-large";
+    case PlanProblem::kInstallmentNotValid:
+      return "instalment-not-valid";
+    case PlanProblem::kBonusNeedsMonthly:
+      return "bonus-needs-monthly";
+    case PlanProblem::kBonusTooLarge:
+      return "bonus-too-large";
+    case PlanProblem::kBonusWithPrepayment:
+      return "bonus-with-prepayment";
+    case PlanProblem::kNeedsRoundedInterest:
+      return "needs-rounded-interest";
+    case PlanProblem::kInstallmentNotRounded:
+      return "instalment-not-rounded";
+    case PlanProblem::kInstallmentWithEqualPrincipal:
+      return "instalment-with-equal-principal";
+    case PlanProblem::kBonusNotValid:
+      return "bonus-not-valid";
+    case PlanProblem::kBonusNoRows:
+      return "bonus-no-rows";
+    case PlanProblem::kBonusNone:
+      return "bonus-none";
+    case PlanProblem::kPrepaymentNotValid:
+      return "prepayment-not-valid";
+    case PlanProblem::kPrepaymentAfterEnd:
+      return "prepayment-after-end";
+    case PlanProblem::kPrepaymentBelowUnit:
+      return "prepayment-below-unit";
+  }
+  return {};
+}
+
+std::optional<Schedule> Schedule::Make(const Plan& plan, PlanRefusal& refusal) {
+  return Make(LoanOf(plan.loan), plan, refusal);
+}
+
+std::optional<Schedule> Schedule::Make(const Loan& loan, const Plan& plan, PlanRefusal& refusal) {
   Schedule s;
   s.loan_ = loan;
-  s.options_ = options;
-  const RoundingPolicy& policy = options.policy;
-  const bool equal = options.method == Method::kEqualPrincipal;
-  if (options.stated_installment &&
-      !(std::isfinite(*options.stated_installment) && *options.stated_installment >= 0)) {
-    problem = PlanProblem::kInstallmentNotValid;
+  s.loan_.rate_text = {};  // the schedule keeps no view of the plan's texts
+  s.policy_ = plan.policy;
+  s.method_ = plan.method;
+  // No repayment at all: the calculator's instalment is infinite, and
+  // neither PRINCIPAL / COUNT nor any row exists.
+  if (loan.count < 1) {
+    Refuse(refusal, PlanProblem::kNotFinite, PlanInput::kLoan);
     return std::nullopt;
   }
-  const double calculated =
-      options.stated_installment ? *options.stated_installment : loan.installment;
-
-  if (!policy.integral()) {
-    if (options.bonus || !options.prepayments.empty()) {
-      problem = PlanProblem::kNeedsRoundedInterest;
+  if (!s.ReadStated(plan, refusal)) {
+    return std::nullopt;
+  }
+  if (!s.policy_.integral()) {
+    if (!s.MakeDoublePlan(plan, refusal)) {
       return std::nullopt;
     }
-    double amount = equal ? loan.principal / static_cast<double>(loan.count) : calculated;
-    if (!std::isfinite(amount)) {
-      problem = PlanProblem::kNotFinite;
-      return std::nullopt;
-    }
-    if (policy.installment.mode != RoundMode::kNone) {
-      const std::optional<int64_t> rounded =
-          RoundToUnit(amount, policy.minor_unit(), policy.installment);
-      if (!rounded) {
-        problem = amount < 0 ? PlanProblem::kPrincipalNotWhole : PlanProblem::kTooLarge;
-        return std::nullopt;
-      }
-      amount = static_cast<double>(*rounded) / static_cast<double>(100 / policy.minor_unit());
-    }
-    s.double_installment_ = amount;
-    // The calculator's own schedule runs to COUNT; a stated or rounded
-    // instalment, or equal parts, end where the balance is repaid.
-    s.ends_early_ = equal || options.stated_installment.has_value() ||
-                    policy.installment.mode != RoundMode::kNone;
     return s;
   }
-
-  // Integer plan.
-  const int64_t minor = policy.minor_unit();
-  s.minor_ = minor;
-  const double per_unit = static_cast<double>(100 / minor);  // minor units per currency unit
-  const double p = loan.principal * per_unit;
-  if (!(p >= 0) || p != std::floor(p) || p > static_cast<double>(kMaxExact)) {
-    problem = PlanProblem::kPrincipalNotWhole;
-    return std::nullopt;
-  }
-  s.principal_ = static_cast<int64_t>(p);
-  if (loan.annual_rate < 0) {
-    problem = PlanProblem::kRateNegative;
-    return std::nullopt;
-  }
-  if (!equal && !std::isfinite(calculated)) {
-    problem = PlanProblem::kNotFinite;
-    return std::nullopt;
-  }
-  // Both are now non-negative: A is P * B / S with P, B, S >= 0.
-  if (!equal && calculated > static_cast<double>(kMaxExact) / per_unit) {
-    problem = PlanProblem::kTooLarge;
-    return std::nullopt;
-  }
-  const std::optional<Fraction> rate = PeriodRate(loan.rate_text, loan.per_year);
-  const std::optional<Fraction> bonus_rate =
-      options.bonus ? PeriodRate(loan.rate_text, 2) : Fraction{0, 1};
-  if (!rate || !bonus_rate) {
-    problem = PlanProblem::kRateTooPrecise;
-    return std::nullopt;
-  }
-  s.rate_ = *rate;
-  s.bonus_rate_ = *bonus_rate;
-  const int64_t interest_unit = policy.interest.unit / minor;
-  // The divisors of every row's interest.
-  for (const Fraction& f : {s.rate_, s.bonus_rate_}) {
-    if (f.denominator > UINT64_MAX / static_cast<uint64_t>(interest_unit)) {
-      problem = PlanProblem::kRateTooPrecise;
-      return std::nullopt;
-    }
-  }
-
-  // The bonus part and its instalment.
-  int64_t monthly_principal = s.principal_;
-  if (options.bonus) {
-    if (loan.per_year != 12) {
-      problem = PlanProblem::kBonusNeedsMonthly;
-      return std::nullopt;
-    }
-    if (!options.prepayments.empty()) {
-      problem = PlanProblem::kBonusWithPrepayment;
-      return std::nullopt;
-    }
-    for (int32_t row = 1; row <= loan.count; ++row) {
-      if (internal::IsBonusRow(*options.bonus, row)) {
-        ++s.bonus_rows_;
-      }
-    }
-    const Rounding truncate{RoundMode::kFloor, policy.installment.unit};
-    std::optional<int64_t> part;
-    if (options.bonus->share_percent) {
-      part = RoundToUnit(loan.principal * *options.bonus->share_percent / 100.0, minor, truncate);
-    } else if (options.bonus->installment && s.bonus_rows_ > 0) {
-      const double repays =
-          ComputePrincipal(*options.bonus->installment, loan.annual_rate, 2, s.bonus_rows_).amount;
-      part = RoundToUnit(repays, minor, truncate);
-    } else {
-      part = 0;
-    }
-    if (!part || *part > s.principal_) {
-      problem = PlanProblem::kBonusTooLarge;
-      return std::nullopt;
-    }
-    s.bonus_principal_ = s.bonus_rows_ > 0 ? *part : 0;
-    monthly_principal -= s.bonus_principal_;
-    if (s.bonus_principal_ > 0) {
-      const double bonus_amount =
-          equal ? static_cast<double>(s.bonus_principal_) / per_unit / s.bonus_rows_
-          : options.bonus->installment
-              ? *options.bonus->installment
-              : ComputeInstallment(static_cast<double>(s.bonus_principal_) / per_unit,
-                                   loan.annual_rate, 2, s.bonus_rows_)
-                    .amount;
-      const std::optional<int64_t> rounded = RoundToUnit(bonus_amount, minor, policy.installment);
-      if (!rounded) {
-        problem = std::isfinite(bonus_amount) ? PlanProblem::kTooLarge : PlanProblem::kNotFinite;
-        return std::nullopt;
-      }
-      s.bonus_installment_ = *rounded;
-      const std::optional<int64_t> first_bonus_interest =
-          RoundedProduct(s.bonus_principal_, s.bonus_rate_, interest_unit, policy.interest.mode);
-      if (!first_bonus_interest || (!equal && *first_bonus_interest > s.bonus_installment_)) {
-        problem = PlanProblem::kInterestNotCovered;
-        return std::nullopt;
-      }
-    }
-  }
-
-  // The monthly part's instalment (or principal part).
-  double amount = calculated;
-  if (equal) {
-    amount = static_cast<double>(monthly_principal) / per_unit / static_cast<double>(loan.count);
-  } else if (s.bonus_principal_ > 0 && !options.stated_installment) {
-    amount = ComputeInstallment(static_cast<double>(monthly_principal) / per_unit, loan.annual_rate,
-                                loan.per_year, loan.count)
-                 .amount;
-  }
-  if (!std::isfinite(amount)) {
-    problem = PlanProblem::kNotFinite;
-    return std::nullopt;
-  }
-  if (amount > static_cast<double>(kMaxExact) / per_unit) {
-    problem = PlanProblem::kTooLarge;
-    return std::nullopt;
-  }
-  const std::optional<int64_t> rounded = RoundToUnit(amount, minor, policy.installment);
-  if (!rounded) {
-    problem = PlanProblem::kTooLarge;
-    return std::nullopt;
-  }
-  s.installment_ = *rounded;
-  const std::optional<int64_t> first =
-      RoundedProduct(monthly_principal, s.rate_, interest_unit, policy.interest.mode);
-  if (!first || (!equal && *first > s.installment_)) {
-    problem = PlanProblem::kInterestNotCovered;
-    return std::nullopt;
-  }
-  s.first_interest_ = *first;
-  // Every instalment but the last is at most the instalment (or the
-  // principal part and the first interest); the last at most the principal
-  // plus one more interest. So every amount and sum is at most COUNT times
-  // the largest instalment plus the principal, bonus part included.
-  const int64_t largest = (equal ? s.installment_ + s.first_interest_ : s.installment_) +
-                          s.bonus_installment_ + (equal ? s.bonus_principal_ : 0);
-  if (largest > 0 && (kMaxExact - s.principal_) / largest < loan.count) {
-    problem = PlanProblem::kTooLarge;
+  if (!s.MakeIntegerLoan(plan, refusal) || !s.MakeBonusPart(plan, refusal) ||
+      !s.MakeMonthlyPart(plan, refusal) || !s.MakePrepayments(plan, refusal) ||
+      !s.CheckRange(refusal)) {
     return std::nullopt;
   }
   return s;
 }
 
+// The stated values as numbers of their ranges, and the combinations the
+// methods allow; their exact decimals are read by the steps that use them.
+bool Schedule::ReadStated(const Plan& plan, PlanRefusal& refusal) {
+  const bool equal = method_ == Method::kEqualPrincipal;
+  if (!plan.installment.empty()) {
+    stated_ = true;
+    stated_value_ = ParseDecimalField(plan.installment);
+    if (!Stated(plan.installment) || !(std::isfinite(stated_value_) && stated_value_ >= 0)) {
+      return Refuse(refusal, PlanProblem::kInstallmentNotValid, PlanInput::kInstallment);
+    }
+    if (equal) {
+      return Refuse(refusal, PlanProblem::kInstallmentWithEqualPrincipal, PlanInput::kInstallment);
+    }
+  }
+  if (plan.bonus) {
+    const Bonus& bonus = *plan.bonus;
+    bonus_value_ = ParseDecimalField(bonus.amount);
+    const bool share = bonus.basis == BonusBasis::kShare;
+    const bool amount = Stated(bonus.amount) && bonus_value_ > 0 &&
+                        (share ? bonus_value_ <= 100 : std::isfinite(bonus_value_));
+    const auto month = [](int32_t m) { return m >= 1 && m <= 12; };
+    const bool every_sixth = bonus.months[0] == 0 && bonus.months[1] == 0;
+    const bool months = every_sixth || (month(bonus.months[0]) && month(bonus.months[1]) &&
+                                        bonus.months[0] != bonus.months[1]);
+    if (!amount || !months || !month(bonus.first_month)) {
+      return Refuse(refusal, PlanProblem::kBonusNotValid, PlanInput::kBonus);
+    }
+    bonus_ = bonus;
+    bonus_->amount = {};
+    if (plan.start) {
+      bonus_->first_month = plan.start->month;
+    }
+  }
+  for (std::size_t k = 0; k < plan.prepayments.size(); ++k) {
+    const Prepayment& p = plan.prepayments[k];
+    if (p.row < 1 || !Stated(p.amount) || !(ParseDecimalField(p.amount) > 0)) {
+      return Refuse(refusal, PlanProblem::kPrepaymentNotValid, PlanInput::kPrepayment, k);
+    }
+    if (p.row >= loan_.count) {
+      return Refuse(refusal, PlanProblem::kPrepaymentAfterEnd, PlanInput::kPrepayment, k);
+    }
+  }
+  return true;
+}
+
+// The calculator's arithmetic in doubles; only the instalment may be
+// rounded.
+bool Schedule::MakeDoublePlan(const Plan& plan, PlanRefusal& refusal) {
+  if (plan.bonus || !plan.prepayments.empty()) {
+    return Refuse(refusal, PlanProblem::kNeedsRoundedInterest, PlanInput::kRounding);
+  }
+  const bool equal = method_ == Method::kEqualPrincipal;
+  const Rounding& rounding = policy_.installment;
+  double amount = equal     ? loan_.principal / static_cast<double>(loan_.count)
+                  : stated_ ? stated_value_
+                            : loan_.installment;
+  if (!std::isfinite(amount)) {
+    return Refuse(refusal, PlanProblem::kNotFinite,
+                  stated_ ? PlanInput::kInstallment : PlanInput::kLoan);
+  }
+  const bool rounded = rounding.mode != RoundMode::kNone;
+  if (rounded) {
+    // A stated amount and the principal's quotient are rounded from their
+    // decimals; the calculator's instalment from its double.
+    const int64_t minor = policy_.minor_unit();
+    std::optional<int64_t> units;
+    if (equal) {
+      const ScannedDecimal principal = FieldNumber(plan.loan.amount);
+      const std::optional<int64_t> whole = ExactDecimalUnits(principal, minor);
+      units = whole && *whole <= kMaxExact
+                  ? std::optional<int64_t>(
+                        RoundedPart(*whole, loan_.count, rounding.unit / minor, rounding.mode))
+                  : RoundToUnit(amount, minor, rounding);
+    } else if (stated_) {
+      units = RoundDecimalToUnit(*Stated(plan.installment), minor, rounding);
+    } else {
+      units = RoundToUnit(amount, minor, rounding);
+    }
+    if (!units) {
+      return Refuse(refusal, amount < 0 ? PlanProblem::kPrincipalNotWhole : PlanProblem::kTooLarge,
+                    amount < 0 ? PlanInput::kPrincipal : PlanInput::kLoan);
+    }
+    amount = static_cast<double>(*units) / static_cast<double>(100 / minor);
+    // A rounded instalment below the interest would let the balance grow
+    // without end, as integer plans refuse too.
+    if (!equal && !stated_ && amount < first_interest()) {
+      return Refuse(refusal, PlanProblem::kInterestNotCovered, PlanInput::kRounding);
+    }
+  }
+  double_installment_ = amount;
+  // The calculator's own schedule runs to COUNT; a stated or rounded
+  // instalment, or equal parts, end where the balance is repaid.
+  ends_early_ = equal || stated_ || rounded;
+  return true;
+}
+
+// The integers of the loan: its principal, read exactly, and the exact
+// period rates.
+bool Schedule::MakeIntegerLoan(const Plan& plan, PlanRefusal& refusal) {
+  if (policy_.installment.mode == RoundMode::kNone) {
+    return Refuse(refusal, PlanProblem::kInstallmentNotRounded, PlanInput::kRounding);
+  }
+  const bool equal = method_ == Method::kEqualPrincipal;
+  minor_ = policy_.minor_unit();
+  const double per_unit = static_cast<double>(100 / minor_);  // minor units per currency unit
+  const std::optional<int64_t> principal = ExactDecimalUnits(FieldNumber(plan.loan.amount), minor_);
+  if (!principal || *principal > kMaxExact) {
+    return Refuse(refusal, PlanProblem::kPrincipalNotWhole, PlanInput::kPrincipal);
+  }
+  principal_ = *principal;
+  if (loan_.annual_rate < 0) {
+    return Refuse(refusal, PlanProblem::kRateNegative, PlanInput::kRate);
+  }
+  const double calculated = stated_ ? stated_value_ : loan_.installment;
+  const PlanInput installment_input = stated_ ? PlanInput::kInstallment : PlanInput::kLoan;
+  if (!equal && !std::isfinite(calculated)) {
+    return Refuse(refusal, PlanProblem::kNotFinite, installment_input);
+  }
+  // Both are now non-negative: A is P * B / S with P, B, S >= 0.
+  if (!equal && calculated > static_cast<double>(kMaxExact) / per_unit) {
+    return Refuse(refusal, PlanProblem::kTooLarge, installment_input);
+  }
+  const std::optional<Fraction> rate = ExactPeriodRate(plan.loan.annual_rate, loan_.per_year);
+  const std::optional<Fraction> bonus_rate =
+      bonus_ ? ExactPeriodRate(plan.loan.annual_rate, 2) : Fraction{0, 1};
+  if (!rate || !bonus_rate) {
+    return Refuse(refusal, PlanProblem::kRateTooPrecise, PlanInput::kRate);
+  }
+  rate_ = *rate;
+  bonus_rate_ = *bonus_rate;
+  // The divisors of every row's interest.
+  const int64_t interest_unit = policy_.interest.unit / minor_;
+  for (const Fraction& f : {rate_, bonus_rate_}) {
+    if (f.denominator > UINT64_MAX / static_cast<uint64_t>(interest_unit)) {
+      return Refuse(refusal, PlanProblem::kRateTooPrecise, PlanInput::kRate);
+    }
+  }
+  return true;
+}
+
+// The bonus part of the principal and its instalment.
+bool Schedule::MakeBonusPart(const Plan& plan, PlanRefusal& refusal) {
+  if (!bonus_) {
+    return true;
+  }
+  if (loan_.per_year != 12) {
+    return Refuse(refusal, PlanProblem::kBonusNeedsMonthly, PlanInput::kBonus);
+  }
+  if (!plan.prepayments.empty()) {
+    return Refuse(refusal, PlanProblem::kBonusWithPrepayment, PlanInput::kBonus);
+  }
+  bonus_rows_ = internal::BonusRows(*bonus_, loan_.count);
+  if (bonus_rows_ == 0) {
+    return Refuse(refusal, PlanProblem::kBonusNoRows, PlanInput::kBonus);
+  }
+  const bool equal = method_ == Method::kEqualPrincipal;
+  const double per_unit = static_cast<double>(100 / minor_);
+  const int64_t unit = policy_.installment.unit / minor_;
+  const ScannedDecimal amount = *Stated(plan.bonus->amount);
+  std::optional<int64_t> part;
+  if (plan.bonus->basis == BonusBasis::kShare) {
+    part = RoundedShare(principal_, amount, unit, RoundMode::kFloor);
+  } else {
+    const double repays = ComputePrincipal(bonus_value_, loan_.annual_rate, 2, bonus_rows_).amount;
+    part = RoundToUnit(repays, minor_, {RoundMode::kFloor, policy_.installment.unit});
+  }
+  if (!part || *part > principal_) {
+    return Refuse(refusal, PlanProblem::kBonusTooLarge, PlanInput::kBonus);
+  }
+  if (*part == 0) {
+    return Refuse(refusal, PlanProblem::kBonusNone, PlanInput::kBonus);
+  }
+  bonus_principal_ = *part;
+  std::optional<int64_t> rounded;
+  double bonus_amount = 0;
+  if (equal) {
+    rounded = RoundedPart(bonus_principal_, bonus_rows_, unit, policy_.installment.mode);
+  } else if (plan.bonus->basis == BonusBasis::kInstallment) {
+    bonus_amount = bonus_value_;
+    rounded = RoundDecimalToUnit(amount, minor_, policy_.installment);
+  } else {
+    bonus_amount = ComputeInstallment(static_cast<double>(bonus_principal_) / per_unit,
+                                      loan_.annual_rate, 2, bonus_rows_)
+                       .amount;
+    rounded = RoundToUnit(bonus_amount, minor_, policy_.installment);
+  }
+  if (!rounded) {
+    return Refuse(refusal,
+                  std::isfinite(bonus_amount) ? PlanProblem::kTooLarge : PlanProblem::kNotFinite,
+                  PlanInput::kBonus);
+  }
+  bonus_installment_ = *rounded;
+  const std::optional<int64_t> first_bonus_interest = RoundedProduct(
+      bonus_principal_, bonus_rate_, policy_.interest.unit / minor_, policy_.interest.mode);
+  if (!first_bonus_interest || (!equal && *first_bonus_interest > bonus_installment_)) {
+    return Refuse(refusal, PlanProblem::kInterestNotCovered, PlanInput::kBonus);
+  }
+  return true;
+}
+
+// The monthly part's instalment (or principal part) and its first interest.
+bool Schedule::MakeMonthlyPart(const Plan& plan, PlanRefusal& refusal) {
+  const bool equal = method_ == Method::kEqualPrincipal;
+  const double per_unit = static_cast<double>(100 / minor_);
+  const int64_t monthly_principal = principal_ - bonus_principal_;
+  const PlanInput input = stated_ ? PlanInput::kInstallment : PlanInput::kLoan;
+  std::optional<int64_t> rounded;
+  if (equal) {
+    rounded = RoundedPart(monthly_principal, loan_.count, policy_.installment.unit / minor_,
+                          policy_.installment.mode);
+  } else if (stated_) {
+    rounded = RoundDecimalToUnit(*Stated(plan.installment), minor_, policy_.installment);
+  } else {
+    double amount = loan_.installment;
+    if (bonus_principal_ > 0) {
+      amount = ComputeInstallment(static_cast<double>(monthly_principal) / per_unit,
+                                  loan_.annual_rate, loan_.per_year, loan_.count)
+                   .amount;
+      if (!std::isfinite(amount)) {
+        return Refuse(refusal, PlanProblem::kNotFinite, input);
+      }
+      if (amount > static_cast<double>(kMaxExact) / per_unit) {
+        return Refuse(refusal, PlanProblem::kTooLarge, input);
+      }
+    }
+    rounded = RoundToUnit(amount, minor_, policy_.installment);
+  }
+  if (!rounded) {
+    return Refuse(refusal, PlanProblem::kTooLarge, input);
+  }
+  installment_ = *rounded;
+  const std::optional<int64_t> first = RoundedProduct(
+      monthly_principal, rate_, policy_.interest.unit / minor_, policy_.interest.mode);
+  if (!first || (!equal && *first > installment_)) {
+    return Refuse(refusal, PlanProblem::kInterestNotCovered,
+                  stated_ ? PlanInput::kInstallment : PlanInput::kRounding);
+  }
+  first_interest_ = *first;
+  return true;
+}
+
+// Each lump sum in minor units, truncated; in row order.
+bool Schedule::MakePrepayments(const Plan& plan, PlanRefusal& refusal) {
+  for (std::size_t k = 0; k < plan.prepayments.size(); ++k) {
+    const Prepayment& p = plan.prepayments[k];
+    const std::optional<int64_t> units =
+        RoundDecimalToUnit(*Stated(p.amount), minor_, {RoundMode::kFloor, minor_});
+    if (units == 0) {
+      return Refuse(refusal, PlanProblem::kPrepaymentBelowUnit, PlanInput::kPrepayment, k);
+    }
+    prepayments_.push_back({p.row, units.value_or(kBeyondEveryBalance), p.effect});
+  }
+  std::stable_sort(prepayments_.begin(), prepayments_.end(),
+                   [](const Lump& a, const Lump& b) { return a.row < b.row; });
+  return true;
+}
+
+// Every instalment but the last is at most the instalment (or the principal
+// part and the first interest; a lowered one at most one unit above the
+// instalment); the last at most the principal plus one more interest. So
+// every amount and sum is at most COUNT times the largest instalment plus
+// the principal, bonus part included.
+bool Schedule::CheckRange(PlanRefusal& refusal) const {
+  const bool equal = method_ == Method::kEqualPrincipal;
+  const int64_t largest = (equal ? installment_ + first_interest_ : installment_) +
+                          bonus_installment_ + (equal ? bonus_principal_ : 0) +
+                          (prepayments_.empty() ? 0 : 1);
+  if (largest > 0 && (kMaxExact - principal_) / largest < loan_.count) {
+    return Refuse(refusal, PlanProblem::kTooLarge, PlanInput::kLoan);
+  }
+  return true;
+}
+
 double Schedule::installment() const {
-  if (!options_.policy.integral()) {
+  if (!policy_.integral()) {
     return double_installment_;
   }
-  return static_cast<double>(installment_) / static_cast<double>(100 / minor_);
+  return Value(installment_);
 }
 
 double Schedule::first_interest() const {
-  if (!options_.policy.integral()) {
-    return Canonical(loan_.principal *
-                     (loan_.annual_rate / (static_cast<double>(loan_.per_year) * 100.0)));
+  if (!policy_.integral()) {
+    return Canonical(loan_.principal * PeriodRate(loan_.annual_rate, loan_.per_year));
   }
-  return static_cast<double>(first_interest_) / static_cast<double>(100 / minor_);
+  return Value(first_interest_);
 }
 
-namespace {
+ScheduleNotes Schedule::notes() const {
+  const bool never_repays =
+      method_ == Method::kLevel && !(installment() > first_interest()) && loan_.principal > 0;
+  return {loan_.count, never_repays, !prepayments_.empty()};
+}
 
-// The double plan: the calculator's arithmetic.
-std::optional<ScheduleTotals> RunDouble(const Loan& loan, const PlanOptions& options, double amount,
-                                        bool ends_early, RowSink& sink) {
-  const double rate = loan.annual_rate / (static_cast<double>(loan.per_year) * 100.0);
-  const bool equal = options.method == Method::kEqualPrincipal;
-  const bool level_last = options.policy.last == LastRepayment::kLevel;
+std::optional<Schedule::Integers> Schedule::integers() const {
+  if (!policy_.integral()) {
+    return std::nullopt;
+  }
+  return Integers{minor_, principal_, installment_, first_interest_, rate_, policy_.interest};
+}
+
+double Schedule::Value(int64_t minor_units) const {
+  return minor_ == 100 ? static_cast<double>(minor_units)
+                       : static_cast<double>(minor_units) / static_cast<double>(100 / minor_);
+}
+
+// The double plan: the calculator's arithmetic. A bound on every shown
+// amount's rounding error comes with it nearly for free: each operation is
+// off by at most 2^-52 of its result, a row's amounts are at most
+// 2 (1 + 2 |rate|) |balance before| + 3 |instalment| together, and what the
+// balance carries grows by at most g = 1 + |rate| a row; so after n rows no
+// amount is off by more than 2^-52 g^n times those amounts summed over the
+// rows. Only where that reaches half a cent are the rows computed once more
+// with their exact errors (error-free transformations), to find the first
+// row that no longer carries cents.
+std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
+  const DoubleRows rows{double_installment_,
+                        PeriodRate(loan_.annual_rate, loan_.per_year),
+                        method_ == Method::kEqualPrincipal,
+                        policy_.last == LastRepayment::kLevel,
+                        ends_early_,
+                        loan_.count};
+  const double growth = 1 + std::abs(rows.rate);
+  double balances = 0;  // the balances before each row, in magnitude
+  double grown = 1;     // g^k
   ExactSum repaid;
   ExactSum interest;
   ExactSum principal;
-  double balance = loan.principal;
+  double balance = loan_.principal;
   int32_t k = 1;
   for (;; ++k) {
-    ScheduleRow row{};
-    row.number = k;
-    row.interest = Canonical(balance * rate);
-    const double part = equal ? amount : Canonical(amount - row.interest);
-    const bool last = k == loan.count;
-    if (last && level_last && !equal) {
-      row.installment = amount;
-      row.principal = part;
-      row.balance = Canonical(balance - part);
-    } else if (last || (ends_early && part >= balance)) {
-      row.principal = balance;
-      row.installment = Canonical(balance + row.interest);
-      row.balance = 0.0;
-    } else {
-      row.installment = equal ? Canonical(part + row.interest) : amount;
-      row.principal = part;
-      row.balance = Canonical(balance - part);
-    }
+    bool clears = false;
+    const ScheduleRow row = rows.Row(k, balance, clears);
+    balances += std::abs(balance);
+    grown *= growth;
     balance = row.balance;
     repaid.Add(row.installment);
     interest.Add(row.interest);
@@ -314,7 +680,7 @@ std::optional<ScheduleTotals> RunDouble(const Loan& loan, const PlanOptions& opt
     if (!sink.Row(row)) {
       return std::nullopt;
     }
-    if (last || (ends_early && balance == 0.0)) {
+    if (k == loan_.count || (ends_early_ && balance == 0.0)) {
       break;
     }
   }
@@ -324,53 +690,84 @@ std::optional<ScheduleTotals> RunDouble(const Loan& loan, const PlanOptions& opt
   totals.principal = principal.Rounded();
   totals.rows = k;
   totals.last_balance = balance;
+  totals.repaid_with_prepayments = totals.repaid;
+  repaid.Add(-loan_.principal);
+  totals.repaid_less_principal = repaid.Rounded();
+  const double amounts = 2 * (1 + 2 * std::abs(rows.rate)) * balances +
+                         3 * std::abs(rows.amount) * static_cast<double>(k);
+  if (!(kRoundingError * grown * amounts < kHalfCent)) {
+    totals.inexact_from_row = ExactDrift(rows).FirstOffRow(loan_.principal, k);
+  }
   return totals;
 }
 
-}  // namespace
+Schedule::PartRate Schedule::RateOf(const Fraction& rate) const {
+  const int64_t unit = policy_.interest.unit / minor_;
+  return {rate.numerator, rate.denominator * static_cast<uint64_t>(unit), unit,
+          policy_.interest.mode};
+}
 
-std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
-  if (!options_.policy.integral()) {
-    return RunDouble(loan_, options_, double_installment_, ends_early_, sink);
+// The prepayments of one row, in the order given, from the monthly part;
+// returns the lump sum paid. Those that find the balance repaid are not
+// paid.
+int64_t Schedule::PayPrepayments(int32_t row, std::size_t& next, Part& monthly,
+                                 const PartRate& rate, IntegerSums& sums) const {
+  int64_t lump = 0;
+  for (; next < prepayments_.size() && prepayments_[next].row == row; ++next) {
+    const Lump& pre = prepayments_[next];
+    if (monthly.balance == 0) {
+      sums.first_unpaid_row = sums.unpaid == 0 ? row : sums.first_unpaid_row;
+      ++sums.unpaid;
+      continue;
+    }
+    const int64_t paid = std::min(pre.amount, monthly.balance);
+    monthly.balance -= paid;
+    lump += paid;
+    if (pre.effect == PrepayEffect::kLowerInstallment && monthly.balance > 0) {
+      const int32_t left = loan_.count - row;
+      int64_t lowered = 0;
+      if (method_ == Method::kEqualPrincipal) {
+        lowered = RoundedPart(monthly.balance, left, policy_.installment.unit / minor_,
+                              policy_.installment.mode);
+        lowered = std::min(lowered, monthly.amount);
+      } else {
+        const double next_amount =
+            ComputeInstallment(Value(monthly.balance), loan_.annual_rate, loan_.per_year, left)
+                .amount;
+        // Never more than before: an instalment the integers cannot hold
+        // (the calculator's is infinite over very many rows) keeps it.
+        const std::optional<int64_t> rounded =
+            RoundToUnit(next_amount, minor_, policy_.installment);
+        lowered = rounded ? std::min(*rounded, monthly.amount) : monthly.amount;
+        // Always above the interest the balance now bears, so that it keeps
+        // falling, whatever the rounding (or the instalment before) did.
+        lowered = std::max(lowered, RowInterest(monthly.balance, rate) + 1);
+      }
+      monthly.amount = lowered;
+    }
   }
-  const RoundingPolicy& policy = options_.policy;
-  const bool equal = options_.method == Method::kEqualPrincipal;
-  const bool level_last = policy.last == LastRepayment::kLevel && !equal;
-  const int64_t interest_unit = policy.interest.unit / minor_;
-  const double per_unit = static_cast<double>(100 / minor_);
+  return lump;
+}
+
+// The integer plan, its sums in minor units; false when the sink stopped
+// it. Without `prepay` the prepayments are left out (the plan they are
+// compared with).
+bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const {
+  const bool equal = method_ == Method::kEqualPrincipal;
+  const bool level_last = policy_.last == LastRepayment::kLevel && !equal;
+  const PartRate rate = RateOf(rate_);
+  const PartRate bonus_rate = RateOf(bonus_rate_);
   // Whole yen need no division (the common case, once per amount of a row).
   const bool whole = minor_ == 100;
-  const auto value = [per_unit, whole](int64_t v) {
+  const double per_unit = static_cast<double>(100 / minor_);
+  const auto value = [whole, per_unit](int64_t v) {
     return whole ? static_cast<double>(v) : static_cast<double>(v) / per_unit;
   };
-
-  const uint64_t divisor = rate_.denominator * static_cast<uint64_t>(interest_unit);
-  const uint64_t bonus_divisor = bonus_rate_.denominator * static_cast<uint64_t>(interest_unit);
-  const RoundMode interest_mode = policy.interest.mode;
-  // One row of a part; `last` is the part's last row number.
-  const auto part_row = [&](Part& part, bool bonus_part, bool last, bool keep_level) {
-    PartRow r{};
-    // The balance only falls, so its interest stays within what Make() checked.
-    r.interest = bonus_part ? RowInterest(part.balance, bonus_rate_.numerator, bonus_divisor,
-                                          interest_unit, interest_mode)
-                            : RowInterest(part.balance, rate_.numerator, divisor, interest_unit,
-                                          interest_mode);
-    r.principal = equal ? part.amount : part.amount - r.interest;
-    r.installment = equal ? part.amount + r.interest : part.amount;
-    if (last && keep_level) {
-      // The level total: the instalment stays, whatever it leaves.
-    } else if (last || r.principal >= part.balance) {
-      r.principal = part.balance;
-      r.installment = part.balance + r.interest;
-    }
-    part.balance -= r.principal;
-    return r;
-  };
-
   Part monthly{principal_ - bonus_principal_, installment_};
   Part bonus{bonus_principal_, bonus_installment_};
   int32_t bonus_seen = 0;
-  std::size_t next_prepayment = 0;
+  const std::size_t prepayment_count = prepayments_.size();
+  std::size_t next_prepayment = prepay ? 0 : prepayment_count;
   int64_t repaid = 0;
   int64_t interest_sum = 0;
   int64_t principal_sum = 0;
@@ -380,19 +777,15 @@ std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
     const bool last = k == loan_.count;
     ScheduleRow row{};
     row.number = k;
-    const PartRow m = part_row(monthly, false, last, level_last);
+    const PartRow m = RowOfPart(monthly, rate, equal, last, level_last);
     int64_t installment = m.installment;
     int64_t interest = m.interest;
     int64_t principal = m.principal;
-    const bool bonus_due =
-        bonus.balance > 0 && options_.bonus && internal::IsBonusRow(*options_.bonus, k);
-    // The row that clears the monthly part also clears the bonus part.
-    if (bonus_due || (bonus.balance > 0 && monthly.balance <= 0)) {
-      if (bonus_due) {
-        ++bonus_seen;
-      }
-      const bool bonus_last = bonus_seen == bonus_rows_ || monthly.balance <= 0 || last;
-      const PartRow b = part_row(bonus, true, bonus_last, false);
+    // The bonus part is repaid on its own rows only, its last bonus row
+    // clearing it.
+    if (bonus.balance > 0 && internal::IsBonusRow(*bonus_, k)) {
+      ++bonus_seen;
+      const PartRow b = RowOfPart(bonus, bonus_rate, equal, bonus_seen == bonus_rows_, false);
       row.bonus = true;
       row.bonus_installment = value(b.installment);
       row.bonus_interest = value(b.interest);
@@ -401,67 +794,67 @@ std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
       interest += b.interest;
       principal += b.principal;
     }
-    // Prepayments on this row, in the order given.
     int64_t lump = 0;
-    for (; next_prepayment < options_.prepayments.size() &&
-           options_.prepayments[next_prepayment].row <= k;
-         ++next_prepayment) {
-      const Prepayment& pre = options_.prepayments[next_prepayment];
-      if (pre.row != k || monthly.balance <= 0 || last) {
-        continue;
-      }
-      const int64_t amount =
-          RoundToUnit(pre.amount, minor_, {RoundMode::kFloor, minor_}).value_or(0);
-      const int64_t paid = std::min(amount, monthly.balance);
-      monthly.balance -= paid;
-      lump += paid;
-      if (pre.effect == PrepayEffect::kLowerInstallment && monthly.balance > 0) {
-        const int32_t left = loan_.count - k;
-        const double next = equal ? value(monthly.balance) / left
-                                  : ComputeInstallment(value(monthly.balance), loan_.annual_rate,
-                                                       loan_.per_year, left)
-                                        .amount;
-        int64_t lowered = RoundToUnit(next, minor_, policy.installment).value_or(monthly.amount);
-        if (!equal) {
-          // Never below the interest the balance now bears: the balance
-          // must keep falling, whatever the rounding did.
-          const int64_t bears =
-              RowInterest(monthly.balance, rate_.numerator, divisor, interest_unit, interest_mode);
-          lowered = std::max(lowered, bears + 1);
-        }
-        monthly.amount = std::min(lowered, monthly.amount);
-      }
+    if (next_prepayment < prepayment_count && prepayments_[next_prepayment].row == k) {
+      lump = PayPrepayments(k, next_prepayment, monthly, rate, sums);
     }
-    const int64_t balance = monthly.balance + bonus.balance;
     row.installment = value(installment);
     row.interest = value(interest);
     row.principal = value(principal);
     row.prepayment = value(lump);
-    row.balance = value(balance);
+    row.balance = value(monthly.balance + bonus.balance);
     repaid += installment;
     interest_sum += interest;
     principal_sum += principal;
     prepaid += lump;
     if (!sink.Row(row)) {
-      return std::nullopt;
+      return false;
     }
-    if (last || (monthly.balance <= 0 && bonus.balance <= 0)) {
+    if (last || (monthly.balance == 0 && bonus.balance == 0)) {
       break;
     }
   }
+  // Prepayments on rows the schedule did not reach.
+  if (next_prepayment < prepayments_.size()) {
+    sums.first_unpaid_row =
+        sums.unpaid == 0 ? prepayments_[next_prepayment].row : sums.first_unpaid_row;
+    sums.unpaid += static_cast<int32_t>(prepayments_.size() - next_prepayment);
+  }
+  sums.repaid = repaid;
+  sums.interest = interest_sum;
+  sums.principal = principal_sum;
+  sums.prepaid = prepaid;
+  sums.rows = k;
+  sums.balance = monthly.balance + bonus.balance;
+  return true;
+}
+
+std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
+  if (!policy_.integral()) {
+    return RunDouble(sink);
+  }
+  IntegerSums sums;
+  if (!RunIntegers(sink, true, sums)) {
+    return std::nullopt;
+  }
   ScheduleTotals totals{};
-  totals.repaid = value(repaid);
-  totals.interest = value(interest_sum);
-  totals.principal = value(principal_sum);
-  totals.prepaid = value(prepaid);
-  totals.rows = k;
-  totals.last_balance = value(monthly.balance + bonus.balance);
-  if (!options_.prepayments.empty()) {
-    Schedule without = *this;
-    without.options_.prepayments.clear();
+  totals.repaid = Value(sums.repaid);
+  totals.interest = Value(sums.interest);
+  totals.principal = Value(sums.principal);
+  totals.prepaid = Value(sums.prepaid);
+  totals.rows = sums.rows;
+  totals.last_balance = Value(sums.balance);
+  totals.repaid_with_prepayments = Value(sums.repaid + sums.prepaid);
+  totals.repaid_less_principal = Value(sums.repaid + sums.prepaid - principal_);
+  totals.unpaid_prepayments = sums.unpaid;
+  totals.first_unpaid_row = sums.first_unpaid_row;
+  if (!prepayments_.empty()) {
     NullSink null_sink;
-    const std::optional<ScheduleTotals> base = without.Run(null_sink);
-    totals.interest_saved = base->interest - totals.interest;
+    IntegerSums without;
+    RunIntegers(null_sink, false, without);
+    const int64_t saved = without.interest - sums.interest;
+    totals.interest_saved = Value(saved);
+    totals.prepayments_cost_interest = saved < 0;
   }
   return totals;
 }

@@ -13,17 +13,25 @@
 // stated instalment ends it early as above.
 //
 // Equal-principal repayment (元金均等). The principal part is
-// PRINCIPAL / COUNT rounded by the policy's instalment rounding; each row
-// pays it with its interest; row COUNT, or the row whose part would reach
-// the balance, repays the balance.
+// PRINCIPAL / COUNT, the exact quotient rounded by the policy's instalment
+// rounding; each row pays it with its interest; row COUNT, or the row whose
+// part would reach the balance, repays the balance.
 //
 // Under an unrounded interest the arithmetic is the calculator's: doubles,
 // every operation rounded to nearest, interest = balance * i with
-// i = RATE / (PER-YEAR * 100) computed as the calculator does; a NaN is the
+// i = PeriodRate(RATE, PER-YEAR) (arith/level_payment.h); a NaN is the
 // default NaN; totals are exact sums of the rows' doubles rounded once.
+// Such a schedule is exact arithmetic on doubles only while its rounding
+// errors stay small: ScheduleTotals::inexact_from_row names the first row
+// an amount of which is half a cent or more from the same amount computed
+// in exact arithmetic from the same instalment and period rate (an
+// ill-conditioned loan, whose instalment exceeds the interest by less than
+// its double can show, over hundreds of periods, gets there long before
+// its end, and its balances then grow without meaning).
 // Under a rounded interest every amount is an integer number of minor
 // units (plan/rounding.h), the interest computed from the rate as written
-// in decimal, and totals are exact integer sums.
+// in decimal, every stated amount read from its decimal text, and totals
+// are exact integer sums.
 //
 // Bonus repayments (ボーナス併用). Monthly loans only (PER-YEAR 12). The bonus
 // part of the principal is repaid separately on the bonus rows: rows whose
@@ -31,32 +39,40 @@
 // months, or without months every sixth row. It is a level (or
 // equal-principal) loan of its own over the bonus rows, at RATE / 2 per
 // bonus period (half a year), its instalment the calculator's for
-// PER-YEAR 2 and as many repayments as there are bonus rows, rounded alike.
-// The bonus part is either a share of the principal, or derived from a
-// stated bonus instalment as the principal that instalment repays
-// (ComputePrincipal at PER-YEAR 2) truncated to the policy's instalment
-// unit, at most the whole principal. A bonus row shows the sum of both parts
-// in its columns and the bonus part's own instalment, interest and principal
-// part beside them.
+// PER-YEAR 2 and as many repayments as there are bonus rows, rounded alike;
+// its last repayment is on its last bonus row, whenever the monthly part
+// ends (rows after the monthly part's end pay only the bonus part, the
+// others nothing). The bonus part is either a share of the principal, or
+// derived from a stated bonus instalment as the principal that instalment
+// repays (ComputePrincipal at PER-YEAR 2), truncated to the policy's
+// instalment unit, at most the whole principal. A bonus row shows the sum
+// of both parts in its columns and the bonus part's own instalment,
+// interest and principal part beside them.
 //
 // Prepayments (繰上返済). A lump sum paid with the instalment of a stated
-// row (the lump sum, at most the balance left after that row, goes wholly to
-// principal). Shortening the term keeps the instalment: the schedule simply
-// ends earlier. Lowering the instalment keeps the last row number: the
-// instalment becomes the calculator's for the balance left over the rows
-// left, rounded by the policy (never more than before, and never below
-// the interest then due plus one minor unit, so that the balance keeps
-// falling). A prepayment on a row the schedule does not
-// reach is never paid. The summary gives the interest saved: the interest
-// of the same plan without prepayments less this plan's.
+// row before the last (the lump sum, truncated to the integers' unit and at
+// most the balance left after that row, goes wholly to principal; an
+// amount beyond every balance clears it). Shortening the term keeps the
+// instalment: the schedule simply ends earlier. Lowering the instalment
+// keeps the last row number: the instalment becomes the calculator's for
+// the balance left over the rows left, rounded by the policy, never more
+// than before, and always above the interest then due (at least that
+// interest plus one minor unit, so that the balance keeps falling; this
+// raises it only where the instalment before did not exceed that
+// interest). A prepayment on a row the schedule no longer reaches, because
+// an earlier one ended it, is not paid (ScheduleTotals says so). The
+// summary gives the interest saved: the interest of the same plan without
+// prepayments less this plan's, negative where they cost interest.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "commands/calc_commands.h"
+#include "plan/calendar.h"
 #include "plan/rounding.h"
 
 namespace tovel::plan {
@@ -82,8 +98,28 @@ struct ScheduleTotals {
   double prepaid;       // the prepayments' sum
   int32_t rows;         // the number of rows
   double last_balance;  // the balance after the last row (0 unless level)
-  // Prepayments: the interest of the same plan without them less this one's.
+  // The totals as lenders quote them: what was paid, instalments and
+  // prepayments together, and the interest as that less the principal
+  // (exactly; it differs from `interest` by what a level total leaves).
+  double repaid_with_prepayments;
+  double repaid_less_principal;
+  // Prepayments: the interest of the same plan without them less this
+  // one's, exactly (the difference of two integer sums).
   double interest_saved;
+  // What the summary says besides its amounts, found while running:
+  // prepayments that cost more interest than they save (interest_saved < 0,
+  // which lowering the instalment can do when its rounding loses more than
+  // the lump sum saves);
+  bool prepayments_cost_interest;
+  // prepayments that were not paid, their row coming after the balance was
+  // repaid, and the row of the first of them (0 when none);
+  int32_t unpaid_prepayments;
+  int32_t first_unpaid_row;
+  // under an unrounded interest, the first row an amount of which (its
+  // interest, principal part, instalment or balance) is half a cent or more
+  // from the same amount in exact arithmetic on the same instalment and
+  // period rate: from there on the rows no longer carry cents (0: none).
+  int32_t inexact_from_row;
 };
 
 class RowSink {
@@ -95,15 +131,15 @@ class RowSink {
 
 enum class Method { kLevel, kEqualPrincipal };
 
-// The loan as the schedule needs it: the values the calculator's field
-// readers made of the arguments, the rate's text as typed, and the
-// calculator's instalment for them.
+// The loan as the calculator reads it: the values its field readers make of
+// the four texts, the rate's text as typed, and the calculator's instalment
+// for them.
 struct Loan {
   double principal;
   double annual_rate;
   std::string_view rate_text;
-  int32_t per_year;  // >= 1
-  int32_t count;     // >= 1
+  int32_t per_year;
+  int32_t count;
   double installment;
 };
 
@@ -112,30 +148,49 @@ struct Loan {
 // into texts.annual_rate).
 Loan LoanOf(const FieldTexts& texts);
 
+// A plan as its user states it, filled alike by every front end. The loan is
+// its four texts as the calculator's fields hold them (read as the fields
+// read them, and for an integer plan the principal's and the rate's
+// decimals exactly); every other amount is its text as typed, which must be
+// one number of the field grammar in full (ScanMode::kStrict: no white
+// space, no sign but a leading one). Make() reads and checks each value
+// once, and a refused one is named by a PlanRefusal. The texts need to
+// outlive only the call that reads them; a Schedule keeps no view of them.
+
+enum class BonusBasis { kShare, kInstallment };
+
 struct Bonus {
-  // Either a share of the principal in percent (0 < share <= 100), or a
-  // stated bonus instalment (> 0).
-  std::optional<double> share_percent;
-  std::optional<double> installment;
+  // kShare: the share of the principal in percent, above 0 and at most 100;
+  // kInstallment: the bonus instalment itself, above 0.
+  BonusBasis basis = BonusBasis::kShare;
+  std::string_view amount = {};
   int32_t first_month = 1;  // the calendar month of row 1, 1 .. 12
-  // The two bonus months, 1 .. 12; both 0: every sixth row.
+  // The two bonus months, 1 .. 12 and different; both 0: every sixth row.
   int32_t months[2] = {0, 0};
 };
 
 enum class PrepayEffect { kShortenTerm, kLowerInstallment };
 
 struct Prepayment {
-  int32_t row;    // paid with this row's instalment, 1 ..
-  double amount;  // > 0
-  PrepayEffect effect;
+  int32_t row;              // paid with this row's instalment, 1 .. COUNT - 1
+  std::string_view amount;  // above 0
+  PrepayEffect effect = PrepayEffect::kShortenTerm;
 };
 
-struct PlanOptions {
+struct Plan {
+  FieldTexts loan;  // PRINCIPAL, RATE, PER-YEAR, COUNT (at least 1 each)
   RoundingPolicy policy;
   Method method = Method::kLevel;
-  std::optional<double> stated_installment;
-  std::optional<Bonus> bonus;
-  std::vector<Prepayment> prepayments;  // in row order
+  // A stated instalment, 0 or more (level only); empty: the calculator's.
+  std::string_view installment = {};
+  std::optional<Bonus> bonus = {};
+  // In any order; prepayments on one row are paid in the order given.
+  std::vector<Prepayment> prepayments = {};
+  // The year-month of row 1 (plan/calendar.h); nothing: the rows are not
+  // dated. It puts row 1 of a bonus in its month, in place of
+  // Bonus::first_month, so that the bonus months are the calendar's. The
+  // rows' year-months are the front end's to show (CalendarOf).
+  std::optional<YearMonth> start = {};
 };
 
 // Why a schedule cannot be made.
@@ -144,35 +199,159 @@ enum class PlanProblem {
   kRateNegative,
   kRateTooPrecise,        // its exact fraction per period needs more than 64 bits
   kNotFinite,             // the instalment is not a finite amount
-  kInterestNotCovered,    // the instalment does not reach the first interest
+  kInterestNotCovered,    // the (rounded) instalment does not reach the first interest
   kTooLarge,              // amounts beyond what the integers hold exactly
-  kInstallmentNotValid,   // a stated instalment that is negative or not finite
+  kInstallmentNotValid,   // a stated instalment that is not a finite amount of 0 or more
   kBonusNeedsMonthly,     // bonus repayments with PER-YEAR other than 12
   kBonusTooLarge,         // the bonus part exceeds the principal
   kBonusWithPrepayment,   // both at once
   kNeedsRoundedInterest,  // bonus or prepayments under an unrounded interest
+  // A rounded interest with instalment=none: an integer plan needs its
+  // instalment rounded (plan/rounding.h).
+  kInstallmentNotRounded,
+  kInstallmentWithEqualPrincipal,  // a stated instalment for equal principal parts
+  kBonusNotValid,  // a share outside (0, 100], a bonus instalment not above 0, months not 1 .. 12
+  kBonusNoRows,    // no bonus row among rows 1 .. COUNT (COUNT < 6, or no bonus month reached)
+  kBonusNone,      // the bonus part rounds to nothing (a share too small for the principal)
+  kPrepaymentNotValid,   // a row below 1, or an amount that is not a number above 0
+  kPrepaymentAfterEnd,   // on row COUNT or later, whose instalment already clears the balance
+  kPrepaymentBelowUnit,  // an amount below the integers' unit: nothing would be paid
 };
 
-// The schedule of one loan, checked before the first row: once Make()
-// succeeds, Run() cannot fail for arithmetic reasons.
+// The stated value a refusal is about, for a front end to point at its
+// field or option: the principal, the rate, the rounding policy, the
+// stated instalment, the bonus (its amount, months or PER-YEAR), one
+// prepayment, or the loan as a whole (its four values together: an
+// instalment that is not finite, amounts beyond 2^53 units).
+enum class PlanInput {
+  kLoan,
+  kPrincipal,
+  kRate,
+  kRounding,
+  kInstallment,
+  kBonus,
+  kPrepayment,
+};
+
+struct PlanRefusal {
+  PlanProblem problem;
+  PlanInput input;
+  std::size_t prepayment;  // for PlanInput::kPrepayment: its index in Plan::prepayments
+};
+
+// A problem's name for programs and tables of texts: lower case words
+// joined by hyphens ("principal-not-whole", "prepayment-after-end"), one
+// per problem, never changed once given.
+std::string_view ProblemName(PlanProblem problem);
+
+// What a schedule's summary says besides its totals and what Run found:
+// that it ended before COUNT rows (totals.rows < count), that its
+// instalment never exceeds the first interest (the last row repays the
+// whole principal), and whether it has prepayments (the interest saved).
+struct ScheduleNotes {
+  int32_t count;
+  bool never_repays;
+  bool prepayments;
+};
+
+// The schedule of one plan, checked and converted before the first row:
+// once Make() succeeds, Run() cannot fail for arithmetic reasons.
 class Schedule {
  public:
-  static std::optional<Schedule> Make(const Loan& loan, const PlanOptions& options,
-                                      PlanProblem& problem);
+  // Reads the plan's loan with LoanOf and makes its schedule, or names the
+  // first value refused, in this order: the stated values' texts and
+  // ranges, then the plan's arithmetic (principal, rate, bonus part,
+  // instalment, prepayments, the 2^53 bound).
+  static std::optional<Schedule> Make(const Plan& plan, PlanRefusal& refusal);
+  // The same for a loan already read from plan.loan (its texts are used for
+  // their exact decimals only); the loan's instalment is used only where the
+  // plan has no stated instalment.
+  static std::optional<Schedule> Make(const Loan& loan, const Plan& plan, PlanRefusal& refusal);
 
   // The first instalment (level) or the first principal part
   // (equal-principal), in currency units, and the first period's interest.
   double installment() const;
   double first_interest() const;
+  // The loan as read (its rate_text empty: the texts are not kept).
+  const Loan& loan() const { return loan_; }
+  ScheduleNotes notes() const;
 
   // Streams the rows; the totals, or nothing when the sink stopped it.
   std::optional<ScheduleTotals> Run(RowSink& sink) const;
 
+  // An integer plan's amounts in minor units (nothing for a double plan),
+  // for the count's bounds on its rows.
+  struct Integers {
+    int64_t minor;  // hundredths per minor unit
+    int64_t principal;
+    int64_t installment;
+    int64_t first_interest;
+    Fraction rate;
+    Rounding interest;
+  };
+  std::optional<Integers> integers() const;
+
  private:
+  // A prepayment as Make() converted it.
+  struct Lump {
+    int32_t row;
+    int64_t amount;  // minor units; beyond every balance for an amount the integers cannot hold
+    PrepayEffect effect;
+  };
+  // The sums of an integer run, in minor units.
+  struct IntegerSums {
+    int64_t repaid = 0;
+    int64_t interest = 0;
+    int64_t principal = 0;
+    int64_t prepaid = 0;
+    int64_t balance = 0;
+    int32_t rows = 0;
+    int32_t unpaid = 0;
+    int32_t first_unpaid_row = 0;
+  };
+  // One part of an integer plan (the monthly part, or the bonus part): its
+  // balance and its instalment (level) or principal part (equal-principal).
+  struct Part {
+    int64_t balance;
+    int64_t amount;
+  };
+  // How a part's interest is worked out each row: balance * numerator /
+  // divisor, the divisor the rate's denominator times the interest unit,
+  // rounded in the mode's direction and times the unit.
+  struct PartRate {
+    uint64_t numerator;
+    uint64_t divisor;
+    int64_t unit;
+    RoundMode mode;
+  };
+
   Schedule() = default;
 
+  // The steps of Make().
+  bool ReadStated(const Plan& plan, PlanRefusal& refusal);
+  bool MakeDoublePlan(const Plan& plan, PlanRefusal& refusal);
+  bool MakeIntegerLoan(const Plan& plan, PlanRefusal& refusal);
+  bool MakeBonusPart(const Plan& plan, PlanRefusal& refusal);
+  bool MakeMonthlyPart(const Plan& plan, PlanRefusal& refusal);
+  bool MakePrepayments(const Plan& plan, PlanRefusal& refusal);
+  bool CheckRange(PlanRefusal& refusal) const;
+
+  // The steps of Run().
+  std::optional<ScheduleTotals> RunDouble(RowSink& sink) const;
+  bool RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const;
+  PartRate RateOf(const Fraction& rate) const;
+  int64_t PayPrepayments(int32_t row, std::size_t& next, Part& monthly, const PartRate& rate,
+                         IntegerSums& sums) const;
+  double Value(int64_t minor_units) const;
+
   Loan loan_{};
-  PlanOptions options_;
+  RoundingPolicy policy_;
+  Method method_ = Method::kLevel;
+  bool stated_ = false;            // a stated instalment
+  double stated_value_ = 0;        // as the calculator's field reader reads it
+  std::optional<Bonus> bonus_;     // its months (amount not kept)
+  double bonus_value_ = 0;         // the bonus amount as the field reader reads it
+  std::vector<Lump> prepayments_;  // in row order
   // The integer plan (interest rounded): amounts in minor units.
   int64_t minor_ = 100;
   int64_t principal_ = 0;
@@ -190,8 +369,13 @@ class Schedule {
 
 namespace internal {
 
-// The bonus rows among 1 .. count, for a bonus as given.
+// Whether a row is one of a bonus's rows (its months; its amount is not
+// looked at).
 bool IsBonusRow(const Bonus& bonus, int32_t row);
+
+// How many of rows 1 .. count are bonus rows, counted arithmetically
+// (no loop over the rows: COUNT may be 2^31 - 1).
+int32_t BonusRows(const Bonus& bonus, int32_t count);
 
 }  // namespace internal
 

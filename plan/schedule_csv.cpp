@@ -23,13 +23,6 @@ void AppendAmounts(std::string& out, std::initializer_list<double> values) {
 
 }  // namespace
 
-ScheduleNotes NotesOf(const Loan& loan, const PlanOptions& options, const Schedule& schedule) {
-  const bool never_repays = options.method == Method::kLevel &&
-                            !(schedule.installment() > schedule.first_interest()) &&
-                            loan.principal > 0;
-  return {loan.count, never_repays, !options.prepayments.empty()};
-}
-
 void CsvSchedule::Begin() {
   line_ = calendar_ ? "number,month,instalment,interest,principal,balance"
                     : "number,instalment,interest,principal,balance";
@@ -83,10 +76,27 @@ void CsvSchedule::End(const ScheduleTotals& totals, const ScheduleNotes& notes) 
     Note("instalment-does-not-exceed-interest", {});
   }
   if (totals.last_balance != 0) {
+    Note("repaid-less-principal", FormatAmount(totals.repaid_less_principal));
     Note("balance-left", FormatAmount(totals.last_balance));
   }
   if (notes.prepayments) {
+    Note("repaid-with-prepayments", FormatAmount(totals.repaid_with_prepayments));
     Note("interest-saved", FormatAmount(totals.interest_saved));
+  }
+  if (totals.prepayments_cost_interest) {
+    Note("prepayments-cost-interest", {});
+  }
+  if (totals.unpaid_prepayments > 0) {
+    std::string count;
+    std::string row;
+    AppendNumber(count, totals.unpaid_prepayments);
+    AppendNumber(row, totals.first_unpaid_row);
+    Note("prepayments-not-paid", count, row);
+  }
+  if (totals.inexact_from_row > 0) {
+    std::string row;
+    AppendNumber(row, totals.inexact_from_row);
+    Note("inexact-from-row", row);
   }
   if (calendar_) {
     Note("last-month", YearMonthText(calendar_->MonthOf(totals.rows)));
@@ -94,12 +104,14 @@ void CsvSchedule::End(const ScheduleTotals& totals, const ScheduleNotes& notes) 
 }
 
 // A line "note,<what>,<value>" filled to the header's number of fields.
-void CsvSchedule::Note(std::string_view what, std::string_view value) {
+void CsvSchedule::Note(std::string_view what, std::string_view value, std::string_view more) {
   line_ = "note,";
   line_ += what;
   line_ += ',';
   line_ += value;
-  line_ += ",,";
+  line_ += ',';
+  line_ += more;
+  line_ += ',';
   if (calendar_) {
     line_ += ',';
   }

@@ -19,19 +19,6 @@ struct ScheduleColumns {
   bool prepayment;
 };
 
-// What a schedule's summary says besides its totals: that it ended before
-// COUNT rows (totals.rows < count), that its instalment never exceeds the
-// first interest (the last row repays the whole principal), and for
-// prepayments the interest they save.
-struct ScheduleNotes {
-  int32_t count;
-  bool never_repays;
-  bool prepayments;
-};
-
-// The notes of a schedule made of this loan and these options.
-ScheduleNotes NotesOf(const Loan& loan, const PlanOptions& options, const Schedule& schedule);
-
 // Where the CSV goes, a line at a time.
 class TextSink {
  public:
@@ -45,11 +32,16 @@ class TextSink {
 // The header, the totals row and the notes are English whatever the
 // language of the rest, for programs; every line has the header's number of
 // fields. Begin() writes the header, each row its line, End() the totals
-// and the notes "note,<what>,<value>": ends-after-row (a schedule that ends
-// before COUNT), instalment-does-not-exceed-interest, balance-left (a level
-// total's), interest-saved (prepayments). A dated schedule (plan/calendar.h)
-// has a column "month" after the number, YYYY-MM on each row and empty on
-// the others, and the note last-month with the year-month of its last row.
+// and the notes "note,<what>,<value>[,<more>]": ends-after-row (a schedule
+// that ends before COUNT), instalment-does-not-exceed-interest,
+// repaid-less-principal and balance-left (a level total's),
+// repaid-with-prepayments and interest-saved (prepayments),
+// prepayments-cost-interest,
+// prepayments-not-paid (how many, and the first one's row), inexact-from-row
+// (the row from which a double schedule no longer carries cents).
+// A dated schedule (plan/calendar.h) has a column "month" after the number,
+// YYYY-MM on each row and empty on the others, and the note last-month, the
+// last, with the year-month of its last row.
 class CsvSchedule : public RowSink {
  public:
   CsvSchedule(ScheduleColumns columns, TextSink& out) : columns_(columns), out_(out) {}
@@ -61,7 +53,7 @@ class CsvSchedule : public RowSink {
   void End(const ScheduleTotals& totals, const ScheduleNotes& notes);
 
  private:
-  void Note(std::string_view what, std::string_view value);
+  void Note(std::string_view what, std::string_view value, std::string_view more = {});
 
   ScheduleColumns columns_;
   std::optional<Calendar> calendar_;

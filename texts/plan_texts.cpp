@@ -2,6 +2,9 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
+
+#include "arith/field_value.h"
 
 namespace tovel::texts {
 namespace {
@@ -164,6 +167,56 @@ constexpr PlanTextRow kRows[] = {
     {PlanText::kBorrowLabelPrincipal, "borrow-label-principal", "Principal", "元金"},
     {PlanText::kBorrowLabelBorrowable, "borrow-label-borrowable",
      "Borrowable (in units of {unit} yen)", "借入可能額 ({unit} 円単位)"},
+    {PlanText::kInstallmentNotRounded, "instalment-not-rounded",
+     "no {policy} schedule: an interest rounded to a unit needs the instalment rounded too "
+     "({rounding} instalment=none would leave fractions of that unit in every balance)",
+     "{policy} の返済予定表を作れません: 利息を単位に丸めるときは返済額も丸める必要があります "
+     "({rounding} instalment=none では残高に単位未満の端数が残ります)"},
+    {PlanText::kInstallmentWithEqualPrincipal, "instalment-with-equal-principal",
+     "{instalment}: an instalment can be stated for level repayments only, not for equal "
+     "principal parts",
+     "{instalment}: 返済額を指定できるのは元利均等返済だけで、元金均等返済では指定できません"},
+    {PlanText::kBonusNotValid, "bonus-not-valid",
+     "the bonus needs a share above 0 and at most 100 or a bonus instalment above 0, and two "
+     "different months from 1 to 12",
+     "ボーナス返済には 0 より大きく 100 以下の割合か 0 より大きいボーナス返済額と、1 から 12 "
+     "までの異なる2つの月が必要です"},
+    {PlanText::kBonusNoRows, "bonus-no-rows",
+     "no bonus repayments: none of the {count} repayments falls in a bonus month",
+     "ボーナス返済がありません: {count} 回の返済のどれもボーナス月に当たりません"},
+    {PlanText::kBonusNone, "bonus-none",
+     "no bonus repayments: the bonus part of the principal rounds down to nothing",
+     "ボーナス返済がありません: 元金のボーナス返済分が切り捨てで 0 になります"},
+    {PlanText::kPrepaymentNotValid, "prepayment-not-valid",
+     "{prepayment}: needs a row of 1 or more and an amount above 0",
+     "{prepayment}: 1 以上の回と 0 より大きい金額が必要です"},
+    {PlanText::kPrepaymentAfterEnd, "prepayment-after-end",
+     "{prepayment}: row {row} is not before the last repayment, row {count}, which repays the "
+     "whole balance itself",
+     "{prepayment}: {row} 回目は最終回 ({count} 回目) より前ではありません。最終回で残高は"
+     "すべて返済されます"},
+    {PlanText::kPrepaymentBelowUnit, "prepayment-below-unit",
+     "{prepayment}: the amount is below {unit}, the schedule's smallest amount, so nothing would "
+     "be paid",
+     "{prepayment}: 金額が返済予定表の最小単位 {unit} 未満のため、何も返済されません"},
+    {PlanText::kNotePrepaymentsCostInterest, "note-prepayments-cost-interest",
+     "The prepayments cost more interest than they save: the lowered instalment's rounding adds "
+     "more than the lump sums take off.",
+     "繰上返済で利息がかえって増えます: 引き下げた返済額の丸めによる増加が、繰上返済による減少を"
+     "上回ります。"},
+    {PlanText::kNotePrepaymentsNotPaid, "note-prepayments-not-paid",
+     "Prepayments not paid: {prepayments}, from row {row} on, where the balance was already "
+     "repaid.",
+     "行われない繰上返済: {row} 回目以降の {prepayments} 件 (残高はすでに返済済みです)。"},
+    {PlanText::kNoteInexactFromRow, "note-inexact-from-row",
+     "From row {row} on, the rows no longer carry cents: an amount is half a cent or more from "
+     "exact arithmetic on the same instalment and rate.",
+     "{row} 回目以降は銭 (0.01) まで正しくありません: 同じ返済額と金利の正確な計算と 0.005 以上"
+     "違う金額があります。"},
+    {PlanText::kNoteRepaidLessPrincipal, "note-repaid-less-principal",
+     "Interest as total repaid less the principal: {amount}", "利息 (総返済額 − 元金): {amount}"},
+    {PlanText::kNoteRepaidWithPrepayments, "note-repaid-with-prepayments",
+     "Total repaid with prepayments: {amount}", "繰上返済を含む総返済額: {amount}"},
     {PlanText::kCalendarPerYear, "calendar-per-year",
      "{start} needs PER-YEAR 1, 2, 3, 4, 6 or 12, a whole number of months between repayments, "
      "not {per_year}",
@@ -211,7 +264,7 @@ std::string_view Template(PlanText text, Language language) {
   return language == Language::kJapanese ? row.japanese : row.english;
 }
 
-std::string Fill(std::string_view text, std::initializer_list<Value> values) {
+std::string Fill(std::string_view text, std::span<const Value> values) {
   std::string out;
   out.reserve(text.size());
   std::size_t at = 0;
@@ -246,8 +299,65 @@ std::string Fill(std::string_view text, std::initializer_list<Value> values) {
   return out;
 }
 
+std::string Fill(std::string_view text, std::initializer_list<Value> values) {
+  return Fill(text, std::span<const Value>(values.begin(), values.size()));
+}
+
 std::string Fill(PlanText text, Language language, std::initializer_list<Value> values) {
   return Fill(Template(text, language), values);
+}
+
+std::vector<Value> ScheduleNote::values() const {
+  std::vector<Value> out;
+  for (std::size_t k = 0; k < count; ++k) {
+    out.push_back({names[k], texts[k]});
+  }
+  return out;
+}
+
+std::vector<ScheduleNote> NotesOf(const plan::ScheduleTotals& totals,
+                                  const plan::ScheduleNotes& notes) {
+  std::vector<ScheduleNote> out;
+  const auto note = [&](PlanText text,
+                        std::initializer_list<std::pair<const char*, std::string>> values) {
+    ScheduleNote n;
+    n.text = text;
+    for (const auto& [name, value] : values) {
+      n.names[n.count] = name;
+      n.texts[n.count] = value;
+      ++n.count;
+    }
+    out.push_back(std::move(n));
+  };
+  if (totals.rows < notes.count) {
+    note(PlanText::kNoteEndsEarly,
+         {{"rows", std::to_string(totals.rows)}, {"count", std::to_string(notes.count)}});
+  }
+  if (notes.never_repays) {
+    note(PlanText::kNoteNeverRepays, {});
+  }
+  if (totals.last_balance != 0) {
+    note(PlanText::kNoteRepaidLessPrincipal,
+         {{"amount", FormatAmount(totals.repaid_less_principal)}});
+    note(PlanText::kNoteBalanceLeft, {{"amount", FormatAmount(totals.last_balance)}});
+  }
+  if (notes.prepayments) {
+    note(PlanText::kNoteRepaidWithPrepayments,
+         {{"amount", FormatAmount(totals.repaid_with_prepayments)}});
+    note(PlanText::kNoteInterestSaved, {{"amount", FormatAmount(totals.interest_saved)}});
+  }
+  if (totals.prepayments_cost_interest) {
+    note(PlanText::kNotePrepaymentsCostInterest, {});
+  }
+  if (totals.unpaid_prepayments > 0) {
+    note(PlanText::kNotePrepaymentsNotPaid,
+         {{"prepayments", std::to_string(totals.unpaid_prepayments)},
+          {"row", std::to_string(totals.first_unpaid_row)}});
+  }
+  if (totals.inexact_from_row > 0) {
+    note(PlanText::kNoteInexactFromRow, {{"row", std::to_string(totals.inexact_from_row)}});
+  }
+  return out;
 }
 
 PlanText PlanProblemText(plan::PlanProblem problem, const PlanContext& context) {
@@ -279,6 +389,22 @@ PlanText PlanProblemText(plan::PlanProblem problem, const PlanContext& context) 
       return PlanText::kBonusWithPrepayment;
     case plan::PlanProblem::kNeedsRoundedInterest:
       return PlanText::kNeedsRoundedInterest;
+    case plan::PlanProblem::kInstallmentNotRounded:
+      return PlanText::kInstallmentNotRounded;
+    case plan::PlanProblem::kInstallmentWithEqualPrincipal:
+      return PlanText::kInstallmentWithEqualPrincipal;
+    case plan::PlanProblem::kBonusNotValid:
+      return PlanText::kBonusNotValid;
+    case plan::PlanProblem::kBonusNoRows:
+      return PlanText::kBonusNoRows;
+    case plan::PlanProblem::kBonusNone:
+      return PlanText::kBonusNone;
+    case plan::PlanProblem::kPrepaymentNotValid:
+      return PlanText::kPrepaymentNotValid;
+    case plan::PlanProblem::kPrepaymentAfterEnd:
+      return PlanText::kPrepaymentAfterEnd;
+    case plan::PlanProblem::kPrepaymentBelowUnit:
+      return PlanText::kPrepaymentBelowUnit;
   }
   return PlanText::kNotFinite;
 }

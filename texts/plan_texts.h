@@ -10,6 +10,7 @@
 //   {instalment}         a stated instalment ("option --instalment")
 //   {rounding}           the setting that chooses the rounding ("--rounding")
 //   {policy}             the rounding as it was chosen ("yen-floor")
+//   {prepayment}         one stated prepayment ("option --prepay 12:0.5")
 //   {income}, {ratio}, {other}  the inputs of a borrowable amount
 //                        ("INCOME", "option --ratio", "option --other-repayments")
 // the others are amounts, counts and percentages as the program writes them.
@@ -21,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plan/answers.h"
 #include "plan/borrow.h"
@@ -95,6 +97,23 @@ enum class PlanText {
   kBorrowLabelInstallment,
   kBorrowLabelPrincipal,
   kBorrowLabelBorrowable,  // {unit}: the unit in yen
+  // A schedule that cannot be made for a stated value of the plan
+  // (plan::PlanProblem, its newer reasons).
+  kInstallmentNotRounded,          // {rounding} {policy}
+  kInstallmentWithEqualPrincipal,  // {instalment}
+  kBonusNotValid,                  //
+  kBonusNoRows,                    // {count}: the loan's COUNT
+  kBonusNone,                      //
+  kPrepaymentNotValid,             // {prepayment}
+  kPrepaymentAfterEnd,             // {prepayment} {row} {count}
+  kPrepaymentBelowUnit,            // {prepayment} {unit}: the schedule's unit (0.01 or 1)
+  // More notes after a schedule's totals.
+  kNotePrepaymentsCostInterest,  //
+  kNotePrepaymentsNotPaid,       // {prepayments}: how many; {row}: the first one's row
+  kNoteInexactFromRow,           // {row}
+  // The totals as lenders quote them.
+  kNoteRepaidLessPrincipal,    // {amount}
+  kNoteRepaidWithPrepayments,  // {amount}
   // A schedule that cannot be dated (plan::CalendarProblem); {start} names
   // the setting of the first year-month ("option --start").
   kCalendarPerYear,     // {start} {per_year}
@@ -137,8 +156,28 @@ struct Value {
 // The template with every {name} that has a value replaced by it, in one
 // pass (a value's own text is never read for braces); a {name} without a
 // value stays as it is.
+std::string Fill(std::string_view text, std::span<const Value> values);
 std::string Fill(std::string_view text, std::initializer_list<Value> values);
 std::string Fill(PlanText text, Language language, std::initializer_list<Value> values);
+
+// One note of a schedule's summary: its text and the values it takes
+// (amounts as the calculator writes them, counts and rows in decimal).
+struct ScheduleNote {
+  PlanText text = PlanText::kNoteEndsEarly;
+  std::size_t count = 0;  // values used
+  std::string names[2];
+  std::string texts[2];
+  std::vector<Value> values() const;
+};
+
+// The notes of a schedule that ran to its end, in the order every front end
+// says them: a schedule that ends before COUNT, an instalment that never
+// exceeds the interest, the interest as total repaid less the principal and
+// the balance left (a level total's), the total with prepayments and the
+// interest they save, prepayments that cost interest, prepayments never
+// paid, and the row from which a double schedule no longer carries cents.
+std::vector<ScheduleNote> NotesOf(const plan::ScheduleTotals& totals,
+                                  const plan::ScheduleNotes& notes);
 
 // Which text says why a schedule cannot be made, for a plan under this
 // rounding policy (chosen by the name policy_name), with or without a

@@ -6,6 +6,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "arith/strict_field.h"
@@ -19,7 +20,7 @@ namespace {
 
 // A text of the shared table (texts/plan_texts.h) as data: its code, the
 // values it is filled with, and the filled text in both languages.
-void WriteText(JsonWriter& json, texts::PlanText text, std::initializer_list<texts::Value> values) {
+void WriteText(JsonWriter& json, texts::PlanText text, std::span<const texts::Value> values) {
   json.Member("code", texts::PlanTexts()[static_cast<std::size_t>(text)].code);
   json.Key("values").BeginObject();
   for (const texts::Value& value : values) {
@@ -28,9 +29,13 @@ void WriteText(JsonWriter& json, texts::PlanText text, std::initializer_list<tex
   json.EndObject();
   json.Key("text")
       .BeginObject()
-      .Member("en", texts::Fill(text, Language::kEnglish, values))
-      .Member("ja", texts::Fill(text, Language::kJapanese, values))
+      .Member("en", texts::Fill(texts::Template(text, Language::kEnglish), values))
+      .Member("ja", texts::Fill(texts::Template(text, Language::kJapanese), values))
       .EndObject();
+}
+
+void WriteText(JsonWriter& json, texts::PlanText text, std::initializer_list<texts::Value> values) {
+  WriteText(json, text, std::span<const texts::Value>(values.begin(), values.size()));
 }
 
 // The CSV, kept whole.
@@ -117,24 +122,11 @@ class PageRows : public plan::RowSink {
 // shared table's words.
 void WriteNotes(JsonWriter& json, const plan::ScheduleTotals& totals,
                 const plan::ScheduleNotes& notes) {
-  const auto note = [&](texts::PlanText text, std::initializer_list<texts::Value> values) {
-    json.BeginObject();
-    WriteText(json, text, values);
-    json.EndObject();
-  };
   json.Key("notes").BeginArray();
-  if (totals.rows < notes.count) {
-    note(texts::PlanText::kNoteEndsEarly,
-         {{"rows", std::to_string(totals.rows)}, {"count", std::to_string(notes.count)}});
-  }
-  if (notes.never_repays) {
-    note(texts::PlanText::kNoteNeverRepays, {});
-  }
-  if (totals.last_balance != 0) {
-    note(texts::PlanText::kNoteBalanceLeft, {{"amount", FormatAmount(totals.last_balance)}});
-  }
-  if (notes.prepayments) {
-    note(texts::PlanText::kNoteInterestSaved, {{"amount", FormatAmount(totals.interest_saved)}});
+  for (const texts::ScheduleNote& note : texts::NotesOf(totals, notes)) {
+    json.BeginObject();
+    WriteText(json, note.text, note.values());
+    json.EndObject();
   }
   json.EndArray();
 }
@@ -313,18 +305,20 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
     });
   }
 
-  // The loan as tovel-calc makes it of its arguments: the values the field
-  // readers make of the texts, and 返済額計算's instalment.
-  const plan::Loan loan = plan::LoanOf({texts[0], texts[1], texts[2], texts[3]});
-  plan::PlanOptions options;
-  options.policy = *policy;
-  options.method = method->method;
-  plan::PlanProblem problem{};
-  const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, options, problem);
+  // The plan as tovel-calc makes it of its arguments: the loan's texts
+  // (read as the fields read them, with 返済額計算's instalment), the
+  // preset and the method.
+  plan::Plan plan;
+  plan.loan = {texts[0], texts[1], texts[2], texts[3]};
+  plan.policy = *policy;
+  plan.method = method->method;
+  const plan::Loan loan = plan::LoanOf(plan.loan);
+  plan::PlanRefusal refusal{};
+  const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, plan, refusal);
   if (!schedule) {
     // In the shared table's words, with the page's names for what they name.
     const texts::PlanText text =
-        texts::PlanProblemText(problem, {options.policy, request.rounding, false});
+        texts::PlanProblemText(refusal.problem, {plan.policy, request.rounding, false});
     const std::string amount = FormatAmount(loan.installment);
     const PlanNames& names = request.names;
     return Refused("plan", {}, [&](JsonWriter& json) {
@@ -350,7 +344,7 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
     json.EndObject();
     return {std::move(json.text()), {}};
   }
-  const plan::ScheduleNotes notes = plan::NotesOf(loan, options, *schedule);
+  const plan::ScheduleNotes notes = schedule->notes();
   csv.End(*totals, notes);
   json.Key("totals")
       .BeginObject()

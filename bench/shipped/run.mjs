@@ -29,9 +29,11 @@
 // Usage, after scripts/test.sh (which builds every preset and installs the
 // browser drivers from tests/web/package-lock.json; nothing is downloaded):
 //   node bench/shipped/run.mjs [--repeat N] [--builds REGEX] [--cases REGEX]
-//                              [--no-build] [BUILD_ROOT]
+//                              [--no-build] [--beside ROOT] [BUILD_ROOT]
 // BUILD_ROOT (default build/) holds the presets' build folders; the programs
-// are brought up to date there first unless --no-build.
+// are brought up to date there first unless --no-build. --beside ROOT also
+// measures, in the same run, the programs that ROOT holds at the same places
+// (an earlier build's, copied there), each row beside its own.
 import { spawn, spawnSync } from 'node:child_process';
 import { closeSync, existsSync, mkdirSync, openSync, readFileSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -87,13 +89,15 @@ const kCases = [
     rate: '-0.009144', count: 100_000_000 },
 ].map((c) => ({ ...c, perYear: '12' }));
 
-const options = { repeat: 5, builds: /./, cases: /./, build: true, buildRoot: join(root, 'build') };
+const options = { repeat: 5, builds: /./, cases: /./, build: true, buildRoot: join(root, 'build'),
+                  beside: null };
 for (let i = 2; i < argv.length; i++) {
   const arg = argv[i];
   if (arg === '--repeat') options.repeat = Number(argv[++i]);
   else if (arg === '--builds') options.builds = new RegExp(argv[++i]);
   else if (arg === '--cases') options.cases = new RegExp(argv[++i]);
   else if (arg === '--no-build') options.build = false;
+  else if (arg === '--beside') options.beside = resolve(argv[++i]);
   else if (arg.startsWith('-')) throw new Error(`unknown option ${arg}`);
   else options.buildRoot = resolve(arg);
 }
@@ -164,7 +168,7 @@ function buildFloors(target) {
 // --- The programs: the rows of the table. ---
 
 const at = (preset, file) => join(options.buildRoot, preset, file);
-const rows = [
+const shippedRows = [
   { build: 'linux: tovel-calc (.deb, run.sh)', kind: 'native', preset: 'linux',
     path: at('linux', 'cli/tovel-calc'), target: 'tovel-calc' },
   { build: 'windows: Tovel.exe (Wine)', kind: 'click', preset: 'windows',
@@ -181,12 +185,19 @@ const rows = [
     build: `wasm: page module (${browser})`, kind: 'page', browser, preset: 'wasm',
     path: at('wasm', 'web/tovel.wasm'), target: 'tovel_web_module' })),
 ].filter((r) => options.builds.test(r.build));
+// With --beside, each program that ROOT holds follows its own row.
+const besideRow = (r) => {
+  const path = join(options.beside, r.path.slice(options.buildRoot.length + 1));
+  return existsSync(path) ? [{ ...r, build: `${r.build} [${basename(options.beside)}]`, path }]
+                          : [];
+};
+const rows = shippedRows.flatMap((r) => [r, ...(options.beside ? besideRow(r) : [])]);
 // The floor builds each kind of program is compared with.
 const floorTarget = (row) => (row.kind === 'click' ? 'win32' : row.kind);
 
 if (options.build) {
   const targets = new Map();
-  for (const r of rows) targets.set(r.preset, [...(targets.get(r.preset) ?? []), r.target]);
+  for (const r of shippedRows) targets.set(r.preset, [...(targets.get(r.preset) ?? []), r.target]);
   for (const [preset, list] of targets) {
     if (!existsSync(join(options.buildRoot, preset, 'CMakeCache.txt'))) {
       run('cmake', ['--preset', preset], { cwd: root });
@@ -381,14 +392,16 @@ function stopWine(kind) {
 }
 
 // The benchmark page, served over HTTP on this machine: the page and its
-// Worker from bench/shipped, the module from the wasm build, the floors.
+// Worker from bench/shipped, the module from the wasm build (and one from
+// --beside's, under a name of its own), the floors. Returns the page's
+// address and the module's name there.
 let server = null;
+const moduleNames = new Map();
 async function pageUrl(modulePath) {
   if (!server) {
     const files = {
       '/page.html': [join(here, 'page.html'), 'text/html'],
       '/page_worker.js': [join(here, 'page_worker.js'), 'text/javascript'],
-      '/tovel.wasm': [modulePath, 'application/wasm'],
     };
     for (const f of floors.page) files[`/${basename(f.path)}`] = [f.path, 'application/wasm'];
     const http = createServer((request, response) => {
@@ -400,9 +413,14 @@ async function pageUrl(modulePath) {
       }
     });
     await new Promise((listening) => http.listen(0, '127.0.0.1', listening));
-    server = { http, url: `http://127.0.0.1:${http.address().port}/page.html` };
+    server = { http, files, url: `http://127.0.0.1:${http.address().port}/page.html` };
   }
-  return server.url;
+  if (!moduleNames.has(modulePath)) {
+    const name = moduleNames.size === 0 ? 'tovel.wasm' : `tovel-${moduleNames.size}.wasm`;
+    moduleNames.set(modulePath, name);
+    server.files[`/${name}`] = [modulePath, 'application/wasm'];
+  }
+  return { url: server.url, module: moduleNames.get(modulePath) };
 }
 
 // The browser drivers, as the wasm build's npm ci installed them.
@@ -474,9 +492,10 @@ async function measurePage(row) {
   const presses = cases.map((c) => ({
     press: press(c), onePass: press(onePass(c)),
     b: Number(c.rate) / (Number(c.perYear) * 100) + 1, count: c.count }));
-  const answer = await measureInBrowser(row.browser, await pageUrl(row.path),
+  const { url, module } = await pageUrl(row.path);
+  const answer = await measureInBrowser(row.browser, url,
                                         [presses, options.repeat,
-                                         floors.page.map((f) => basename(f.path))]);
+                                         floors.page.map((f) => basename(f.path)), module]);
   if (answer.error) throw new Error(`${row.build}: ${answer.error}`);
   cases.forEach((c, i) => record(row, c, fastest(answer[i].press) - fastest(answer[i].onePass),
                                  floors.page.map((f, j) => ({

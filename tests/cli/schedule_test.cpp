@@ -422,13 +422,65 @@ TEST(ScheduleTest, SummaryNotesInEveryForm) {
   r = RunCalc(early);
   EXPECT_NE(r.out.find("\nThe schedule ends with row 98 of 100.\n"), std::string::npos) << r.out;
 
+  // Its balance, 3,000,000 times 1.00125 less the instalment each month,
+  // grows every rounding error by the rate: from row 8936 on the doubles
+  // are half a cent or more from exact arithmetic, which the summary says.
   r = RunCalc({"schedule", "3000000", "1.5", "12", "100000", "--format", "json"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_NE(r.out.find(R"(,"instalment_does_not_exceed_interest":true}
+  EXPECT_NE(r.out.find(R"(,"instalment_does_not_exceed_interest":true,"inexact_from_row":8936}
 )"),
             std::string::npos);
   r = RunCalc({"schedule", "3000000", "1.5", "12", "100000", "--format", "csv"});
-  EXPECT_EQ(r.out.substr(r.out.size() - 45), "note,instalment-does-not-exceed-interest,,,\r\n");
+  const std::string notes =
+      "note,instalment-does-not-exceed-interest,,,\r\nnote,inexact-from-row,8936,,\r\n";
+  EXPECT_EQ(r.out.substr(r.out.size() - notes.size()), notes);
+}
+
+// The notes of what a plan did besides its totals, in every form: an
+// ill-conditioned exact schedule stops carrying cents at row 114 (its
+// balances reach 1.8e25); a lowered instalment whose rounding costs more
+// interest than two yen prepaid saves; a second prepayment after a first
+// one cleared the balance.
+TEST(ScheduleTest, PlanNotesInEveryForm) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string table, csv, json;
+  };
+  const Case cases[] = {
+      {{"459908922.36", "13.363", "1", "585"},
+       "\nFrom row 114 on, the rows no longer carry cents: an amount is half a cent or more from "
+       "exact arithmetic on the same instalment and rate.\n",
+       "\r\nnote,inexact-from-row,114,,\r\n",
+       R"(,"inexact_from_row":114}
+)"},
+      {{"2539797", "11.8", "12", "600", "--rounding", "yen-floor", "--prepay", "201:2:reduce"},
+       "\nTotal repaid with prepayments: 15028346.00\n"
+       "Interest saved by prepayments: -9158.00\nThe prepayments cost more interest than they "
+       "save: the lowered instalment's rounding adds more than the lump sums take off.\n",
+       "\r\nnote,repaid-with-prepayments,15028346.00,,,\r\nnote,interest-saved,-9158.00,,,"
+       "\r\nnote,prepayments-cost-interest,,,,\r\n",
+       R"(,"prepayments_cost_interest":true}
+)"},
+      {{"1000000", "3", "12", "420", "--rounding", "yen-floor", "--prepay", "100:2000000",
+        "--prepay", "200:5"},
+       "\nPrepayments not paid: 1, from row 200 on, where the balance was already repaid.\n",
+       "\r\nnote,prepayments-not-paid,1,200,,\r\n",
+       R"(,"prepayments_not_paid":{"count":1,"from_row":200}}
+)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    for (const auto& [format, expected] :
+         {std::pair{"table", &c.table}, {"csv", &c.csv}, {"json", &c.json}}) {
+      std::vector<std::string> args = {"schedule"};
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      args.insert(args.end(), {"--format", format});
+      const RunResult r = RunCalc(args);
+      EXPECT_EQ(r.status, 0) << Describe(args, r);
+      ASSERT_GE(r.out.size(), expected->size());
+      EXPECT_EQ(r.out.substr(r.out.size() - expected->size()), *expected) << format;
+    }
+  }
 }
 
 // The optional columns, in every form, on two loans small enough to work
@@ -467,6 +519,7 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
        "    4      154.00        1.00      153.00        0.00\n"
        "Total      922.00       22.00      900.00                  100.00\n"
        "Term: 4 months\n"
+       "Total repaid with prepayments: 1022.00\n"
        "Interest saved by prepayments: 2.00\n",
        "number,instalment,interest,principal,balance,prepayment\r\n"
        "1,256.00,10.00,246.00,754.00,0.00\r\n"
@@ -474,6 +527,7 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
        "3,256.00,4.00,252.00,153.00,0.00\r\n"
        "4,154.00,1.00,153.00,0.00,0.00\r\n"
        "total,922.00,22.00,900.00,,100.00\r\n"
+       "note,repaid-with-prepayments,1022.00,,,\r\n"
        "note,interest-saved,2.00,,,\r\n",
        R"({"rounding":"yen-floor","rows":[)"
        "\n" +
@@ -485,7 +539,7 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
            R"("totals":{"repaid":)" +
            amount("922.00") + R"(,"interest":)" + amount("22.00") + R"(,"principal":)" +
            amount("900.00") + R"(,"prepaid":)" + amount("100.00") + R"(,"interest_saved":)" +
-           amount("2.00") + "}}\n"},
+           amount("2.00") + R"(,"repaid_with_prepayments":)" + amount("1022.00") + "}}\n"},
       {bonus,
        "  No.  Instalment    Interest   Principal     Balance       Bonus\n"
        "    1      103.00        6.00       97.00     1103.00\n"
@@ -643,9 +697,11 @@ TEST(ScheduleTest, DatedRowsAreTheUndatedRowsWithTheirMonths) {
                            "745852.00     100000.00\n"),
             std::string::npos)
       << table.out;
-  EXPECT_NE(table.out.find("\nTerm: 9 years\nLast repayment: 2034-08\nThe schedule ends with "
-                           "row 36 of 40.\nInterest saved by prepayments: 26336.00\n"),
-            std::string::npos)
+  EXPECT_NE(
+      table.out.find("\nTerm: 9 years\nLast repayment: 2034-08\nThe schedule ends with "
+                     "row 36 of 40.\nTotal repaid with prepayments: 1134845.00\nInterest saved by "
+                     "prepayments: 26336.00\n"),
+      std::string::npos)
       << table.out;
   const RunResult json = RunCalc(Args(prepaid, {"--format", "json"}));
   EXPECT_EQ(json.out.rfind(R"({"rounding":"yen-floor","start":"2025-11","rows":[)"

@@ -42,7 +42,7 @@ void ExpectRefused(const BadInput (&cases)[N], Lang lang, const std::string& hin
 }
 
 const std::string kRoundings =
-    "exact, yen-floor, yen-floor-level, cent or "
+    "exact, yen-floor, yen-floor-level, yen-ceiling, yen-nearest, cent or "
     "instalment=MODE[:UNIT],interest=MODE[:UNIT][,last=clears|level]";
 
 TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
@@ -209,6 +209,31 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
       {{"rate", "1e17", "999999999999999", "12", "360"},
        "no rate: no rate gives exactly 999999999999999.00, and the nearest instalment above it is "
        "above 1e15, where rates are not answered",
+       false},
+      // The plan's own refusals of values the command line lets through:
+      // a prepayment on or after the last row, or below the yen; a bonus
+      // with no bonus row among five, or one that rounds to nothing; an
+      // interest rounded to the yen under an unrounded instalment.
+      {{"schedule", "1000000", "3", "12", "420", "--rounding", "yen-floor", "--prepay",
+        "421:1000000"},
+       "option --prepay 421:1000000: row 421 is not before the last repayment, row 420, which "
+       "repays the whole balance itself",
+       false},
+      {{"schedule", "1000000", "3", "12", "420", "--rounding", "yen-floor", "--prepay", "12:0.5"},
+       "option --prepay 12:0.5: the amount is below 1, the schedule's smallest amount, so nothing "
+       "would be paid",
+       false},
+      {{"schedule", "1000000", "3", "12", "5", "--rounding", "yen-floor", "--bonus-share", "10"},
+       "no bonus repayments: none of the 5 repayments falls in a bonus month",
+       false},
+      {{"schedule", "1000000", "3", "12", "420", "--rounding", "yen-floor", "--bonus-share",
+        "1e-300"},
+       "no bonus repayments: the bonus part of the principal rounds down to nothing",
+       false},
+      {{"schedule", "100", "3", "12", "12", "--rounding", "instalment=none,interest=nearest:1"},
+       "no instalment=none,interest=nearest:1 schedule: an interest rounded to a unit needs the "
+       "instalment rounded too (--rounding instalment=none would leave fractions of that unit in "
+       "every balance)",
        false},
       // borrow: its arguments and options as the others', then what the
       // ratio, the income and the other loans leave.
@@ -400,6 +425,18 @@ TEST(UsageTest, JapaneseMessages) {
       {{"rate", "-5", "100", "12", "12"},
        "金利がありません: 元金と返済額は 0 以上でなければなりません",
        false},
+      {{"schedule", "1000000", "3", "12", "420", "--rounding", "cent", "--prepay", "420:1"},
+       "オプション --prepay 420:1: 420 回目は最終回 (420 回目) より前ではありません。最終回で残高は"
+       "すべて返済されます",
+       false},
+      {{"schedule", "1000000", "3", "12", "420", "--rounding", "cent", "--prepay", "12:0.004"},
+       "オプション --prepay 12:0.004: 金額が返済予定表の最小単位 0.01 "
+       "未満のため、何も返済されません",
+       false},
+      {{"schedule", "1000000", "3", "12", "5", "--rounding", "yen-floor", "--bonus-share", "10"},
+       "ボーナス返済がありません: 5 回の返済のどれもボーナス月に当たりません",
+       false},
+
       {{"borrow", "5e6", "3", "12", "420", "--ratio", "abc"},
        "オプション --ratio: 「abc」は使えません: 数値でも規定の名前でもありません。0 より大きく "
        "100 以下の割合 (%)、または flat35を指定してください",

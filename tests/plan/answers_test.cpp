@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <random>
 #include <string>
@@ -18,8 +19,37 @@
 namespace tovel::plan {
 namespace {
 
-Loan LoanOf(double principal, const std::string& rate, int32_t per_year) {
-  return Loan{principal, ParseDecimalField(rate), rate, per_year, 0, 0};
+// A count's plan: the principal, rate and PER-YEAR, the instalment, the
+// rounding; the texts must outlive it.
+Plan CountPlan(std::string_view principal, std::string_view rate, std::string_view per_year,
+               std::string_view installment, const char* preset) {
+  Plan plan;
+  plan.loan = {principal, rate, per_year, {}};
+  plan.installment = installment;
+  plan.policy = *FindPreset(preset);
+  return plan;
+}
+
+// The shortest text that reads back as the double.
+std::string TextOf(double v) {
+  char buffer[32];
+  return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, v).ptr);
+}
+
+// A rate's plan: the principal, the instalment, PER-YEAR and COUNT.
+std::optional<RateAnswer> Rate(std::string_view principal, std::string_view installment,
+                               std::string_view per_year, std::string_view count,
+                               const RoundingPolicy& policy, RateProblem& problem) {
+  Plan plan;
+  plan.loan = {principal, {}, per_year, count};
+  plan.installment = installment;
+  plan.policy = policy;
+  return FindRate(plan, problem);
+}
+
+std::optional<CountAnswer> Count(const Plan& plan, CountProblem& problem) {
+  PlanRefusal refusal{};
+  return CountRepayments(plan, problem, refusal);
 }
 
 // The count of the loan whose instalment the issue quoted (2,000万円 at
@@ -28,23 +58,90 @@ Loan LoanOf(double principal, const std::string& rate, int32_t per_year) {
 // 0.04 yen below the calculator's, takes one more, small repayment.
 TEST(CountTest, QuotedLoanAndItsLastRepayment) {
   CountProblem problem{};
-  PlanProblem plan_problem{};
-  const std::optional<CountAnswer> floor = CountRepayments(
-      LoanOf(20000000, "3.0", 12), 76970, *FindPreset("yen-floor"), problem, plan_problem);
+  const std::optional<CountAnswer> floor =
+      Count(CountPlan("20000000", "3.0", "12", "76970", "yen-floor"), problem);
   ASSERT_TRUE(floor);
   EXPECT_EQ(floor->count, 420);
-  const std::optional<CountAnswer> exact = CountRepayments(
-      LoanOf(20000000, "3.0", 12), 76970, *FindPreset("exact"), problem, plan_problem);
+  const std::optional<CountAnswer> exact =
+      Count(CountPlan("20000000", "3.0", "12", "76970", "exact"), problem);
   ASSERT_TRUE(exact);
   EXPECT_EQ(exact->count, 421);
   EXPECT_LT(exact->last_installment, 100);
   // An instalment of exactly the first interest never repays; far below a
   // yen of principal a month is more than 2^31 repayments.
-  EXPECT_FALSE(CountRepayments(LoanOf(20000000, "3.0", 12), 50000, *FindPreset("yen-floor"),
-                               problem, plan_problem));
+  EXPECT_FALSE(Count(CountPlan("20000000", "3.0", "12", "50000", "yen-floor"), problem));
   EXPECT_EQ(problem, CountProblem::kNeverRepaid);
-  EXPECT_FALSE(CountRepayments(LoanOf(1e15, "1", 12), 1e15 / 1200 + 0.01, *FindPreset("exact"),
-                               problem, plan_problem));
+  EXPECT_FALSE(Count(CountPlan("1e15", "1", "12", "833333333333.34", "exact"), problem));
+  EXPECT_EQ(problem, CountProblem::kTooMany);
+}
+
+// Counts that exist are found where the instalment exceeds the first
+// interest by less than the rounding can move it: 8,326 against 8,325.93
+// of interest (8,325 truncated), and 77 against 13.59, both under
+// yen-floor; the schedule of each from a stated instalment, run far beyond
+// its end, is the reference. At a zero rate the count is the quotient,
+// rounded up, up to the largest answered.
+TEST(CountTest, CountsThatExistAreFound) {
+  struct Case {
+    const char* principal;
+    const char* rate;
+    const char* installment;
+    const char* preset;
+  };
+  for (const Case& c :
+       {Case{"999111", "10", "8326", "yen-floor"}, Case{"33078", "0.493", "77", "yen-floor"},
+        Case{"33078", "0.493", "77", "exact"}, Case{"1000000", "5", "4167", "cent"}}) {
+    SCOPED_TRACE(std::string(c.principal) + " " + c.installment + " " + c.preset);
+    CountProblem problem{};
+    const std::optional<CountAnswer> count =
+        Count(CountPlan(c.principal, c.rate, "12", c.installment, c.preset), problem);
+    ASSERT_TRUE(count) << static_cast<int>(problem);
+    Plan plan;
+    plan.loan = {c.principal, c.rate, "12", "100000"};
+    plan.installment = c.installment;
+    plan.policy = *FindPreset(c.preset);
+    PlanRefusal refusal{};
+    const std::optional<Schedule> schedule = Schedule::Make(plan, refusal);
+    ASSERT_TRUE(schedule);
+    struct Last : RowSink {
+      bool Row(const ScheduleRow& row) override {
+        last = row.installment;
+        return true;
+      }
+      double last = 0;
+    } sink;
+    const ScheduleTotals totals = *schedule->Run(sink);
+    ASSERT_LT(totals.rows, 100000);
+    EXPECT_EQ(count->count, totals.rows);
+    EXPECT_EQ(count->last_installment, sink.last);
+    EXPECT_EQ(count->repaid, totals.repaid);
+  }
+  struct Quotient {
+    const char* principal;
+    const char* installment;
+    const char* preset;
+    int32_t count;
+    double last;
+  };
+  for (const Quotient& q :
+       {Quotient{"2126221417", "1", "exact", 2126221417, 1},
+        Quotient{"2126221417", "1", "yen-floor", 2126221417, 1},
+        Quotient{"2147483646", "1", "exact", 2147483646, 1}, Quotient{"100", "7", "cent", 15, 2},
+        Quotient{"1000000.5", "0.25", "exact", 4000002, 0.25}}) {
+    SCOPED_TRACE(q.principal);
+    CountProblem problem{};
+    const std::optional<CountAnswer> count =
+        Count(CountPlan(q.principal, "0", "12", q.installment, q.preset), problem);
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->count, q.count);
+    EXPECT_EQ(count->last_installment, q.last);
+    EXPECT_EQ(count->interest, 0);
+    EXPECT_EQ(count->repaid, ParseDecimalField(q.principal));
+  }
+  CountProblem problem{};
+  EXPECT_FALSE(Count(CountPlan("2147483647", "0", "12", "1", "exact"), problem));
+  EXPECT_EQ(problem, CountProblem::kTooMany);
+  EXPECT_FALSE(Count(CountPlan("2147483647", "0", "12", "1", "yen-floor"), problem));
   EXPECT_EQ(problem, CountProblem::kTooMany);
 }
 
@@ -58,13 +155,13 @@ TEST(CountTest, CountOfAScheduleIsItsRows) {
     const RoundingPolicy policy = *FindPreset(presets[rng() % 3]);
     const std::string rate = std::to_string(rng() % 15) + "." + std::to_string(rng() % 1000);
     const int32_t count = static_cast<int32_t>(1 + rng() % 480);
-    Loan loan = LoanOf(static_cast<double>(100000 + rng() % 100000000), rate, 12);
-    loan.count = count;
-    loan.installment = ComputeInstallment(loan.principal, loan.annual_rate, 12, count).amount;
-    PlanOptions options;
-    options.policy = policy;
-    PlanProblem plan_problem{};
-    const std::optional<Schedule> schedule = Schedule::Make(loan, options, plan_problem);
+    const std::string count_text = std::to_string(count);
+    const std::string principal = std::to_string(100000 + rng() % 100000000);
+    Plan plan;
+    plan.loan = {principal, rate, "12", count_text};
+    plan.policy = policy;
+    PlanRefusal refusal{};
+    const std::optional<Schedule> schedule = Schedule::Make(plan, refusal);
     ASSERT_TRUE(schedule);
     struct Last : RowSink {
       bool Row(const ScheduleRow& row) override {
@@ -75,10 +172,12 @@ TEST(CountTest, CountOfAScheduleIsItsRows) {
     } sink;
     const ScheduleTotals totals = *schedule->Run(sink);
     CountProblem problem{};
-    const std::optional<CountAnswer> answer =
-        CountRepayments(loan, schedule->installment(), policy, problem, plan_problem);
-    SCOPED_TRACE(std::string(PresetName(policy)) + " " + rate + " " + std::to_string(count));
-    ASSERT_TRUE(answer) << static_cast<int>(problem) << " " << static_cast<int>(plan_problem);
+    // The schedule's instalment as its text, as tovel-calc would take it.
+    const std::string installment = TextOf(schedule->installment());
+    plan.installment = installment;
+    const std::optional<CountAnswer> answer = CountRepayments(plan, problem, refusal);
+    SCOPED_TRACE(std::string(PresetName(policy)) + " " + rate + " " + count_text);
+    ASSERT_TRUE(answer) << static_cast<int>(problem) << " " << ProblemName(refusal.problem);
     if (policy.integral()) {
       // The schedule's row COUNT clears whatever the rounded instalments
       // left, so it may be larger than the instalment; then the count runs
@@ -104,7 +203,8 @@ TEST(CountTest, CountOfAScheduleIsItsRows) {
 // at two decimals it is the published one.
 TEST(RateTest, PublishedRate) {
   RateProblem problem{};
-  const std::optional<RateAnswer> rate = FindRate(8000, 200, 12, 48, *FindPreset("exact"), problem);
+  const std::optional<RateAnswer> rate =
+      Rate("8000", "200", "12", "48", *FindPreset("exact"), problem);
   ASSERT_TRUE(rate);
   EXPECT_TRUE(rate->exact);
   EXPECT_EQ(FormatAmount(rate->rate), "9.24");
@@ -140,7 +240,8 @@ TEST(RateTest, RoundTripsThroughTheCalculator) {
                  " n=" + std::to_string(count));
     RateProblem problem{};
     const std::optional<RateAnswer> answer =
-        FindRate(principal, shown, per_year, count, policy, problem);
+        Rate(TextOf(principal), TextOf(shown), std::to_string(per_year), std::to_string(count),
+             policy, problem);
     if (shown > kMaxRateInstallment) {
       EXPECT_FALSE(answer);
       continue;
@@ -174,10 +275,11 @@ TEST(RateTest, RoundTripsThroughTheCalculator) {
 TEST(RateTest, NoRate) {
   RateProblem problem{};
   // Below the zero-rate instalment: 100 / 2 = 50.
-  EXPECT_FALSE(FindRate(100, 49.99, 12, 2, *FindPreset("exact"), problem));
+  EXPECT_FALSE(Rate("100", "49.99", "12", "2", *FindPreset("exact"), problem));
   EXPECT_EQ(problem, RateProblem::kBelowZeroRate);
   // Exactly the zero-rate instalment: rate 0.
-  const std::optional<RateAnswer> zero = FindRate(100, 50, 12, 2, *FindPreset("exact"), problem);
+  const std::optional<RateAnswer> zero =
+      Rate("100", "50", "12", "2", *FindPreset("exact"), problem);
   ASSERT_TRUE(zero);
   EXPECT_EQ(zero->rate_text, "0");
 
@@ -185,25 +287,50 @@ TEST(RateTest, NoRate) {
   // range but still above 100000; at 1e17, rates near 11.627 % step from
   // 999999999999997.25 past 1e15 in one ulp.
   struct Case {
-    double principal, installment;
-    int32_t count;
+    const char* principal;
+    const char* installment;
+    const char* count;
     RateProblem problem;
   };
   const Case cases[] = {
-      {1e20, 100000, 360, RateProblem::kBelowZeroRate},
-      {-5, 100, 12, RateProblem::kNegative},
-      {5, -100, 12, RateProblem::kNegative},
-      {HUGE_VAL, 100, 12, RateProblem::kNotFinite},
-      {100, 100, 0, RateProblem::kNotFinite},
-      {0, 100, 12, RateProblem::kTooHigh},
-      {1, 2e15, 12, RateProblem::kTooLarge},
-      {1e17, 999999999999999, 360, RateProblem::kNearestTooLarge},
+      {"1e20", "100000", "360", RateProblem::kBelowZeroRate},
+      {"-5", "100", "12", RateProblem::kNegative},
+      {"5", "-100", "12", RateProblem::kNegative},
+      {"1e999", "100", "12", RateProblem::kNotFinite},
+      {"100", "100", "0", RateProblem::kNotFinite},
+      {"0", "100", "12", RateProblem::kTooHigh},
+      {"1", "2e15", "12", RateProblem::kTooLarge},
+      {"1e17", "999999999999999", "360", RateProblem::kNearestTooLarge},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.principal);
-    EXPECT_FALSE(FindRate(c.principal, c.installment, 12, c.count, *FindPreset("exact"), problem));
+    EXPECT_FALSE(Rate(c.principal, c.installment, "12", c.count, *FindPreset("exact"), problem));
     EXPECT_EQ(problem, c.problem);
   }
+}
+
+// The instalment a rate answers is the one the schedule at that rate shows:
+// 450,759,076,920,101 yen, which as hundredths has no double of its own
+// (they pass 2^53), so it is not worked out by way of them. A rounded
+// target is rounded from its decimal: 100.005 is 100.01 to the nearest cent.
+TEST(RateTest, TheInstalmentShownIsTheSchedules) {
+  RateProblem problem{};
+  const std::optional<RateAnswer> rate =
+      Rate("445494813210662", "450759076920101", "6", "1", *FindPreset("yen-floor"), problem);
+  ASSERT_TRUE(rate) << static_cast<int>(problem);
+  EXPECT_EQ(rate->installment, 450759076920101.0);
+  Plan plan;
+  plan.loan = {"445494813210662", rate->rate_text, "6", "1"};
+  plan.policy = *FindPreset("yen-floor");
+  PlanRefusal refusal{};
+  const std::optional<Schedule> schedule = Schedule::Make(plan, refusal);
+  ASSERT_TRUE(schedule);
+  EXPECT_EQ(schedule->installment(), rate->installment);
+
+  const std::optional<RateAnswer> cent =
+      Rate("10000", "100.005", "12", "120", *FindPreset("cent"), problem);
+  ASSERT_TRUE(cent);
+  EXPECT_EQ(cent->installment, 100.01);
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "plan/schedule.h"
 #include "tests/oracles/field_case_generator.h"
+#include "tests/plan/plan_run.h"
 
 namespace tovel::plan {
 namespace {
@@ -170,6 +172,26 @@ TEST(CalendarTest, YearMonthTexts) {
   }
   // A month past the calendar's end, as a refusal names it.
   EXPECT_EQ(YearMonthText({10000, 1}), "10000-01");
+}
+
+// A plan's start puts row 1 of its bonus in the start's month: the bonus
+// rows are those of the calendar's bonus months, whatever first_month says.
+TEST(CalendarTest, TheStartPutsTheBonusOnTheCalendar) {
+  Plan plan;
+  plan.loan = {"1200000", "2.5", "12", "30"};
+  plan.policy = *FindPreset("yen-floor");
+  plan.bonus = Bonus{BonusBasis::kShare, "40", 1, {7, 12}};
+  plan.start = YearMonth{2025, 11};
+  const std::optional<PlanRun> dated = RunPlan(plan);
+  ASSERT_TRUE(dated.has_value());
+  const Calendar calendar{*plan.start, 1};
+  int bonus_rows = 0;
+  for (const ScheduleRow& row : dated->rows) {
+    const int32_t month = calendar.MonthOf(row.number).month;
+    EXPECT_EQ(row.bonus, month == 7 || month == 12) << row.number;
+    bonus_rows += row.bonus ? 1 : 0;
+  }
+  EXPECT_EQ(bonus_rows, 5);  // 2025-12, 2026-07, 2026-12, 2027-07, 2027-12
 }
 
 }  // namespace

@@ -16,11 +16,11 @@
 namespace tovel::plan {
 namespace {
 
-// The oracle: value / (unit hundredths) from the exact decimal digits,
+// The oracle: a value / (unit hundredths) from its exact decimal digits,
 // rounded as the mode says, times the unit, in minor units. Nothing beyond
 // 18 integer digits (the plan's range ends well before).
-std::optional<int64_t> DecimalRound(double value, int64_t minor, Rounding rounding) {
-  const test::ExactDecimal exact = test::ExactDecimalOf(value);
+std::optional<int64_t> DecimalRound(const test::ExactDecimal& exact, int64_t minor,
+                                    Rounding rounding) {
   // The value in hundredths: integer digits, then the first two fraction
   // digits; the rest decides below.
   std::string fraction = exact.fraction;
@@ -54,6 +54,83 @@ std::optional<int64_t> DecimalRound(double value, int64_t minor, Rounding roundi
       break;
   }
   return units * unit / minor;
+}
+
+std::optional<int64_t> DecimalRound(double value, int64_t minor, Rounding rounding) {
+  return DecimalRound(test::ExactDecimalOf(value), minor, rounding);
+}
+
+// A decimal text's digits with the point moved by its exponent, by plain
+// string work: "12.5e-3" is 0 and 0125. Texts in the strict grammar only.
+test::ExactDecimal DigitsOf(const std::string& text) {
+  std::string mantissa = text;
+  long exponent = 0;
+  const std::size_t e = text.find_first_of("eEdD");
+  if (e != std::string::npos) {
+    mantissa = text.substr(0, e);
+    exponent = std::stol(text.substr(e + 1));
+  }
+  if (!mantissa.empty() && (mantissa[0] == '+' || mantissa[0] == '-')) {
+    mantissa.erase(0, 1);
+  }
+  const std::size_t point = mantissa.find('.');
+  std::string integer = mantissa.substr(0, point);
+  std::string fraction = point == std::string::npos ? "" : mantissa.substr(point + 1);
+  for (; exponent > 0; --exponent) {
+    integer += fraction.empty() ? '0' : fraction[0];
+    fraction.erase(0, fraction.empty() ? 0 : 1);
+  }
+  for (; exponent < 0; ++exponent) {
+    fraction.insert(0, 1, integer.empty() ? '0' : integer.back());
+    integer.erase(integer.empty() ? 0 : integer.size() - 1);
+  }
+  integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size()));
+  return {integer.empty() ? "0" : integer, fraction};
+}
+
+// digits * factor, schoolbook, for a digit string and a small factor.
+std::string TimesSmall(const std::string& digits, uint64_t factor) {
+  std::string out;
+  uint64_t carry = 0;
+  for (auto c = digits.rbegin(); c != digits.rend(); ++c) {
+    const uint64_t v = static_cast<uint64_t>(*c - '0') * factor + carry;
+    out.insert(out.begin(), static_cast<char>('0' + v % 10));
+    carry = v / 10;
+  }
+  for (; carry > 0; carry /= 10) {
+    out.insert(out.begin(), static_cast<char>('0' + carry % 10));
+  }
+  return out;
+}
+
+// Decimal texts where the roundings part ways: ties of a cent, a yen and a
+// hundred yen, their neighbours in the last written digit, long fractions,
+// exponents, two-decimal amounts that lie below their decimal in binary.
+std::string AimedText(std::mt19937_64& rng) {
+  const auto pick = [&](uint64_t n) { return static_cast<std::size_t>(rng() % n); };
+  const auto digits = [&](std::size_t n) {
+    std::string d;
+    for (std::size_t k = 0; k < n; ++k) {
+      d += static_cast<char>('0' + pick(10));
+    }
+    return d;
+  };
+  switch (pick(6)) {
+    case 0:  // a two-decimal amount
+      return std::to_string(pick(100000000)) + "." + digits(2);
+    case 1:  // a tie: half a cent, half a yen, half a hundred
+      return std::to_string(pick(1000000)) + (pick(2) ? ".005" : pick(2) ? ".5" : "50.0");
+    case 2:  // beside a tie in a far digit
+      return std::to_string(pick(1000000)) + ".00" + (pick(2) ? "4" : "5") + digits(pick(30)) +
+             std::to_string(1 + pick(9));
+    case 3:  // an exponent moving the point either way
+      return digits(1 + pick(12)) + "." + digits(pick(6)) + "e" + (pick(2) ? "-" : "") +
+             std::to_string(pick(15));
+    case 4:  // zeros before and after
+      return "000" + std::to_string(pick(100000)) + "." + digits(pick(3)) + "000000";
+    default:
+      return "." + digits(1 + pick(8));
+  }
 }
 
 // Values where the roundings part ways: exact halves of a unit and their
@@ -113,6 +190,97 @@ TEST(RoundToUnitTest, AgreesWithExactDecimalDigits) {
   }
 }
 
+// A stated amount is rounded from its decimal digits: 1000.53 is 100053
+// hundredths though its double lies below, and 0.005 rounds up to a cent.
+TEST(RoundDecimalToUnitTest, AgreesWithTheDigitsWritten) {
+  std::mt19937_64 rng(20260501);
+  const RoundMode modes[] = {RoundMode::kNone, RoundMode::kFloor, RoundMode::kNearest,
+                             RoundMode::kCeiling};
+  for (int i = 0; i < 20000; ++i) {
+    const std::string text = AimedText(rng);
+    const std::optional<ScannedDecimal> number = ScanDecimal(text, ScanMode::kStrict);
+    ASSERT_TRUE(number) << text;
+    const test::ExactDecimal digits = DigitsOf(text);
+    for (RoundMode mode : modes) {
+      for (int64_t unit : {int64_t{1}, int64_t{100}, int64_t{10000}}) {
+        for (int64_t minor : {int64_t{1}, int64_t{100}}) {
+          if (unit < minor) {
+            continue;
+          }
+          const Rounding rounding{mode, unit};
+          const std::optional<int64_t> want = DecimalRound(digits, minor, rounding);
+          if (!want) {
+            continue;
+          }
+          ASSERT_EQ(RoundDecimalToUnit(*number, minor, rounding), want)
+              << text << " mode " << static_cast<int>(mode) << " unit " << unit << " minor "
+              << minor;
+        }
+      }
+    }
+    // Whole minor units exactly when nothing is left below them.
+    for (int64_t minor : {int64_t{1}, int64_t{100}}) {
+      const std::optional<int64_t> floor = DecimalRound(digits, minor, {RoundMode::kFloor, minor});
+      const std::optional<int64_t> ceiling =
+          DecimalRound(digits, minor, {RoundMode::kCeiling, minor});
+      if (floor && ceiling) {
+        EXPECT_EQ(ExactDecimalUnits(*number, minor),
+                  floor == ceiling ? floor : std::optional<int64_t>())
+            << text;
+      }
+    }
+  }
+  const auto units = [](const char* text, int64_t minor, Rounding rounding) {
+    return RoundDecimalToUnit(*ScanDecimal(text, ScanMode::kStrict), minor, rounding);
+  };
+  EXPECT_EQ(units("1000.53", 1, {RoundMode::kFloor, 1}), 100053);
+  EXPECT_EQ(units("2.675", 1, {RoundMode::kNearest, 1}), 268);
+  EXPECT_EQ(units("-0", 100, {RoundMode::kFloor, 100}), 0);
+  EXPECT_EQ(units("-1", 100, {RoundMode::kFloor, 100}), std::nullopt);
+  // The ends: 2^62 hundredths and beyond, and far exponents either way.
+  EXPECT_EQ(units("4611686018427387903", 100, {RoundMode::kFloor, 100}), (int64_t{1} << 62) - 1);
+  EXPECT_EQ(units("4611686018427387904", 100, {RoundMode::kFloor, 100}), std::nullopt);
+  EXPECT_EQ(units("5e18", 100, {RoundMode::kFloor, 100}), std::nullopt);
+  EXPECT_EQ(units("1e999999999999", 100, {RoundMode::kFloor, 100}), std::nullopt);
+  EXPECT_EQ(units("1e-999999999999", 1, {RoundMode::kCeiling, 1}), 1);
+  EXPECT_EQ(units("1e-999999999999", 1, {RoundMode::kNearest, 1}), 0);
+}
+
+// A share of an amount as written: 1 % of 2,900 hundredths is 29 of them,
+// though 2,900 * 0.01 lies below 29 in doubles.
+TEST(RoundedShareTest, AgreesWithSchoolbookProducts) {
+  std::mt19937_64 rng(77);
+  for (int i = 0; i < 20000; ++i) {
+    const uint64_t amount = rng() % (i % 2 ? 100000 : (uint64_t{1} << 53));
+    const std::string percent = AimedText(rng);
+    const test::ExactDecimal digits = DigitsOf(percent);
+    // share = amount * digits * 10^-(fraction digits) / 100; the oracle
+    // takes it in hundredths of a unit, so the point moves two more places.
+    const std::string product = TimesSmall(digits.integer + digits.fraction, amount);
+    const test::ExactDecimal share =
+        DigitsOf(product + "e-" + std::to_string(digits.fraction.size() + 4));
+    for (RoundMode mode : {RoundMode::kFloor, RoundMode::kNearest, RoundMode::kCeiling}) {
+      for (int64_t unit : {int64_t{1}, int64_t{100}}) {
+        const std::optional<int64_t> want = DecimalRound(share, 1, {mode, unit});
+        if (!want) {
+          continue;
+        }
+        ASSERT_EQ(RoundedShare(static_cast<int64_t>(amount),
+                               *ScanDecimal(percent, ScanMode::kStrict), unit, mode),
+                  want)
+            << amount << " x " << percent << "% mode " << static_cast<int>(mode) << " unit "
+            << unit;
+      }
+    }
+  }
+  const auto share = [](int64_t amount, const char* percent) {
+    return RoundedShare(amount, *ScanDecimal(percent, ScanMode::kStrict), 1, RoundMode::kFloor);
+  };
+  EXPECT_EQ(share(2900, "1"), 29);
+  EXPECT_EQ(share(100000000, "1e-300"), 0);
+  EXPECT_EQ(share(100, "-5"), std::nullopt);
+}
+
 TEST(RoundToUnitTest, TiesGoUpAndRangeEnds) {
   const Rounding yen_nearest{RoundMode::kNearest, 100};
   const Rounding hundred_nearest{RoundMode::kNearest, 10000};
@@ -132,7 +300,7 @@ TEST(RoundToUnitTest, TiesGoUpAndRangeEnds) {
   EXPECT_EQ(RoundToUnit(0x1p-1074, 1, {RoundMode::kCeiling, 1}), 1);
 }
 
-TEST(PeriodRateTest, ExactReducedFractions) {
+TEST(ExactPeriodRateTest, ExactReducedFractions) {
   struct Row {
     const char* rate;
     int64_t per_year;
@@ -154,7 +322,7 @@ TEST(PeriodRateTest, ExactReducedFractions) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.rate);
-    const std::optional<Fraction> got = PeriodRate(row.rate, row.per_year);
+    const std::optional<Fraction> got = ExactPeriodRate(row.rate, row.per_year);
     ASSERT_EQ(got.has_value(), row.want.has_value());
     if (got) {
       EXPECT_EQ(got->numerator, row.want->numerator);

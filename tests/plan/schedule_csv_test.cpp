@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "arith/field_value.h"
-#include "arith/level_payment.h"
 #include "plan/rounding.h"
 #include "plan/schedule.h"
 
@@ -37,21 +35,15 @@ class Text : public TextSink {
   bool failed_ = false;
 };
 
-// The CSV of a loan typed as the command line takes it; the rate's text
-// is a literal, so it outlives the loan.
+// The CSV of a loan typed as the command line takes it.
 std::string CsvOf(std::string_view principal, std::string_view rate, int32_t count,
                   std::string_view preset, Text& out) {
-  Loan loan{};
-  loan.principal = ParseDecimalField(principal);
-  loan.annual_rate = ParseDecimalField(rate);
-  loan.rate_text = rate;
-  loan.per_year = 12;
-  loan.count = count;
-  loan.installment = ComputeInstallment(loan.principal, loan.annual_rate, 12, count).amount;
-  PlanOptions options;
-  options.policy = *FindPreset(preset);
-  PlanProblem problem{};
-  const std::optional<Schedule> schedule = Schedule::Make(loan, options, problem);
+  const std::string count_text = std::to_string(count);
+  Plan plan;
+  plan.loan = {principal, rate, "12", count_text};
+  plan.policy = *FindPreset(preset);
+  PlanRefusal refusal{};
+  const std::optional<Schedule> schedule = Schedule::Make(plan, refusal);
   EXPECT_TRUE(schedule);
   if (!schedule) {
     return {};
@@ -59,7 +51,7 @@ std::string CsvOf(std::string_view principal, std::string_view rate, int32_t cou
   CsvSchedule csv({false, false}, out);
   csv.Begin();
   if (const std::optional<ScheduleTotals> totals = schedule->Run(csv)) {
-    csv.End(*totals, NotesOf(loan, options, *schedule));
+    csv.End(*totals, schedule->notes());
   }
   return out.text_;
 }
@@ -94,13 +86,16 @@ TEST(ScheduleCsvTest, LevelTotalAsPublished) {
   Text out;
   const std::vector<std::string> lines =
       Lines(CsvOf("50000000", "1.5", 420, "yen-floor-level", out));
-  ASSERT_EQ(lines.size(), 1 + 420 + 1 + 1u);
+  ASSERT_EQ(lines.size(), 1 + 420 + 1 + 2u);
   EXPECT_EQ(lines[0], "number,instalment,interest,principal,balance");
   EXPECT_EQ(lines[1], "1,153092.00,62500.00,90592.00,49909408.00");
   EXPECT_EQ(lines[421].substr(0, 18), "total,64298640.00,");
-  // The level instalments overpay; the note gives the last row's balance.
+  // The interest as the source would quote it (the total less the
+  // principal); the level instalments overpay, and the note gives the last
+  // row's balance.
+  EXPECT_EQ(lines[422], "note,repaid-less-principal,14298640.00,,");
   const std::string last_balance = lines[420].substr(lines[420].rfind(',') + 1);
-  EXPECT_EQ(lines[422], "note,balance-left," + last_balance + ",,");
+  EXPECT_EQ(lines[423], "note,balance-left," + last_balance + ",,");
 }
 
 // A yen-floor plan whose truncated interest repays the principal before

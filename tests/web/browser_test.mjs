@@ -724,7 +724,7 @@ test('long: 2^31-1 repayments keep the page responsive and give the native resul
 // against tovel-calc built for the build machine, on random loans; its
 // fields, its link, its print and dark forms.
 
-const kPresets = ['exact', 'yen-floor', 'yen-floor-level', 'cent'];
+const kPresets = ['exact', 'yen-floor', 'yen-floor-level', 'yen-ceiling', 'yen-nearest', 'cent'];
 // What the page shows of a schedule (web/plan_view.js): every row up to
 // 1,200, else the first 96 and the last 24; the module computes at most
 // 100,000 rows.

@@ -1,4 +1,4 @@
-#include "plan/exact_sum.h"
+#include "arith/exact_sum.h"
 
 #include <bit>
 #include <cmath>
@@ -6,7 +6,7 @@
 
 #include "arith/wide_float.h"
 
-namespace tovel::plan {
+namespace tovel {
 namespace {
 
 constexpr uint64_t kLow32 = 0xFFFFFFFFu;
@@ -14,12 +14,10 @@ constexpr uint64_t kLow32 = 0xFFFFFFFFu;
 }  // namespace
 
 void ExactSum::Add(double v) {
-  const uint64_t bits = std::bit_cast<uint64_t>(v);
-  const bool negative = (bits >> 63) != 0;
-  const uint32_t biased = static_cast<uint32_t>((bits >> 52) & 0x7FF);
-  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
-  if (biased == 0x7FF) {
-    if (mantissa != 0) {
+  const bool negative = (std::bit_cast<uint64_t>(v) >> 63) != 0;
+  const wide::BinaryParts parts = wide::SplitBinary(v);
+  if (parts.exponent == wide::kNonFiniteExponent) {
+    if (parts.significand != uint64_t{1} << 52) {
       nan_ = true;
     } else if (negative) {
       negative_infinity_ = true;
@@ -28,13 +26,9 @@ void ExactSum::Add(double v) {
     }
     return;
   }
-  // |v| = mantissa * 2^(shift - 1074): subnormals have biased exponent 0 and
-  // the same scale as the smallest normal values.
-  uint32_t shift = 0;
-  if (biased != 0) {
-    mantissa |= uint64_t{1} << 52;
-    shift = biased - 1;
-  }
+  // |v| = mantissa * 2^(shift - 1074).
+  const uint64_t mantissa = parts.significand;
+  const uint32_t shift = static_cast<uint32_t>(parts.exponent + 1074);
   if (mantissa == 0) {
     return;
   }
@@ -141,4 +135,4 @@ double ExactSum::Rounded() const {
   return negative ? -magnitude : magnitude;
 }
 
-}  // namespace tovel::plan
+}  // namespace tovel

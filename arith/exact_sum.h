@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace tovel::plan {
+namespace tovel {
 
 class ExactSum {
  public:
@@ -40,4 +40,4 @@ class ExactSum {
   bool nan_ = false;
 };
 
-}  // namespace tovel::plan
+}  // namespace tovel

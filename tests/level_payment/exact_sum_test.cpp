@@ -2,7 +2,7 @@
 // where rounding as you go goes wrong: cancellation across the whole
 // exponent range, ties, the ends of the double range, and the IEEE rules
 // for infinities and NaN.
-#include "plan/exact_sum.h"
+#include "arith/exact_sum.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 
 #include "tests/oracles/decimal_sum.h"
 
-namespace tovel::plan {
+namespace tovel {
 namespace {
 
 using ::tovel::test::DecimalSum;
@@ -126,4 +126,4 @@ TEST(ExactSumTest, RandomSumsAcrossTheRangeAgreeWithTheDecimalSum) {
 }
 
 }  // namespace
-}  // namespace tovel::plan
+}  // namespace tovel

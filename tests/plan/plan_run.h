@@ -1,0 +1,47 @@
+// A plan's schedule kept whole, for the tests that look at its rows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "plan/schedule.h"
+
+namespace tovel::plan {
+
+class Collect : public RowSink {
+ public:
+  bool Row(const ScheduleRow& row) override {
+    rows.push_back(row);
+    return true;
+  }
+  std::vector<ScheduleRow> rows;
+};
+
+struct PlanRun {
+  std::vector<ScheduleRow> rows;
+  ScheduleTotals totals{};
+  double installment = 0;  // the first instalment
+  Loan loan{};             // as the schedule read it
+};
+
+// The schedule of a plan, or a failure of the test when it is refused.
+inline std::optional<PlanRun> RunPlan(const Plan& plan) {
+  PlanRefusal refusal{};
+  const std::optional<Schedule> schedule = Schedule::Make(plan, refusal);
+  if (!schedule) {
+    ADD_FAILURE() << "no plan: " << ProblemName(refusal.problem);
+    return std::nullopt;
+  }
+  Collect sink;
+  PlanRun run;
+  run.totals = *schedule->Run(sink);
+  run.rows = std::move(sink.rows);
+  run.installment = schedule->installment();
+  run.loan = schedule->loan();
+  return run;
+}
+
+}  // namespace tovel::plan
