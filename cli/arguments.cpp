@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "arith/field_value.h"
 #include "cli/options.h"
@@ -42,17 +46,21 @@ const CommandSpec kCommands[] = {
      {"prints one row per instalment (number, instalment, interest,\n"
       "principal part, balance after it), then the totals, also as\n"
       "lenders quote them (the interest as total repaid less the\n"
-      "principal, the total with prepayments)",
+      "principal, the total with prepayments); the table also the\n"
+      "term in years and months",
       "返済1回ごとに1行 (回、返済額、利息、元金充当額、返済後の残高)\n"
       "と、最後に合計を出力します (金融機関の示し方の、総返済額 − 元金\n"
-      "としての利息と、繰上返済を含む総返済額も)"}},
+      "としての利息と、繰上返済を含む総返済額も)。表では返済期間\n"
+      "(年と月) も示します"}},
     {Command::kCount,
      "count",
      {{kPrincipal, kRate, kPerYear, {Arg::kInstallment, &Request::installment}}},
      1,
      {"a count", "返済回数の計算"},
-     {"prints how many repayments INSTALMENT takes and the last one",
-      "INSTALMENT で返済し終えるまでの回数と最終回の返済額を出力します"}},
+     {"prints how many repayments INSTALMENT takes and the last one;\n"
+      "the table also the term in years and months",
+      "INSTALMENT で返済し終えるまでの回数と最終回の返済額を出力します。\n"
+      "表では返済期間 (年と月) も示します"}},
     {Command::kRate,
      "rate",
      {{kPrincipal, {Arg::kInstallment, &Request::installment}, kPerYear, kCount}},
@@ -259,7 +267,7 @@ bool CheckPositionals(const Request& request, UsageError& error) {
   const CommandSpec& spec = SpecOf(request.command);
   for (const bool decimals : {true, false}) {
     for (const CommandSpec::Positional& p : spec.args) {
-      if (SpecOf(p.arg).decimal != decimals) {
+      if (SpecOf(p.arg).decimal != decimals || (p.arg == Arg::kCount && !request.years.empty())) {
         continue;
       }
       const std::string& text = request.*p.text;
@@ -275,6 +283,49 @@ bool CheckPositionals(const Request& request, UsageError& error) {
         error.problem = *problem;
         return false;
       }
+    }
+  }
+  return true;
+}
+
+// --years: COUNT is YEARS x PER-YEAR, at most 2147483647.
+bool ReadTerm(Request& request, UsageError& error) {
+  if (request.years.empty()) {
+    return true;
+  }
+  const int64_t count =
+      int64_t{ParseIntegerField(request.years)} * ParseIntegerField(request.per_year);
+  if (count > std::numeric_limits<int32_t>::max()) {
+    error = Error(UsageError::kBadOptionValue, request.command, request.years, "--years");
+    error.fault = {OptionFault::kYearsTooMany, request.years};
+    return false;
+  }
+  request.count = std::to_string(count);
+  return true;
+}
+
+// --start: the calendar of rows 1 .. COUNT, then every row named by its
+// year-month its number.
+bool DateRows(Request& request, UsageError& error) {
+  if (request.start) {
+    const int32_t per_year = ParseIntegerField(request.per_year);
+    const int32_t count = ParseIntegerField(request.count);
+    plan::CalendarProblem problem{};
+    request.calendar = plan::CalendarOf(*request.start, per_year, count, problem);
+    if (!request.calendar) {
+      error = Error(UsageError::kNotDated, request.command, request.per_year, "--start");
+      error.calendar = problem;
+      const int32_t months = plan::MonthsPerRow(per_year);
+      error.other_text = plan::YearMonthText(plan::Calendar{*request.start, months}.MonthOf(count));
+      return false;
+    }
+  }
+  for (Request::Prepay& p : request.prepayments) {
+    OptionFault fault;
+    if (!ResolveRow(p.at, request, fault)) {
+      error = Error(UsageError::kBadOptionValue, request.command, p.value, "--prepay");
+      error.fault = std::move(fault);
+      return false;
     }
   }
   return true;
@@ -384,7 +435,10 @@ Parsed ParseCommandLine(const std::vector<std::string>& args) {
     }
   }
 
-  if (positionals.size() < 4) {
+  // With --years the command has no COUNT among its arguments.
+  const bool years = !request.years.empty();
+  const std::size_t wanted = years ? 3 : 4;
+  if (positionals.size() < wanted) {
     parsed.error = Error(UsageError::kMissingArgument, request.command);
     parsed.error.arg = command->args[positionals.size()].arg;
     return parsed;
@@ -399,17 +453,22 @@ Parsed ParseCommandLine(const std::vector<std::string>& args) {
                        : Error(UsageError::kExtraArgument, request.command, *positionals[4]);
     return parsed;
   }
-  for (std::size_t k = 0; k < 4; ++k) {
+  if (positionals.size() > wanted) {
+    parsed.error = Error(UsageError::kCountAndYears, request.command, *positionals[3], "--years");
+    return parsed;
+  }
+  for (std::size_t k = 0; k < wanted; ++k) {
     request.*command->args[k].text = *positionals[k];
   }
-  if (!CheckPositionals(request, parsed.error) || !CheckCombinations(request, once, parsed.error)) {
+  if (!CheckPositionals(request, parsed.error) || !CheckCombinations(request, once, parsed.error) ||
+      !ReadTerm(request, parsed.error) || !DateRows(request, parsed.error)) {
     return parsed;
   }
   // Prepayments in row order, those of one row in the order given: sorted
   // once, as any number of them may be given.
   std::stable_sort(
       request.prepayments.begin(), request.prepayments.end(),
-      [](const Request::Prepay& a, const Request::Prepay& b) { return a.row < b.row; });
+      [](const Request::Prepay& a, const Request::Prepay& b) { return a.at.row < b.at.row; });
   parsed.kind = Parsed::kRun;
   return parsed;
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 
 #include "arith/strict_field.h"
 #include "plan/borrow.h"
+#include "plan/calendar.h"
 #include "plan/rounding.h"
 #include "plan/schedule.h"
 #include "texts/language.h"
@@ -58,10 +60,25 @@ struct Request {
   std::string bonus_installment;
   int32_t bonus_months[2] = {0, 0};
   int32_t first_month = 0;  // 0: not given
+  // --years: the term in years, which gives COUNT (the text then holds
+  // years x PER-YEAR); empty: COUNT is given.
+  std::string years;
+  // --start: the year-month of row 1, and the calendar it gives the rows
+  // once PER-YEAR and COUNT are known; nothing: the rows are not dated.
+  std::optional<plan::YearMonth> start;
+  std::optional<plan::Calendar> calendar;
+  // A row as an option names it: its number, or the year-month it falls in
+  // (with --start), which becomes its number once the command line is read.
+  struct RowRef {
+    int32_t row = 0;
+    std::optional<plan::YearMonth> month;
+    std::string text;  // as given
+  };
   struct Prepay {
-    int32_t row;
+    RowRef at;
     std::string amount;
     plan::PrepayEffect effect;
+    std::string value;  // the option's whole value, for messages
   };
   std::vector<Prepay> prepayments;  // in row order, one row's in the order given
   // borrow: --ratio (a percentage or a rule's name), --other-repayments
@@ -130,6 +147,10 @@ struct OptionFault {
     kMissingParts,     // instalment= or interest= is missing
     kNotLast,          // part is neither clears nor level
     kNotRatio,         // part is neither a number nor a rule's name
+    kNotYearMonth,     // part is not a year-month YYYY-MM
+    kMonthNotDated,    // part is a year-month, and no --start dates the rows
+    kMonthNotRow,      // no row falls in the year-month part (before --start, or between rows)
+    kYearsTooMany,     // part years at PER-YEAR are more than 2147483647 repayments
   };
   Kind kind = kForm;
   std::string part;
@@ -156,7 +177,10 @@ struct UsageError {
     kVersionNotAlone,       // --version with other arguments
     kMissingArgument,
     kExtraArgument,
-    kBadArgument,  // a positional argument the strict readers refuse: problem
+    kBadArgument,    // a positional argument the strict readers refuse: problem
+    kCountAndYears,  // COUNT (text) given, and --years (option) as well
+    kNotDated,       // --start (option) for rows that cannot be dated: calendar,
+                     // with PER-YEAR (text) or the month row COUNT would fall in (other_text)
   };
   Kind kind = kMissingCommand;
   Command command = Command::kPayment;
@@ -168,6 +192,7 @@ struct UsageError {
   std::string alternative;
   StrictProblem problem = StrictProblem::kEmpty;
   OptionFault fault;
+  plan::CalendarProblem calendar = plan::CalendarProblem::kPerYearNotDivisor;
 };
 
 // What the command line asks for: a calculation, the help text, the version.
@@ -197,7 +222,8 @@ const Row& RowOf(std::span<const Row> rows, Key Row::*key, Key value) {
 // Reads argv[1..] (argv[0] excluded). Options may stand anywhere, before
 // the command as after it, as "--name value" or "--name=value"; "--" ends
 // them; an argument starting with "-" and then a digit or "." is a number,
-// not an option. --help / -h wins over everything else on the line;
+// not an option. With --years a command takes COUNT from it and has three
+// positional arguments. --help / -h wins over everything else on the line;
 // --version must stand alone. An option other than --prepay is given once;
 // given again it must have the same value (the same text; --json is
 // --format json).

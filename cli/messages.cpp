@@ -206,14 +206,22 @@ std::string Synopsis(Language language) {
   };
   for (const CommandSpec& c : Commands()) {
     std::vector<std::string> words = {"tovel-calc", std::string(c.name)};
+    // COUNT, where --years may stand in its place, is shown with it.
+    const OptionSpec& years = SpecOf(OptionId::kYears);
+    const bool term = Contains(years.commands, c.command);
     for (const CommandSpec::Positional& p : c.args) {
       words.emplace_back(SpecOf(p.arg).name);
+      if (term && p.arg == Arg::kCount) {
+        words.back() = "{" + words.back() + "|" + std::string(years.name) + " " +
+                       std::string(years.value_name) + "}";
+      }
     }
     std::vector<std::string> options;
     for (const OptionSpec& o : Options()) {
-      // --json is listed only where --format is not.
+      // --json is listed only where --format is not, --years with COUNT.
       const bool shown_otherwise =
-          o.same_as != OptionId::kNone && Contains(SpecOf(o.same_as).commands, c.command);
+          (o.same_as != OptionId::kNone && Contains(SpecOf(o.same_as).commands, c.command)) ||
+          o.id == OptionId::kYears;
       if (Contains(o.commands, c.command) && !shown_otherwise) {
         options.push_back("[" + std::string(o.name) +
                           (o.value_name.empty() ? "" : " " + std::string(o.value_name)) + "]");
@@ -360,6 +368,11 @@ constexpr KindText kUsageMessages[] = {
      "{arg} がありません: {expected}を指定してください"},
     {UsageError::kExtraArgument, "unexpected argument \"{text}\": {command} takes four arguments",
      "余分な引数「{text}」があります: {command} の引数は4つです"},
+    {UsageError::kCountAndYears,
+     "COUNT {text} and option {option} both give the number of repayments: give one of them "
+     "(with {option}, {command} takes three arguments)",
+     "総返済回数 (COUNT)「{text}」とオプション {option} の両方で返済回数を指定しています: "
+     "どちらか一方にしてください ({option} を使うと {command} の引数は3つです)"},
 };
 
 constexpr KindText kBadOptionValueWithReason = {
@@ -433,6 +446,15 @@ constexpr KindText kFaults[] = {
      "「{part}」は clears でも level でもありません"},
     {OptionFault::kNotRatio, "\"{part}\" is neither a number nor a rule's name",
      "「{part}」は数値でも規定の名前でもありません"},
+    {OptionFault::kNotYearMonth, "\"{part}\" is not a year-month YYYY-MM",
+     "「{part}」は年月 YYYY-MM ではありません"},
+    {OptionFault::kMonthNotDated, "the year-month {part} needs --start, which dates the rows",
+     "年月 {part} には、各回に年月を付ける --start が必要です"},
+    {OptionFault::kMonthNotRow, "no repayment falls in {part} (before --start, or between two)",
+     "{part} に当たる返済がありません (--start より前か、返済と返済の間)"},
+    {OptionFault::kYearsTooMany,
+     "{part} years of PER-YEAR repayments are more than 2147483647 repayments",
+     "{part} 年分の返済 (年 PER-YEAR 回) は 2147483647 回を超えます"},
 };
 
 // The same, where the part is the whole value (which the message quotes
@@ -471,6 +493,9 @@ std::string_view UsageTemplate(Language language, const UsageError& e) {
   if (e.kind == UsageError::kOptionNeedsOther && !e.alternative.empty()) {
     return kNeedsOneOf.In(language);
   }
+  if (e.kind == UsageError::kNotDated) {
+    return texts::Template(texts::CalendarProblemText(e.calendar), language);
+  }
   return TextOf(kUsageMessages, e.kind, language);
 }
 
@@ -488,19 +513,23 @@ std::string UsageMessage(Language language, const UsageError& e) {
   const OptionSpec* spec = FindOption(e.option);
   const std::string same =
       spec != nullptr && spec->same_as != OptionId::kNone ? std::string(spec->same_value) : "";
-  return Fill(UsageTemplate(language, e), {{"arg", ArgName(language, e.arg)},
-                                           {"expected", Expected(language, e.command, e.arg)},
-                                           {"option", e.option},
-                                           {"values", OptionValues(language, e.option)},
-                                           {"other", e.other},
-                                           {"alternative", e.alternative},
-                                           {"same", same},
-                                           {"why", why},
-                                           {"purpose", SpecOf(e.command).purpose.In(language)},
-                                           {"command", SpecOf(e.command).name},
-                                           {"commands", CommandList(language)},
-                                           {"text", Quoted(e.text)},
-                                           {"other_text", Quoted(e.other_text)}});
+  return Fill(UsageTemplate(language, e),
+              {{"arg", ArgName(language, e.arg)},
+               {"expected", Expected(language, e.command, e.arg)},
+               {"option", e.option},
+               {"values", OptionValues(language, e.option)},
+               {"other", e.other},
+               {"alternative", e.alternative},
+               {"same", same},
+               {"why", why},
+               {"purpose", SpecOf(e.command).purpose.In(language)},
+               {"command", SpecOf(e.command).name},
+               {"commands", CommandList(language)},
+               {"text", Quoted(e.text)},
+               {"other_text", Quoted(e.other_text)},
+               {"start", Japanese(language) ? "オプション --start" : "option --start"},
+               {"per_year", e.text},
+               {"month", e.other_text}});
 }
 
 // Texts echoed in messages are cut after this many bytes.
@@ -541,9 +570,10 @@ std::string PlanProblemText(Language language, plan::PlanProblem problem,
   std::string prepayment;
   std::string row;
   if (context.prepayment) {
-    row = std::to_string(context.prepayment->row);
-    prepayment =
-        (ja ? "オプション --prepay " : "option --prepay ") + row + ":" + context.prepayment->amount;
+    // The prepayment as given (its row may be a year-month), the row it is on.
+    row = std::to_string(context.prepayment->at.row);
+    prepayment = (ja ? "オプション --prepay " : "option --prepay ") + context.prepayment->at.text +
+                 ":" + context.prepayment->amount;
   }
   return Line(Fill(text, language,
                    {{"principal", ArgName(language, Arg::kPrincipal)},
@@ -598,6 +628,22 @@ std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& tota
   std::string text;
   for (const texts::ScheduleNote& note : texts::NotesOf(totals, notes)) {
     text += texts::Fill(texts::Template(note.text, language), note.values()) + "\n";
+  }
+  return text;
+}
+
+std::string TimeNoteText(Language language, int32_t rows, int32_t per_year,
+                         const std::optional<plan::Calendar>& calendar) {
+  using texts::PlanText;
+  std::string text;
+  if (const std::optional<plan::Term> term = plan::TermOf(rows, per_year)) {
+    text +=
+        Fill(PlanText::kNoteTerm, language, {{"term", texts::TermText(*term, language)}}) + "\n";
+  }
+  if (calendar) {
+    text += Fill(PlanText::kNoteLastMonth, language,
+                 {{"month", texts::MonthText(calendar->MonthOf(rows), language)}}) +
+            "\n";
   }
   return text;
 }

@@ -6,12 +6,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "cli/arguments.h"
 #include "plan/answers.h"
 #include "plan/borrow.h"
+#include "plan/calendar.h"
 #include "plan/rounding.h"
 #include "plan/schedule.h"
 #include "plan/schedule_csv.h"
@@ -59,6 +61,12 @@ std::string BorrowProblemText(Language language, const plan::BorrowResult& resul
 // the interest prepayments save.
 std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& totals,
                              const plan::ScheduleNotes& notes);
+
+// The lines a table has between its totals and those notes: the term of
+// `rows` rows in years and months at PER-YEAR (where it is whole months),
+// and on a calendar the year-month of the last row.
+std::string TimeNoteText(Language language, int32_t rows, int32_t per_year,
+                         const std::optional<plan::Calendar>& calendar);
 
 // Output that could not be written, with the system's reason.
 std::string WriteErrorText(Language language, std::string_view reason);

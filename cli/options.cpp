@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "arith/strict_field.h"
 #include "plan/borrow.h"
@@ -14,6 +15,8 @@ constexpr CommandSet kAnswers = Bit(Command::kPayment) | Bit(Command::kPrincipal
 constexpr CommandSet kSchedule = Bit(Command::kSchedule);
 constexpr CommandSet kPlans = Bit(Command::kSchedule) | Bit(Command::kCount) | Bit(Command::kRate);
 constexpr CommandSet kBorrow = Bit(Command::kBorrow);
+// The commands with COUNT among their arguments.
+constexpr CommandSet kCounted = kAnswers | kSchedule | Bit(Command::kRate) | kBorrow;
 
 OptionFault Fault(OptionFault::Kind kind, std::string_view part = {}) {
   return {kind, std::string(part)};
@@ -197,25 +200,8 @@ bool ReadPrepay(std::string_view value, Request& request, OptionFault& fault) {
     fault = Fault(OptionFault::kForm);
     return false;
   }
-  const std::string_view row_text = value.substr(0, colon);
-  StrictProblem why = StrictProblem::kEmpty;
-  const std::optional<int32_t> row =
-      ReadStrictCount(row_text, why, 1, std::numeric_limits<int32_t>::max());
-  if (!row) {
-    switch (why) {
-      case StrictProblem::kTooSmall:
-        fault = Fault(OptionFault::kRowZero);
-        break;
-      case StrictProblem::kNegative:
-        fault = Fault(OptionFault::kRowNegative, row_text);
-        break;
-      case StrictProblem::kTooLarge:
-        fault = Fault(OptionFault::kRowTooLarge, row_text);
-        break;
-      default:
-        fault = NumberFault(why, row_text, OptionFault::kMissingRow);
-        break;
-    }
+  Request::RowRef at;
+  if (!ReadRowRef(value.substr(0, colon), at, fault, OptionFault::kMissingRow)) {
     return false;
   }
   std::string_view amount = value.substr(colon + 1);
@@ -236,7 +222,7 @@ bool ReadPrepay(std::string_view value, Request& request, OptionFault& fault) {
   if (!effect) {
     return false;
   }
-  request.prepayments.push_back({*row, std::string(amount), *effect});
+  request.prepayments.push_back({std::move(at), std::string(amount), *effect, std::string(value)});
   return true;
 }
 
@@ -265,6 +251,30 @@ bool ReadUnit(std::string_view value, Request& request, OptionFault& fault) {
       {"10000", plan::BorrowUnit::kTenThousand},
       {"100000", plan::BorrowUnit::kHundredThousand}};
   return ReadWordInto(value, kUnits, request.unit, fault);
+}
+
+// A term in whole years from 1; what it gives (years x PER-YEAR) is
+// checked once PER-YEAR is read.
+bool ReadYears(std::string_view value, Request& request, OptionFault& fault) {
+  StrictProblem why = StrictProblem::kEmpty;
+  if (!ReadStrictCount(value, why, 1, std::numeric_limits<int32_t>::max())) {
+    const bool range = why == StrictProblem::kNegative || why == StrictProblem::kTooLarge ||
+                       why == StrictProblem::kTooSmall;
+    fault = range ? Fault(OptionFault::kForm) : NumberFault(why, value, OptionFault::kForm);
+    return false;
+  }
+  request.years = value;
+  return true;
+}
+
+bool ReadStart(std::string_view value, Request& request, OptionFault& fault) {
+  plan::YearMonthProblem why{};
+  request.start = plan::ReadYearMonth(value, why);
+  if (!request.start) {
+    fault = why == plan::YearMonthProblem::kMonth ? Fault(OptionFault::kNotMonth, value.substr(5))
+                                                  : Fault(OptionFault::kForm);
+  }
+  return request.start.has_value();
 }
 
 bool ReadNothing(std::string_view, Request&, OptionFault&) {
@@ -334,6 +344,26 @@ constexpr OptionSpec kOptions[] = {
       "出力形式\n(既定は table。--json は --format json と同じ)"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
+    {OptionId::kYears,
+     "--years",
+     "",
+     "YEARS",
+     kCounted,
+     ReadYears,
+     false,
+     OptionId::kNone,
+     "",
+     {"a whole number of years from 1", "1 以上の整数 (年)"},
+     {"the\n"
+      "term in years, for COUNT = YEARS x PER-YEAR,\n"
+      "in place of COUNT (the command then takes\n"
+      "three arguments: ... PER-YEAR --years 35)",
+      "返済\n"
+      "期間 (年)。COUNT の代わりに指定し、\n"
+      "COUNT = YEARS x PER-YEAR になります\n"
+      "(引数は3つ: ... PER-YEAR --years 35)"},
+     {kNoNeeds, kNoNeeds},
+     {kNoExcludes, kNoExcludes}},
     {OptionId::kInstallment,
      "--instalment",
      "",
@@ -361,6 +391,30 @@ constexpr OptionSpec kOptions[] = {
       "元利均等返済 (既定) か元金均等返済"},
      {kNoNeeds, kNoNeeds},
      {Excludes{OptionId::kInstallment, EqualPrincipal}, kNoExcludes}},
+    {OptionId::kStart,
+     "--start",
+     "",
+     "YYYY-MM",
+     kSchedule,
+     ReadStart,
+     false,
+     OptionId::kNone,
+     "",
+     {"a year-month YYYY-MM from 0001-01 to 9999-12, such as 2025-04",
+      "2025-04 のような 0001-01 から 9999-12 までの年月 YYYY-MM"},
+     {"the year-month of the first\n"
+      "repayment: every row gets its year-month\n"
+      "(a row every 12 / PER-YEAR months, so PER-YEAR\n"
+      "1, 2, 3, 4, 6 or 12), the summary the last one,\n"
+      "--prepay takes YYYY-MM for ROW, and the bonus\n"
+      "months follow the calendar",
+      "初回返済の年月。各回に年月を\n"
+      "付け (12 / PER-YEAR か月ごと。PER-YEAR は\n"
+      "1、2、3、4、6、12 のいずれか)、最終回の年月を\n"
+      "示します。--prepay の ROW に YYYY-MM を使え、\n"
+      "ボーナス月は暦に従います"},
+     {kNoNeeds, kNoNeeds},
+     {Excludes{OptionId::kFirstMonth}, kNoExcludes}},
     {OptionId::kBonusShare,
      "--bonus-share",
      "",
@@ -417,8 +471,9 @@ constexpr OptionSpec kOptions[] = {
      OptionId::kNone,
      "",
      {"a month from 1 to 12", "1 から 12 までの月"},
-     {"with --bonus-months, the month of the\nfirst repayment (default 1)",
-      "--bonus-months とともに、初回返済の月\n(既定は 1)"},
+     {"with --bonus-months, the month of the\nfirst repayment (default 1; --start gives "
+      "it\ninstead)",
+      "--bonus-months とともに、初回返済の月\n(既定は 1。--start があればその月)"},
      {kNeedsBonus, Needs{OptionId::kBonusMonths}},
      {kNoExcludes, kNoExcludes}},
     {OptionId::kPrepay,
@@ -432,11 +487,14 @@ constexpr OptionSpec kOptions[] = {
      "",
      {"ROW:AMOUNT[:shorten|:reduce], such as 120:1000000",
       "120:1000000 のような ROW:AMOUNT[:shorten|:reduce]"},
-     {"a lump sum with repayment ROW, keeping\n"
-      "the instalment (shorten, the default) or the\n"
-      "term (reduce); may be repeated; needs a\n"
-      "--rounding that rounds the interest",
-      "ROW 回目の返済と一緒に繰上返済します。\n"
+     {"a lump sum with repayment ROW (with\n"
+      "--start also the year-month YYYY-MM of the\n"
+      "row), keeping the instalment (shorten, the\n"
+      "default) or the term (reduce); may be\n"
+      "repeated; needs a --rounding that rounds the\n"
+      "interest",
+      "ROW 回目 (--start があれば、その回の年月\n"
+      "YYYY-MM でも指定可) の返済と一緒に繰上返済します。\n"
       "返済額を変えずに期間を短縮 (shorten、既定) か、\n"
       "期間を変えずに返済額を軽減 (reduce)。複数指定可。\n"
       "利息を丸める --rounding が必要です"},
@@ -571,6 +629,64 @@ std::optional<plan::Rounding> ReadOneRounding(std::string_view text, OptionFault
 }
 
 }  // namespace
+
+bool ReadRowRef(std::string_view text, Request::RowRef& at, OptionFault& fault,
+                OptionFault::Kind empty) {
+  at.text = text;
+  // Digits and then a hyphen: a year-month (a row has none, a negative one
+  // only in front).
+  const std::size_t hyphen = text.find('-');
+  const bool month_like = hyphen != std::string_view::npos && hyphen > 0 &&
+                          text.find_first_not_of("0123456789") == hyphen;
+  if (month_like) {
+    plan::YearMonthProblem why{};
+    at.month = plan::ReadYearMonth(text, why);
+    if (!at.month) {
+      fault = why == plan::YearMonthProblem::kMonth ? Fault(OptionFault::kNotMonth, text.substr(5))
+                                                    : Fault(OptionFault::kNotYearMonth, text);
+    }
+    return at.month.has_value();
+  }
+  StrictProblem why = StrictProblem::kEmpty;
+  const std::optional<int32_t> row =
+      ReadStrictCount(text, why, 1, std::numeric_limits<int32_t>::max());
+  if (!row) {
+    switch (why) {
+      case StrictProblem::kTooSmall:
+        fault = Fault(OptionFault::kRowZero);
+        break;
+      case StrictProblem::kNegative:
+        fault = Fault(OptionFault::kRowNegative, text);
+        break;
+      case StrictProblem::kTooLarge:
+        fault = Fault(OptionFault::kRowTooLarge, text);
+        break;
+      default:
+        fault = NumberFault(why, text, empty);
+        break;
+    }
+    return false;
+  }
+  at.row = *row;
+  return true;
+}
+
+bool ResolveRow(Request::RowRef& at, const Request& request, OptionFault& fault) {
+  if (!at.month) {
+    return true;
+  }
+  if (!request.calendar) {
+    fault = Fault(OptionFault::kMonthNotDated, at.text);
+    return false;
+  }
+  const std::optional<int32_t> row = request.calendar->RowOf(*at.month);
+  if (!row) {
+    fault = Fault(OptionFault::kMonthNotRow, at.text);
+    return false;
+  }
+  at.row = *row;
+  return true;
+}
 
 std::span<const OptionSpec> Options() {
   return kOptions;

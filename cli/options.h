@@ -31,6 +31,8 @@ enum class OptionId {
   kRatio,
   kOtherRepayments,
   kUnit,
+  kYears,
+  kStart,
   kHelp,
   kVersion,
 };
@@ -92,6 +94,17 @@ const OptionSpec* FindOption(std::string_view name);
 // or 100, in any order, each part at most once, instalment and interest
 // both given. Nothing, with fault set, otherwise.
 std::optional<plan::RoundingPolicy> ReadRounding(std::string_view text, OptionFault& fault);
+
+// A row as an option's value names it (--prepay's ROW): a whole number
+// from 1 to 2147483647, or a year-month YYYY-MM, the row falling in it once
+// --start dates the rows (ResolveRow). False, with fault set (its part the
+// text; an empty text is of kind `empty`), when it is neither.
+bool ReadRowRef(std::string_view text, Request::RowRef& at, OptionFault& fault,
+                OptionFault::Kind empty);
+
+// Gives a row named by its year-month its number on the request's calendar;
+// false, with fault set, when the rows are not dated or no row falls in it.
+bool ResolveRow(Request::RowRef& at, const Request& request, OptionFault& fault);
 
 // The help of each rounding preset, by its name; nothing for a name without.
 std::optional<Bilingual> PresetHelp(std::string_view name);

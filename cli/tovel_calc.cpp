@@ -73,8 +73,9 @@ plan::Plan PlanOf(const Request& request) {
     plan.bonus = bonus;
   }
   for (const Request::Prepay& p : request.prepayments) {
-    plan.prepayments.push_back({p.row, p.amount, p.effect});
+    plan.prepayments.push_back({p.at.row, p.amount, p.effect});
   }
+  plan.start = request.start;
   return plan;
 }
 
@@ -109,9 +110,9 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
   const double largest =
       plain ? loan.installment
             : std::max({loan.installment, schedule->installment(), loan.principal});
-  const std::unique_ptr<ScheduleWriter> writer =
-      MakeScheduleWriter(request.format, request.rounding, columns, language,
-                         TableWidthsFor(loan, largest, columns, language), out);
+  const std::unique_ptr<ScheduleWriter> writer = MakeScheduleWriter(
+      request.format, request.rounding, columns, {loan.per_year, request.calendar}, language,
+      TableWidthsFor(loan, largest, columns, language), out);
   writer->Begin();
   const std::optional<plan::ScheduleTotals> totals = schedule->Run(*writer);
   if (totals) {
@@ -138,7 +139,7 @@ int Count(const Request& request, const System& system, Output& out, Output& err
     const double first = loan.principal * PeriodRate(loan.annual_rate, loan.per_year);
     return Refuse(err, CountProblemText(language, problem, FormatAmount(first)));
   }
-  WriteCount(request.format, *count, out);
+  WriteCount(request.format, *count, ParseIntegerField(request.per_year), language, out);
   return Finish(out, err, system, kExitOk);
 }
 

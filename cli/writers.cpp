@@ -10,6 +10,7 @@
 #include "arith/field_value.h"
 #include "cli/messages.h"
 #include "cli/utf8.h"
+#include "texts/plan_texts.h"
 
 namespace tovel::cli {
 namespace {
@@ -34,15 +35,22 @@ std::string NumberText(int32_t number) {
 
 class TableWriter : public ScheduleWriter {
  public:
-  TableWriter(Language language, plan::ScheduleColumns columns, TableWidths widths, Output& out)
+  TableWriter(Language language, plan::ScheduleColumns columns, const ScheduleTime& time,
+              TableWidths widths, Output& out)
       : language_(language),
         headings_(Headings(language)),
         columns_(columns),
+        time_(time),
+        month_heading_(texts::Template(texts::PlanText::kHeadingMonth, language)),
+        month_width_(std::max<std::size_t>(7, DisplayWidth(month_heading_))),
         widths_(widths),
         out_(out) {}
 
   void Begin() override {
     Right(out_, headings_.number, widths_.number);
+    if (time_.calendar) {
+      MonthCell(month_heading_);
+    }
     for (std::string_view h :
          {headings_.installment, headings_.interest, headings_.principal, headings_.balance}) {
       Cell(h);
@@ -58,6 +66,9 @@ class TableWriter : public ScheduleWriter {
 
   bool Row(const plan::ScheduleRow& row) override {
     Right(out_, NumberText(row.number), widths_.number);
+    if (time_.calendar) {
+      MonthCell(plan::YearMonthText(time_.calendar->MonthOf(row.number)));
+    }
     for (double v : {row.installment, row.interest, row.principal, row.balance}) {
       Cell(FormatAmount(v));
     }
@@ -76,6 +87,9 @@ class TableWriter : public ScheduleWriter {
 
   void End(const plan::ScheduleTotals& totals, const plan::ScheduleNotes& notes) override {
     Right(out_, headings_.totals, widths_.number);
+    if (time_.calendar) {
+      MonthCell({});
+    }
     for (double v : {totals.repaid, totals.interest, totals.principal}) {
       Cell(FormatAmount(v));
     }
@@ -87,6 +101,9 @@ class TableWriter : public ScheduleWriter {
       Cell(FormatAmount(totals.prepaid));
     }
     out_.Write('\n');
+    // The term (and the last month) first: it describes the rows above, the
+    // notes after it what the plan found.
+    out_.Write(TimeNoteText(language_, totals.rows, time_.per_year, time_.calendar));
     out_.Write(ScheduleNoteText(language_, totals, notes));
   }
 
@@ -95,10 +112,17 @@ class TableWriter : public ScheduleWriter {
     out_.Write("  ");
     Right(out_, text, widths_.amount);
   }
+  void MonthCell(std::string_view text) {
+    out_.Write("  ");
+    Right(out_, text, month_width_);
+  }
 
   Language language_;
   const TableHeadings& headings_;
   plan::ScheduleColumns columns_;
+  ScheduleTime time_;
+  std::string_view month_heading_;
+  std::size_t month_width_;
   TableWidths widths_;
   Output& out_;
 };
@@ -106,7 +130,8 @@ class TableWriter : public ScheduleWriter {
 // The core's CSV (plan/schedule_csv.h), written to the output.
 class CsvWriter : public ScheduleWriter, private plan::TextSink {
  public:
-  CsvWriter(plan::ScheduleColumns columns, Output& out) : out_(out), csv_(columns, *this) {}
+  CsvWriter(plan::ScheduleColumns columns, std::optional<plan::Calendar> calendar, Output& out)
+      : out_(out), csv_(columns, calendar, *this) {}
 
   void Begin() override { csv_.Begin(); }
   bool Row(const plan::ScheduleRow& row) override { return csv_.Row(row); }
@@ -125,11 +150,16 @@ class CsvWriter : public ScheduleWriter, private plan::TextSink {
 // One object; one row per line so that line tools can still work on it.
 class JsonWriter : public ScheduleWriter {
  public:
-  JsonWriter(std::string_view rounding, Output& out) : rounding_(rounding), out_(out) {}
+  JsonWriter(std::string_view rounding, std::optional<plan::Calendar> calendar, Output& out)
+      : rounding_(rounding), calendar_(calendar), out_(out) {}
 
   void Begin() override {
     out_.Write(R"({"rounding":")");
     out_.Write(rounding_);
+    if (calendar_) {
+      out_.Write(R"(","start":")");
+      out_.Write(plan::YearMonthText(calendar_->start));
+    }
     out_.Write(R"(","rows":[)");
   }
 
@@ -138,6 +168,11 @@ class JsonWriter : public ScheduleWriter {
     first_ = false;
     out_.Write(R"({"number":)");
     out_.Write(NumberText(row.number));
+    if (calendar_) {
+      out_.Write(R"(,"month":")");
+      out_.Write(plan::YearMonthText(calendar_->MonthOf(row.number)));
+      out_.Write('"');
+    }
     Members(false, {{"instalment", row.installment},
                     {"interest", row.interest},
                     {"principal", row.principal},
@@ -201,6 +236,11 @@ class JsonWriter : public ScheduleWriter {
       out_.Write(R"(,"inexact_from_row":)");
       out_.Write(NumberText(totals.inexact_from_row));
     }
+    if (calendar_) {
+      out_.Write(R"(,"last_month":")");
+      out_.Write(plan::YearMonthText(calendar_->MonthOf(totals.rows)));
+      out_.Write('"');
+    }
     out_.Write("}\n");
   }
 
@@ -224,6 +264,7 @@ class JsonWriter : public ScheduleWriter {
   }
 
   std::string_view rounding_;
+  std::optional<plan::Calendar> calendar_;
   Output& out_;
   bool first_ = true;
 };
@@ -274,15 +315,22 @@ TableWidths TableWidthsFor(const plan::Loan& loan, double largest, plan::Schedul
 std::unique_ptr<ScheduleWriter> MakeScheduleWriter(Format format, std::string_view rounding,
                                                    plan::ScheduleColumns columns, Language language,
                                                    TableWidths widths, Output& out) {
+  return MakeScheduleWriter(format, rounding, columns, ScheduleTime{}, language, widths, out);
+}
+
+std::unique_ptr<ScheduleWriter> MakeScheduleWriter(Format format, std::string_view rounding,
+                                                   plan::ScheduleColumns columns,
+                                                   const ScheduleTime& time, Language language,
+                                                   TableWidths widths, Output& out) {
   switch (format) {
     case Format::kCsv:
-      return std::make_unique<CsvWriter>(columns, out);
+      return std::make_unique<CsvWriter>(columns, time.calendar, out);
     case Format::kJson:
-      return std::make_unique<JsonWriter>(rounding, out);
+      return std::make_unique<JsonWriter>(rounding, time.calendar, out);
     case Format::kTable:
       break;
   }
-  return std::make_unique<TableWriter>(language, columns, widths, out);
+  return std::make_unique<TableWriter>(language, columns, time, widths, out);
 }
 
 void WriteAnswer(Command command, Format format, const Answer& answer, Output& out) {
@@ -305,11 +353,15 @@ void WriteAnswer(Command command, Format format, const Answer& answer, Output& o
   out.Write("}}\n");
 }
 
-void WriteCount(Format format, const plan::CountAnswer& count, Output& out) {
+void WriteCount(Format format, const plan::CountAnswer& count, int32_t per_year, Language language,
+                Output& out) {
   const std::string number = NumberText(count.count);
   switch (format) {
     case Format::kTable:
       out.Write(number + "\n" + FormatAmount(count.last_installment) + "\n");
+      if (const std::optional<plan::Term> term = plan::TermOf(count.count, per_year)) {
+        out.Write(texts::TermText(*term, language) + "\n");
+      }
       break;
     case Format::kCsv:
       out.Write("count,last_instalment,repaid,interest\r\n" + number + "," +

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +16,7 @@
 #include "commands/calc_commands.h"
 #include "plan/answers.h"
 #include "plan/borrow.h"
+#include "plan/calendar.h"
 #include "plan/schedule.h"
 #include "plan/schedule_csv.h"
 #include "texts/language.h"
@@ -51,18 +54,34 @@ struct TableWidths {
 TableWidths TableWidthsFor(const plan::Loan& loan, double largest, plan::ScheduleColumns columns,
                            Language language);
 
+// What a schedule's output says of time: the table's summary gives the
+// term of its rows in years and months (PER-YEAR 0: none), and a dated
+// schedule (plan/calendar.h) gives every row its year-month (a column after
+// the number in the table and the CSV, "month" in JSON) and the summary
+// the year-month of its last row.
+struct ScheduleTime {
+  int32_t per_year = 0;
+  std::optional<plan::Calendar> calendar;
+};
+
 // CSV lines end in CRLF (RFC 4180); rounding is the policy's name as given.
 std::unique_ptr<ScheduleWriter> MakeScheduleWriter(Format format, std::string_view rounding,
                                                    plan::ScheduleColumns columns, Language language,
+                                                   TableWidths widths, Output& out);
+std::unique_ptr<ScheduleWriter> MakeScheduleWriter(Format format, std::string_view rounding,
+                                                   plan::ScheduleColumns columns,
+                                                   const ScheduleTime& time, Language language,
                                                    TableWidths widths, Output& out);
 
 // payment and principal: the command's two texts, one per line, or as JSON
 // both texts and the doubles behind them.
 void WriteAnswer(Command command, Format format, const Answer& answer, Output& out);
 
-// count: the count and the last repayment, one per line; CSV and JSON with
-// the totals as well.
-void WriteCount(Format format, const plan::CountAnswer& count, Output& out);
+// count: the count and the last repayment, one per line, and in the table
+// the count as years and months at PER-YEAR (where it is whole months);
+// CSV and JSON with the totals as well.
+void WriteCount(Format format, const plan::CountAnswer& count, int32_t per_year, Language language,
+                Output& out);
 
 // rate: the rate and the instalment printed at it; CSV and JSON say
 // whether it is exact.

@@ -368,6 +368,9 @@ bool Schedule::ReadStated(const Plan& plan, PlanRefusal& refusal) {
     }
     bonus_ = bonus;
     bonus_->amount = {};
+    if (plan.start) {
+      bonus_->first_month = plan.start->month;
+    }
   }
   for (std::size_t k = 0; k < plan.prepayments.size(); ++k) {
     const Prepayment& p = plan.prepayments[k];

@@ -72,6 +72,7 @@
 #include <vector>
 
 #include "commands/calc_commands.h"
+#include "plan/calendar.h"
 #include "plan/rounding.h"
 
 namespace tovel::plan {
@@ -185,6 +186,11 @@ struct Plan {
   std::optional<Bonus> bonus = {};
   // In any order; prepayments on one row are paid in the order given.
   std::vector<Prepayment> prepayments = {};
+  // The year-month of row 1 (plan/calendar.h); nothing: the rows are not
+  // dated. It puts row 1 of a bonus in its month, in place of
+  // Bonus::first_month, so that the bonus months are the calendar's. The
+  // rows' year-months are the front end's to show (CalendarOf).
+  std::optional<YearMonth> start = {};
 };
 
 // Why a schedule cannot be made.

@@ -24,7 +24,8 @@ void AppendAmounts(std::string& out, std::initializer_list<double> values) {
 }  // namespace
 
 void CsvSchedule::Begin() {
-  line_ = "number,instalment,interest,principal,balance";
+  line_ = calendar_ ? "number,month,instalment,interest,principal,balance"
+                    : "number,instalment,interest,principal,balance";
   if (columns_.bonus) {
     line_ += ",bonus_instalment,bonus_interest,bonus_principal";
   }
@@ -38,6 +39,10 @@ void CsvSchedule::Begin() {
 bool CsvSchedule::Row(const ScheduleRow& row) {
   line_.clear();
   AppendNumber(line_, row.number);
+  if (calendar_) {
+    line_ += ',';
+    line_ += YearMonthText(calendar_->MonthOf(row.number));
+  }
   AppendAmounts(line_, {row.installment, row.interest, row.principal, row.balance});
   if (columns_.bonus) {
     AppendAmounts(line_, {row.bonus_installment, row.bonus_interest, row.bonus_principal});
@@ -51,7 +56,7 @@ bool CsvSchedule::Row(const ScheduleRow& row) {
 }
 
 void CsvSchedule::End(const ScheduleTotals& totals, const ScheduleNotes& notes) {
-  line_ = "total";
+  line_ = calendar_ ? "total," : "total";
   AppendAmounts(line_, {totals.repaid, totals.interest, totals.principal});
   line_ += ',';
   if (columns_.bonus) {
@@ -93,6 +98,9 @@ void CsvSchedule::End(const ScheduleTotals& totals, const ScheduleNotes& notes) 
     AppendNumber(row, totals.inexact_from_row);
     Note("inexact-from-row", row);
   }
+  if (calendar_) {
+    Note("last-month", YearMonthText(calendar_->MonthOf(totals.rows)));
+  }
 }
 
 // A line "note,<what>,<value>" filled to the header's number of fields.
@@ -104,6 +112,9 @@ void CsvSchedule::Note(std::string_view what, std::string_view value, std::strin
   line_ += ',';
   line_ += more;
   line_ += ',';
+  if (calendar_) {
+    line_ += ',';
+  }
   if (columns_.bonus) {
     line_ += ",,,";
   }

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "plan/calendar.h"
 #include "plan/schedule.h"
 
 namespace tovel::plan {
@@ -37,9 +39,14 @@ class TextSink {
 // prepayments-cost-interest,
 // prepayments-not-paid (how many, and the first one's row), inexact-from-row
 // (the row from which a double schedule no longer carries cents).
+// A dated schedule (plan/calendar.h) has a column "month" after the number,
+// YYYY-MM on each row and empty on the others, and the note last-month, the
+// last, with the year-month of its last row.
 class CsvSchedule : public RowSink {
  public:
   CsvSchedule(ScheduleColumns columns, TextSink& out) : columns_(columns), out_(out) {}
+  CsvSchedule(ScheduleColumns columns, std::optional<Calendar> calendar, TextSink& out)
+      : columns_(columns), calendar_(calendar), out_(out) {}
 
   void Begin();
   bool Row(const ScheduleRow& row) override;
@@ -49,6 +56,7 @@ class CsvSchedule : public RowSink {
   void Note(std::string_view what, std::string_view value, std::string_view more = {});
 
   ScheduleColumns columns_;
+  std::optional<Calendar> calendar_;
   TextSink& out_;
   std::string line_;  // reused for every line
 };

@@ -1,6 +1,7 @@
 #include "texts/plan_texts.h"
 
 #include <cstddef>
+#include <string>
 #include <utility>
 
 #include "arith/field_value.h"
@@ -216,6 +217,24 @@ constexpr PlanTextRow kRows[] = {
      "Interest as total repaid less the principal: {amount}", "利息 (総返済額 − 元金): {amount}"},
     {PlanText::kNoteRepaidWithPrepayments, "note-repaid-with-prepayments",
      "Total repaid with prepayments: {amount}", "繰上返済を含む総返済額: {amount}"},
+    {PlanText::kCalendarPerYear, "calendar-per-year",
+     "{start} needs PER-YEAR 1, 2, 3, 4, 6 or 12, a whole number of months between repayments, "
+     "not {per_year}",
+     "{start} には、返済の間隔が月単位になる年間返済回数 (1、2、3、4、6、12) が必要です "
+     "({per_year} は使えません)"},
+    {PlanText::kCalendarBeyondYear, "calendar-beyond-year",
+     "{start}: the last repayment would fall after 9999-12 (in {month})",
+     "{start}: 最終回の返済が 9999年12月より後 ({month}) になります"},
+    {PlanText::kTermYears, "term-years", "{years} years", "{years}年"},
+    {PlanText::kTermOneYear, "term-one-year", "1 year", "1年"},
+    {PlanText::kTermMonths, "term-months", "{months} months", "{months}か月"},
+    {PlanText::kTermOneMonth, "term-one-month", "1 month", "1か月"},
+    {PlanText::kTermBoth, "term-both", "{years} {months}", "{years}{months}"},
+    {PlanText::kYearMonth, "year-month", "{year}-{month}", "{year}年{month}月"},
+    {PlanText::kNoteTerm, "note-term", "Term: {term}", "返済期間: {term}"},
+    {PlanText::kNoteLastMonth, "note-last-month", "Last repayment: {month}",
+     "最終回の返済: {month}"},
+    {PlanText::kHeadingMonth, "heading-month", "Month", "年月"},
 };
 
 // The rows stand in the order of PlanText, so that a key is its own index.
@@ -228,8 +247,7 @@ constexpr bool InKeyOrder() {
   return true;
 }
 static_assert(InKeyOrder());
-static_assert(std::size(kRows) ==
-              static_cast<std::size_t>(PlanText::kNoteRepaidWithPrepayments) + 1);
+static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kHeadingMonth) + 1);
 
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || c == '_';
@@ -454,6 +472,36 @@ std::optional<PlanText> BorrowProblemText(plan::BorrowProblem problem) {
       break;
   }
   return std::nullopt;
+}
+
+PlanText CalendarProblemText(plan::CalendarProblem problem) {
+  return problem == plan::CalendarProblem::kPerYearNotDivisor ? PlanText::kCalendarPerYear
+                                                              : PlanText::kCalendarBeyondYear;
+}
+
+std::string TermText(const plan::Term& term, Language language) {
+  const std::string year_text = term.years == 1 ? Fill(PlanText::kTermOneYear, language, {})
+                                                : Fill(PlanText::kTermYears, language,
+                                                       {{"years", std::to_string(term.years)}});
+  const std::string month_text = term.months == 1 ? Fill(PlanText::kTermOneMonth, language, {})
+                                                  : Fill(PlanText::kTermMonths, language,
+                                                         {{"months", std::to_string(term.months)}});
+  if (term.years == 0) {
+    return month_text;
+  }
+  if (term.months == 0) {
+    return year_text;
+  }
+  return Fill(PlanText::kTermBoth, language, {{"years", year_text}, {"months", month_text}});
+}
+
+std::string MonthText(plan::YearMonth when, Language language) {
+  const std::string iso = plan::YearMonthText(when);
+  // Four digits of the year in both languages; the month as two digits in
+  // the ISO form, as a plain number in Japanese (2058年3月).
+  const std::string month =
+      language == Language::kJapanese ? std::to_string(when.month) : iso.substr(5);
+  return Fill(PlanText::kYearMonth, language, {{"year", iso.substr(0, 4)}, {"month", month}});
 }
 
 }  // namespace tovel::texts

@@ -26,6 +26,7 @@
 
 #include "plan/answers.h"
 #include "plan/borrow.h"
+#include "plan/calendar.h"
 #include "plan/rounding.h"
 #include "plan/schedule.h"
 #include "texts/language.h"
@@ -113,6 +114,22 @@ enum class PlanText {
   // The totals as lenders quote them.
   kNoteRepaidLessPrincipal,    // {amount}
   kNoteRepaidWithPrepayments,  // {amount}
+  // A schedule that cannot be dated (plan::CalendarProblem); {start} names
+  // the setting of the first year-month ("option --start").
+  kCalendarPerYear,     // {start} {per_year}
+  kCalendarBeyondYear,  // {start} {month}: the year-month row COUNT would fall in
+  // A term in years and months (TermText), and a year-month (MonthText).
+  kTermYears,     // {years}
+  kTermOneYear,   //
+  kTermMonths,    // {months}
+  kTermOneMonth,  //
+  kTermBoth,      // {years} {months}: the two texts above
+  kYearMonth,     // {year} {month}
+  // The notes of a schedule's table about its term and its last month.
+  kNoteTerm,       // {term}
+  kNoteLastMonth,  // {month}
+  // The heading of a dated schedule's year-month column.
+  kHeadingMonth,
 };
 
 // One row of the table: the key, a stable name for it ("count-too-many",
@@ -182,5 +199,15 @@ std::optional<PlanText> RateProblemText(plan::RateProblem problem);
 // kText (a text the strict readers refuse, which each front end words as it
 // words its other fields).
 std::optional<PlanText> BorrowProblemText(plan::BorrowProblem problem);
+
+// Which text says why a schedule cannot be dated.
+PlanText CalendarProblemText(plan::CalendarProblem problem);
+
+// A term as people say it: "33 years 3 months", "1 year", "3 months",
+// "33年3か月"; a term of 0 months is "0 months" ("0か月").
+std::string TermText(const plan::Term& term, Language language);
+
+// A year-month in a sentence: "2058-03", "2058年3月".
+std::string MonthText(plan::YearMonth when, Language language);
 
 }  // namespace tovel::texts

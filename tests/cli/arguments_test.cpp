@@ -199,11 +199,11 @@ TEST(ArgumentsTest, PlanOptionsAndTheirValues) {
   ASSERT_EQ(p.kind, Parsed::kRun);
   // In row order, those of one row in the order given.
   ASSERT_EQ(p.request.prepayments.size(), 4u);
-  EXPECT_EQ(p.request.prepayments[0].row, 60);
+  EXPECT_EQ(p.request.prepayments[0].at.row, 60);
   EXPECT_EQ(p.request.prepayments[0].amount, "500000");
   EXPECT_EQ(p.request.prepayments[0].effect, plan::PrepayEffect::kShortenTerm);
   EXPECT_EQ(p.request.prepayments[1].amount, "8");
-  EXPECT_EQ(p.request.prepayments[2].row, 120);
+  EXPECT_EQ(p.request.prepayments[2].at.row, 120);
   EXPECT_EQ(p.request.prepayments[2].amount, "1000000");
   EXPECT_EQ(p.request.prepayments[2].effect, plan::PrepayEffect::kLowerInstallment);
   EXPECT_EQ(p.request.prepayments[3].amount, "7");

@@ -33,14 +33,17 @@ TEST(MessagesTest, SynopsesShowTheOptionsOfEachCommand) {
   const std::string help = HelpText(Language::kEnglish);
   const std::string synopses = help.substr(0, help.find("\n\n"));
   EXPECT_EQ(synopses,
-            "Usage: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]\n"
-            "       tovel-calc principal INSTALMENT RATE PER-YEAR COUNT [--json]\n"
-            "       tovel-calc schedule PRINCIPAL RATE PER-YEAR COUNT [options]\n"
+            "Usage: tovel-calc payment PRINCIPAL RATE PER-YEAR {COUNT|--years YEARS}\n"
+            "                  [--json]\n"
+            "       tovel-calc principal INSTALMENT RATE PER-YEAR {COUNT|--years YEARS}\n"
+            "                  [--json]\n"
+            "       tovel-calc schedule PRINCIPAL RATE PER-YEAR {COUNT|--years YEARS}\n"
+            "                  [options]\n"
             "       tovel-calc count PRINCIPAL RATE PER-YEAR INSTALMENT [--rounding R]\n"
             "                  [--format table|csv|json]\n"
-            "       tovel-calc rate PRINCIPAL INSTALMENT PER-YEAR COUNT [--rounding R]\n"
-            "                  [--format table|csv|json]\n"
-            "       tovel-calc borrow INCOME RATE PER-YEAR COUNT [options]\n"
+            "       tovel-calc rate PRINCIPAL INSTALMENT PER-YEAR {COUNT|--years YEARS}\n"
+            "                  [--rounding R] [--format table|csv|json]\n"
+            "       tovel-calc borrow INCOME RATE PER-YEAR {COUNT|--years YEARS} [options]\n"
             "       tovel-calc --help | --version");
   // Every option has its help, under the name it is given by.
   for (const OptionSpec& o : Options()) {

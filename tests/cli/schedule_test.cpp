@@ -396,7 +396,8 @@ TEST(ScheduleTest, JapaneseTableHeadings) {
             "   1    33.67     0.50    33.17    66.83\n"
             "   2    33.67     0.33    33.33    33.50\n"
             "   3    33.67     0.17    33.50     0.00\n"
-            "合計   101.00     1.00   100.00\n");
+            "合計   101.00     1.00   100.00\n"
+            "返済期間: 3か月\n");
   // Machine forms stay English.
   const RunResult csv =
       RunCalc({"schedule", "100", "6", "12", "3", "--format=csv"}, Lang::kJapanese);
@@ -517,6 +518,7 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
        "    3      256.00        4.00      252.00      153.00\n"
        "    4      154.00        1.00      153.00        0.00\n"
        "Total      922.00       22.00      900.00                  100.00\n"
+       "Term: 4 months\n"
        "Total repaid with prepayments: 1022.00\n"
        "Interest saved by prepayments: 2.00\n",
        "number,instalment,interest,principal,balance,prepayment\r\n"
@@ -546,7 +548,8 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
        "    4      103.00        3.00      100.00      806.00\n"
        "    5      103.00        2.00      101.00      705.00\n"
        "    6      742.00       37.00      705.00        0.00      636.00\n"
-       "Total     1257.00       57.00     1200.00\n",
+       "Total     1257.00       57.00     1200.00\n"
+       "Term: 6 months\n",
        "number,instalment,interest,principal,balance,bonus_instalment,bonus_interest,"
        "bonus_principal\r\n"
        "1,103.00,6.00,97.00,1103.00,0.00,0.00,0.00\r\n"
@@ -590,7 +593,7 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
 // nothing on standard output.
 TEST(ScheduleTest, CountAndRateAnswers) {
   EXPECT_EQ(RunCalc({"count", "20000000", "3", "12", "76970", "--rounding", "yen-floor"}).out,
-            "420\n76652.00\n");
+            "420\n76652.00\n35 years\n");
   const RunResult csv = RunCalc(
       {"--format", "csv", "rate", "20000000", "76970", "12", "420", "--rounding", "yen-floor"});
   EXPECT_EQ(csv.out, "rate,instalment,exact\r\n3,76970.00,true\r\n");
@@ -609,5 +612,145 @@ TEST(ScheduleTest, CountAndRateAnswers) {
   EXPECT_EQ(below.out, "");
 }
 
+// The lines of a text, each without its line end.
+std::vector<std::string> Lines(const std::string& text, std::string_view end) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t next = text.find(end, at);
+    lines.push_back(text.substr(at, next - at));
+    at = next == std::string::npos ? text.size() : next + end.size();
+  }
+  return lines;
+}
+
+// A CSV line without its second field (the month).
+std::string WithoutSecondField(const std::string& line) {
+  const std::size_t first = line.find(',');
+  const std::size_t second = line.find(',', first + 1);
+  return line.substr(0, first) + line.substr(second);
+}
+
+std::vector<std::string> Args(std::vector<std::string> args, const std::vector<std::string>& more) {
+  args.insert(args.end(), more.begin(), more.end());
+  return args;
+}
+
+// A dated schedule is the undated one with a month on every row: the same
+// amounts line by line, the bonus on the rows of the bonus months in the
+// calendar (row 1 in the start's month, as --first-month put it), a
+// prepayment by year-month on that month's row; CSV notes the last month.
+TEST(ScheduleTest, DatedRowsAreTheUndatedRowsWithTheirMonths) {
+  const std::vector<std::string> loan = {"schedule",  "1200000",       "2.5", "12",
+                                         "24",        "--format",      "csv", "--rounding",
+                                         "yen-floor", "--bonus-share", "40",  "--bonus-months",
+                                         "7,12"};
+  for (const std::string start : {"2025-01", "2025-11", "2025-12", "9997-12"}) {
+    SCOPED_TRACE(start);
+    const std::string month = std::to_string(std::stoi(start.substr(5)));
+    const RunResult dated = RunCalc(Args(loan, {"--start", start}));
+    const RunResult undated = RunCalc(Args(loan, {"--first-month", month}));
+    ASSERT_EQ(dated.status, 0) << dated.err;
+    const std::vector<std::string> d = Lines(dated.out, "\r\n");
+    const std::vector<std::string> u = Lines(undated.out, "\r\n");
+    ASSERT_EQ(d.size(), u.size() + 1);
+    EXPECT_EQ(d[0],
+              "number,month,instalment,interest,principal,balance,bonus_instalment,"
+              "bonus_interest,bonus_principal");
+    int bonus_rows = 0;
+    for (std::size_t k = 1; k < u.size(); ++k) {
+      EXPECT_EQ(WithoutSecondField(d[k]), u[k]) << k;
+      // Bonus rows are the July and December rows, counted from the start
+      // month by month.
+      if (k <= 24) {
+        const int32_t m = (std::stoi(start.substr(5)) - 1 + static_cast<int32_t>(k) - 1) % 12 + 1;
+        const bool bonus = d[k].find(",0.00,0.00,0.00") == std::string::npos;
+        EXPECT_EQ(bonus, m == 7 || m == 12) << d[k];
+        bonus_rows += bonus ? 1 : 0;
+        const std::string field = d[k].substr(d[k].find(',') + 1, 7);
+        EXPECT_EQ(field.substr(5), (m < 10 ? "0" : "") + std::to_string(m)) << d[k];
+      }
+    }
+    EXPECT_EQ(bonus_rows, 4);
+    const int32_t year = std::stoi(start.substr(0, 4)) + (std::stoi(start.substr(5)) == 1 ? 1 : 2);
+    const std::string last_month = std::to_string(year) + "-" +
+                                   (start == "2025-01"        ? "12"
+                                    : start.substr(5) == "11" ? "10"
+                                                              : "11");
+    EXPECT_EQ(d.back(), "note,last-month," + last_month + ",,,,,,");
+  }
+
+  // A prepayment by its month is the one on that month's row.
+  const std::vector<std::string> prepaid = {"schedule",   "1000000",   "3",       "4",      "40",
+                                            "--rounding", "yen-floor", "--start", "2025-11"};
+  for (const char* format : {"csv", "json", "table"}) {
+    SCOPED_TRACE(format);
+    const RunResult by_month =
+        RunCalc(Args(prepaid, {"--prepay", "2027-05:100000", "--format", format}));
+    const RunResult by_row = RunCalc(Args(prepaid, {"--prepay", "7:100000", "--format", format}));
+    EXPECT_EQ(by_month.status, 0) << by_month.err;
+    EXPECT_EQ(by_month.out, by_row.out);
+  }
+  // Row 7 falls in 2027-05: 868370 x 3 % / 4 = 6512.775 of interest, and
+  // the 36 rows that remain of 40 are 9 years from 2025-11 to 2034-08.
+  const RunResult table = RunCalc(Args(prepaid, {"--prepay", "2027-05:100000"}));
+  EXPECT_NE(table.out.find("\n    7  2027-05      29030.00       6512.00      22518.00     "
+                           "745852.00     100000.00\n"),
+            std::string::npos)
+      << table.out;
+  EXPECT_NE(
+      table.out.find("\nTerm: 9 years\nLast repayment: 2034-08\nThe schedule ends with "
+                     "row 36 of 40.\nTotal repaid with prepayments: 1134845.00\nInterest saved by "
+                     "prepayments: 26336.00\n"),
+      std::string::npos)
+      << table.out;
+  const RunResult json = RunCalc(Args(prepaid, {"--format", "json"}));
+  EXPECT_EQ(json.out.rfind(R"({"rounding":"yen-floor","start":"2025-11","rows":[)"
+                           "\n"
+                           R"({"number":1,"month":"2025-11","instalment":)",
+                           0),
+            0u)
+      << json.out;
+  EXPECT_NE(json.out.find(R"(,"last_month":"2035-08"})"
+                          "\n"),
+            std::string::npos)
+      << json.out;
+}
+
+// --years 35 is COUNT 420 at PER-YEAR 12, in every command that has COUNT;
+// the tables say the term back in years and months.
+TEST(ScheduleTest, YearsStandForCount) {
+  struct Case {
+    std::vector<std::string> by_years, by_count;
+  };
+  const Case cases[] = {
+      {{"payment", "30000000", "1.5", "12", "--years", "35"},
+       {"payment", "30000000", "1.5", "12", "420"}},
+      {{"principal", "91855.33", "1.5", "12", "--years", "35"},
+       {"principal", "91855.33", "1.5", "12", "420"}},
+      {{"schedule", "30000000", "1.5", "4", "--years", "35", "--rounding", "yen-floor"},
+       {"schedule", "30000000", "1.5", "4", "140", "--rounding", "yen-floor"}},
+      {{"rate", "30000000", "91855.33", "12", "--years=35", "--json"},
+       {"rate", "30000000", "91855.33", "12", "420", "--json"}},
+      {{"borrow", "5000000", "3", "12", "--years", "35", "--format", "csv"},
+       {"borrow", "5000000", "3", "12", "420", "--format", "csv"}},
+  };
+  for (const Case& c : cases) {
+    const RunResult years = RunCalc(c.by_years);
+    SCOPED_TRACE(Describe(c.by_years, years));
+    EXPECT_EQ(years.status, 0);
+    EXPECT_EQ(years.out, RunCalc(c.by_count).out);
+  }
+  const RunResult table = RunCalc({"schedule", "30000000", "1.5", "4", "--years", "35"});
+  EXPECT_NE(table.out.find("\nTerm: 35 years\n"), std::string::npos) << table.out;
+  // A count that is no whole number of months has no term; 399 monthly
+  // repayments are 33 years 3 months.
+  EXPECT_EQ(RunCalc({"count", "1000", "0", "24", "200"}).out, "5\n200.00\n");
+  EXPECT_EQ(RunCalc({"count", "1000", "0", "24", "250"}).out, "4\n250.00\n2 months\n");
+  EXPECT_EQ(RunCalc({"count", "399", "0", "12", "1"}).out, "399\n1.00\n33 years 3 months\n");
+  if (CanRunIn(Lang::kJapanese)) {
+    EXPECT_EQ(RunCalc({"count", "399", "0", "12", "1"}, Lang::kJapanese).out,
+              "399\n1.00\n33年3か月\n");
+  }
+}
 }  // namespace
 }  // namespace tovel::test

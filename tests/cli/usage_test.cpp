@@ -291,6 +291,91 @@ TEST(UsageTest, RefusedArgumentsNameTheArgumentAndWhatWasExpected) {
   ExpectRefused(cases, Lang::kEnglish, kHint);
 }
 
+// The term in years and the dated rows: each refusal names the option and
+// what it needs.
+TEST(UsageTest, DatesAndYearsRefusedWithTheirOption) {
+  const std::string prepay = "; expected ROW:AMOUNT[:shorten|:reduce], such as 120:1000000";
+  const std::string year_month =
+      "; expected a year-month YYYY-MM from 0001-01 to 9999-12, such as 2025-04";
+  const std::vector<std::string> floor = {"--rounding", "yen-floor"};
+  const auto with = [](std::vector<std::string> args, const std::vector<std::string>& more) {
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  const BadInput cases[] = {
+      // Rows a calendar cannot date.
+      {{"schedule", "1", "0", "5", "10", "--start", "2025-01"},
+       "option --start needs PER-YEAR 1, 2, 3, 4, 6 or 12, a whole number of months between "
+       "repayments, not 5",
+       true},
+      {{"schedule", "1", "0", "12", "2", "--start", "9999-12"},
+       "option --start: the last repayment would fall after 9999-12 (in 10000-01)",
+       true},
+      {{"schedule", "1", "0", "12", "2147483647", "--start", "0001-01"},
+       "option --start: the last repayment would fall after 9999-12 (in 178956971-07)",
+       true},
+      {{"schedule", "1", "0", "12", "1", "--start", "2025-00"},
+       "option --start: \"2025-00\" is not allowed: 00 is not a month from 1 to 12" + year_month,
+       true},
+      {{"schedule", "1", "0", "12", "1", "--start", "25-04"},
+       "option --start: \"25-04\" is not allowed:" + year_month.substr(1),
+       true},
+      {{"count", "1", "0", "12", "1", "--start", "2025-04"},
+       "option --start does not apply to the count command",
+       true},
+      {{"schedule", "1", "0", "12", "12", "--bonus-share", "10", "--bonus-months", "6,12",
+        "--first-month", "4", "--start", "2025-04", "--rounding", "yen-floor"},
+       "options --start and --first-month cannot be used together",
+       true},
+      // A prepayment by its year-month: with --start, on a row's month.
+      {with({"schedule", "1", "0", "12", "10", "--prepay", "2025-03:1"}, floor),
+       "option --prepay: \"2025-03:1\" is not allowed: the year-month 2025-03 needs --start, "
+       "which dates the rows" +
+           prepay,
+       true},
+      {with({"schedule", "1", "0", "12", "10", "--prepay", "2024-12:1", "--start", "2025-01"},
+            floor),
+       "option --prepay: \"2024-12:1\" is not allowed: no repayment falls in 2024-12 (before "
+       "--start, or between two)" +
+           prepay,
+       true},
+      {with({"schedule", "1", "0", "4", "10", "--prepay", "2025-02:1", "--start", "2025-01"},
+            floor),
+       "option --prepay: \"2025-02:1\" is not allowed: no repayment falls in 2025-02 (before "
+       "--start, or between two)" +
+           prepay,
+       true},
+      {with({"schedule", "1", "0", "12", "10", "--prepay", "2025-1:1", "--start", "2025-01"},
+            floor),
+       "option --prepay: \"2025-1:1\" is not allowed: \"2025-1\" is not a year-month YYYY-MM" +
+           prepay,
+       true},
+      // A row is still a row: a negative one, or an exponent, is no year-month.
+      {{"schedule", "1", "0", "12", "10", "--prepay", "-5:1"},
+       "option --prepay: \"-5:1\" is not allowed: the row -5 is negative" + prepay,
+       true},
+      // --years stands in for COUNT.
+      {{"schedule", "1", "0", "12", "420", "--years", "35"},
+       "COUNT 420 and option --years both give the number of repayments: give one of them (with "
+       "--years, schedule takes three arguments)",
+       true},
+      {{"schedule", "1", "0", "--years", "35"},
+       "missing PER-YEAR: expected a whole number from 1 to 2147483647",
+       true},
+      {{"count", "1", "0", "12", "1", "--years", "3"},
+       "option --years does not apply to the count command",
+       true},
+      {{"payment", "1", "0", "1000", "--years", "2147484"},
+       "option --years: \"2147484\" is not allowed: 2147484 years of PER-YEAR repayments are "
+       "more than 2147483647 repayments; expected a whole number of years from 1",
+       true},
+      {{"schedule", "1", "0", "12", "--years", "0"},
+       "option --years: \"0\" is not allowed: expected a whole number of years from 1",
+       true},
+  };
+  ExpectRefused(cases, Lang::kEnglish, kHint);
+}
+
 TEST(UsageTest, JapaneseMessages) {
   if (!CanRunIn(Lang::kJapanese)) {
     GTEST_SKIP() << "the session's display language is not Japanese";
@@ -361,6 +446,21 @@ TEST(UsageTest, JapaneseMessages) {
        "借入可能額はありません: 返済負担率 35 % で返済できる年 1750000.00 を、ほかの借入の返済"
        "がすべて使います",
        false},
+      {{"schedule", "1", "0", "24", "10", "--start", "2025-01"},
+       "オプション --start には、返済の間隔が月単位になる年間返済回数 (1、2、3、4、6、12) が"
+       "必要です (24 は使えません)",
+       true},
+      {{"schedule", "1", "0", "1", "2", "--start", "9999-01"},
+       "オプション --start: 最終回の返済が 9999年12月より後 (10000-01) になります",
+       true},
+      {{"schedule", "1", "0", "12", "10", "--prepay", "2025-03:1", "--rounding", "yen-floor"},
+       "オプション --prepay: 「2025-03:1」は使えません: 年月 2025-03 には、各回に年月を付ける "
+       "--start が必要です。120:1000000 のような ROW:AMOUNT[:shorten|:reduce]を指定してください",
+       true},
+      {{"schedule", "1", "0", "12", "420", "--years", "35"},
+       "総返済回数 (COUNT)「420」とオプション --years の両方で返済回数を指定しています: "
+       "どちらか一方にしてください (--years を使うと schedule の引数は3つです)",
+       true},
   };
   ExpectRefused(cases, Lang::kJapanese, hint);
 }
@@ -369,7 +469,8 @@ TEST(UsageTest, HelpAndVersion) {
   const RunResult help = RunCalc({"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.err, "");
-  EXPECT_EQ(help.out.rfind("Usage: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]\n", 0),
+  EXPECT_EQ(help.out.rfind(
+                "Usage: tovel-calc payment PRINCIPAL RATE PER-YEAR {COUNT|--years YEARS}\n", 0),
             0u)
       << help.out;
   // The help states the decision on negative counts and the exit statuses.
@@ -399,8 +500,9 @@ TEST(UsageTest, JapaneseHelp) {
   }
   const RunResult help = RunCalc({"--help"}, Lang::kJapanese);
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(
-      help.out.rfind("使い方: tovel-calc payment PRINCIPAL RATE PER-YEAR COUNT [--json]\n", 0), 0u)
+  EXPECT_EQ(help.out.rfind(
+                "使い方: tovel-calc payment PRINCIPAL RATE PER-YEAR {COUNT|--years YEARS}\n", 0),
+            0u)
       << help.out;
   EXPECT_NE(help.out.find("負の回数は受け付けません"), std::string::npos);
 }

@@ -28,7 +28,8 @@ TEST(PlanTextsTest, BothLanguagesTakeTheSameValues) {
       "principal", "rate",       "instalment",  "rounding", "policy",  "amount",
       "interest",  "zero",       "given",       "printed",  "rows",    "count",
       "income",    "ratio",      "other",       "percent",  "allowed", "yearly",
-      "unit",      "prepayment", "prepayments", "row"};
+      "unit",      "prepayment", "prepayments", "row",      "start",   "per_year",
+      "month",     "year",       "years",       "months",   "term"};
   std::set<std::string_view> codes;
   for (const PlanTextRow& row : PlanTexts()) {
     SCOPED_TRACE(row.code);
@@ -53,6 +54,33 @@ TEST(PlanTextsTest, FillReplacesNamedValuesOnce) {
   EXPECT_EQ(Fill("{{a}}", {{"a", "1"}}), "{1}");
   EXPECT_EQ(Fill(PlanText::kNoteEndsEarly, Language::kJapanese, {{"rows", "98"}, {"count", "100"}}),
             "100 回のところ、98 回目で返済が終わります。");
+}
+
+// Terms as people say them, singular and plural, and the parts left out
+// when they are 0; year-months in a sentence.
+TEST(PlanTextsTest, TermsAndMonthsInBothLanguages) {
+  struct Case {
+    plan::Term term;
+    const char* english;
+    const char* japanese;
+  };
+  const Case cases[] = {
+      {{33, 3}, "33 years 3 months", "33年3か月"},
+      {{35, 0}, "35 years", "35年"},
+      {{1, 1}, "1 year 1 month", "1年1か月"},
+      {{0, 11}, "11 months", "11か月"},
+      {{0, 1}, "1 month", "1か月"},
+      {{1, 0}, "1 year", "1年"},
+      {{0, 0}, "0 months", "0か月"},
+      {{178956970, 7}, "178956970 years 7 months", "178956970年7か月"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(TermText(c.term, Language::kEnglish), c.english);
+    EXPECT_EQ(TermText(c.term, Language::kJapanese), c.japanese);
+  }
+  EXPECT_EQ(MonthText({2058, 3}, Language::kEnglish), "2058-03");
+  EXPECT_EQ(MonthText({2058, 3}, Language::kJapanese), "2058年3月");
+  EXPECT_EQ(MonthText({1, 12}, Language::kJapanese), "0001年12月");
 }
 
 }  // namespace
