@@ -5,7 +5,8 @@
 # Windows cross build, whose tests run under Wine on a virtual X display; the
 # core for 64-bit Arm Linux under qemu-user and for 64-bit Windows under
 # 64-bit Wine; the core for WebAssembly under node, with the page tovel.html
-# tested in headless Chromium) configures, builds and runs CTest. Stops at the first failure.
+# tested in Chromium, Firefox ESR and WebKit) configures, builds and runs
+# CTest. Stops at the first failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
