@@ -131,36 +131,3 @@ export function amountWords(text, whole) {
   const shown = grouped(text);
   return whole ? shown.replace(/\.00$/, '') : shown;
 }
-
-// a - b of two amounts in plain decimal (tovel-calc's and the field's
-// texts; an exponent is allowed in b), exactly, as a plain decimal with at
-// least two decimals; null when b is no plain number.
-export function difference(a, b) {
-  const exact = (text) => {
-    const match = /^([+-]?)(\d*)(?:\.(\d*))?(?:[eE]([+-]?\d+))?$/.exec(text);
-    if (!match || !(match[2] || match[3])) {
-      return null;
-    }
-    const fraction = match[3] ?? '';
-    let scale = fraction.length - Number(match[4] ?? 0);
-    let units = BigInt((match[2] || '0') + fraction);
-    if (scale < 0) {
-      units *= 10n ** BigInt(-scale);
-      scale = 0;
-    }
-    return { units: match[1] === '-' ? -units : units, scale };
-  };
-  const x = exact(a);
-  const y = exact(b);
-  if (!x || !y || Math.abs(y.scale) > 400) {
-    return null;
-  }
-  const scale = Math.max(x.scale, y.scale, 2);
-  let units = x.units * 10n ** BigInt(scale - x.scale) - y.units * 10n ** BigInt(scale - y.scale);
-  const negative = units < 0n;
-  units = negative ? -units : units;
-  const digits = units.toString().padStart(scale + 1, '0');
-  const text = `${digits.slice(0, -scale)}.${digits.slice(-scale)}`
-    .replace(/(\.\d\d\d*?)0+$/, '$1');
-  return negative ? `-${text}` : text;
-}

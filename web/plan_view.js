@@ -8,7 +8,7 @@
 // answers hands the answers to showChecks() and show(). The table shows the
 // module's amounts grouped; the CSV is the module's bytes.
 import {
-  amountWords, difference, grouped, lengthWords, readAmount, readPerYear, readRate, readTerm,
+  amountWords, grouped, lengthWords, readAmount, readPerYear, readRate, readTerm,
   termWords,
 } from './figures.js';
 import { chartFigure } from './chart_view.js';
@@ -449,12 +449,11 @@ export class PlanView {
         ? yen(installment)
         : `${yen(installment)} (最終回 ${yen(lastInstallment)})`]);
     }
-    const { repaid } = answer.totals;
+    const { repaid, repaid_less_principal: interest } = answer.totals;
     items.push(['総返済額', yen(repaid)]);
     // (Beyond 2^53 yen not every yen is a double, and the core's sums are
     // not the amounts' own: no such difference is quoted.)
-    const interest = difference(repaid, asked.principal);
-    if (interest !== null && repaid.split('.')[0].length < 16) {
+    if (repaid.split('.')[0].length < 16) {
       items.push(['利息の総額 (総返済額 − 借入金額)', yen(interest)]);
     }
     const perYear = asked['per-year'];

@@ -351,6 +351,7 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
       .Member("repaid", FormatAmount(totals->repaid))
       .Member("interest", FormatAmount(totals->interest))
       .Member("principal", FormatAmount(totals->principal))
+      .Member("repaid_less_principal", FormatAmount(totals->repaid_less_principal))
       .EndObject();
   WriteNotes(json, *totals, notes);
   json.EndObject();

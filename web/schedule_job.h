@@ -92,7 +92,8 @@ struct ScheduleAnswer {
   //              "text": {"en", "ja"}},  a plan's: the shared table's
   //  "rows": N, "head": [[number, instalment, interest, principal,
   //  balance], ...], "tail": [...],
-  //  "totals": {"repaid", "interest", "principal"},   whole only
+  //  "totals": {"repaid", "interest", "principal",
+  //             "repaid_less_principal"},           whole only
   //  "notes": [{"code", "values": {...}, "text": {"en", "ja"}}, ...]}
   //                                                  whole only
   // Codes are arith/strict_field.h's reasons for a field ("empty",
