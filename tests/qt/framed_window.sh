@@ -18,6 +18,19 @@ done
 . "$(dirname "$0")/openbox_session.sh"
 want_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
 
+# Reads the frame around $window (x, y, w, h) and sets dx and dy, twice the
+# frame's centre less the screen's; true when both are at most one.
+frame_centred() {
+  local frame
+  frame=$(xwininfo -tree -id "$window" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
+  read -r x y w h < <(xwininfo -id "$frame" |
+    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+         /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+  dx=$((2 * x + w - screen_w))
+  dy=$((2 * y + h - screen_h))
+  [ "$w" -gt 1 ] && [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ]
+}
+
 failed=0
 for size in 1280x800 1024x768; do
   start_openbox "$size"
@@ -29,15 +42,13 @@ for size in 1280x800 1024x768; do
   window=$(xdotool search --onlyvisible --pid "$pid" --name '^Tovel$' | head -1)
   # Managed once openbox has set the extents of the frame on it.
   wait_for sh -c "xprop -id $window _NET_FRAME_EXTENTS | grep -q ' = '"
-  frame=$(xwininfo -tree -id "$window" | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')
-  read -r x y w h < <(xwininfo -id "$frame" |
-    awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
-         /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
   screen_w=${size%x*}
   screen_h=${size#*x}
-  # Twice the frame's centre against twice the screen's: at most one apart.
-  dx=$((2 * x + w - screen_w))
-  dy=$((2 * y + h - screen_h))
+  # The program places its window once the frame's extents are known, so
+  # the frame may still move for a moment after it is managed: it must be
+  # centred within the wait, and what is reported is where it came to rest.
+  wait_for frame_centred
+  frame_centred
   echo "$size: frame ${w}x${h} at $x,$y, centre $(((2 * x + w) / 2)).$((5 * ((2 * x + w) % 2))),$(((2 * y + h) / 2)).$((5 * ((2 * y + h) % 2)))"
   if [ "$w" -le 1 ] || [ "${dx#-}" -gt 1 ] || [ "${dy#-}" -gt 1 ]; then
     echo "FAIL: the frame is not centred on the $size screen"

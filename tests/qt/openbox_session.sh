@@ -28,18 +28,56 @@ wait_for() {
 }
 
 # start_openbox WxH: a virtual X display of that size with openbox managing
-# it, named in DISPLAY.
+# it, named in DISPLAY. Servers that other tests start at the same moment
+# race for display numbers, and now and then the one this server was given
+# is not its own for long (openbox then fails to open the display). So a
+# start counts only when the display's sockets are this server's and
+# openbox is up and managing the root; otherwise both are stopped and
+# started again, up to three times.
 start_openbox() {
+  for attempt in 1 2 3; do
+    if try_openbox "$1"; then
+      return 0
+    fi
+    echo "note: the X server or openbox did not come up at $1 (attempt $attempt)"
+    kill $wm $server 2>/dev/null
+    wait $wm $server 2>/dev/null
+    wm="" server=""
+  done
+  echo "FAIL: openbox did not start"
+  exit 1
+}
+
+# owns_display PID N: true when every socket listening under display N's
+# names (the abstract one, which clients try first, and the file in
+# /tmp/.X11-unix) is one of process PID's, and there is at least one. A
+# server started with -displayfd writes no lock file, so the sockets are
+# what tells whose display it is.
+owns_display() {
+  local inode found=1
+  for inode in $(awk -v n="$2" '$6 == "01" && ($8 == "@/tmp/.X11-unix/X" n || $8 == "/tmp/.X11-unix/X" n) {print $7}' /proc/net/unix); do
+    ls -l "/proc/$1/fd" 2>/dev/null | grep -q "socket:\[$inode\]" || return 1
+    found=0
+  done
+  return $found
+}
+
+# One attempt of start_openbox; fails rather than waits out a server or a
+# window manager that has already ended.
+try_openbox() {
   # The server picks a free display itself and writes its number to fd 3,
-  # into a file of this size's own: an earlier server's number must not be
-  # taken for it before it has written its own.
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$scratch/display-$1" 2>/dev/null &
+  # into a file of this attempt's own: an earlier server's number must not
+  # be taken for it before it has written its own.
+  local number_file="$scratch/display-$1-$attempt"
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$number_file" 2>/dev/null &
   server=$!
-  wait_for test -s "$scratch/display-$1" || { echo "FAIL: Xvfb did not start"; exit 1; }
-  DISPLAY=":$(cat "$scratch/display-$1")"
+  wait_for sh -c "test -s '$number_file' || ! kill -0 $server" && test -s "$number_file" || return 1
+  DISPLAY=":$(cat "$number_file")"
   export DISPLAY
+  owns_display "$server" "${DISPLAY#:}" || return 1
   openbox >/dev/null 2>&1 &
   wm=$!
-  wait_for sh -c "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" ||
-    { echo "FAIL: openbox did not start"; exit 1; }
+  wait_for sh -c "! kill -0 $wm || xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'" &&
+    kill -0 "$wm" 2>/dev/null &&
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
