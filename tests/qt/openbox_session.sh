@@ -56,10 +56,20 @@ start_openbox() {
 owns_display() {
   local inode found=1
   for inode in $(awk -v n="$2" '$6 == "01" && ($8 == "@/tmp/.X11-unix/X" n || $8 == "/tmp/.X11-unix/X" n) {print $7}' /proc/net/unix); do
-    ls -l "/proc/$1/fd" 2>/dev/null | grep -q "socket:\[$inode\]" || return 1
+    holds_socket "$1" "$inode" || return 1
     found=0
   done
   return $found
+}
+
+# holds_socket PID INODE: true when one of process PID's descriptors is the
+# socket with that inode.
+holds_socket() {
+  local fd
+  for fd in "/proc/$1/fd/"*; do
+    [ "$(readlink "$fd" 2>/dev/null)" = "socket:[$2]" ] && return 0
+  done
+  return 1
 }
 
 # One attempt of start_openbox; fails rather than waits out a server or a
