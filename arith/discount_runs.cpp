@@ -108,8 +108,42 @@ Division DivideByWord(uint64_t x, uint32_t d) {
     const auto word = static_cast<uint32_t>(x);
     return {word / d, word % d};
   }
+#if defined(__i386__) && defined(__GNUC__)
+  // The processor's divide takes a double word whose high word is below the
+  // divisor; the high word divided first leaves such a remainder, so two
+  // divides replace the library's double-word division.
+  const auto high = static_cast<uint32_t>(x >> 32);
+  uint32_t low = static_cast<uint32_t>(x);
+  uint32_t remainder = high % d;
+  __asm__("divl %2" : "+a"(low), "+d"(remainder) : "rm"(d) : "cc");
+  return {(uint64_t{high / d} << 32) | low, remainder};
+#else
   const uint64_t quotient = x / d;
   return {quotient, static_cast<uint32_t>(x - quotient * d)};
+#endif
+}
+
+// ceil(x / d) for 1 <= x < 2^55 and 1 <= d < 2^57. A divisor above a word
+// leaves a quotient below 2^23, which the quotient of the two doubles gives
+// within one (its relative error is a few units in 2^-53), and integer
+// products then make exact; a word-sized divisor divides by words.
+uint64_t CeilQuotient(uint64_t x, uint64_t d) {
+  if (d <= UINT32_MAX) {
+    const Division q = DivideByWord(x, static_cast<uint32_t>(d));
+    return q.quotient + (q.remainder != 0 ? 1 : 0);
+  }
+  // Both fit a signed double word, whose conversion is one instruction on
+  // more processors than an unsigned one's.
+  const double estimate =
+      static_cast<double>(static_cast<int64_t>(x)) / static_cast<double>(static_cast<int64_t>(d));
+  auto q = static_cast<uint64_t>(static_cast<int64_t>(estimate));
+  while (q * d < x) {
+    ++q;
+  }
+  while (q > 0 && (q - 1) * d >= x) {
+    --q;
+  }
+  return q;
 }
 
 // min(run, floor(x / d)) for d >= 1 and run d below 2^64.
@@ -240,7 +274,7 @@ int32_t JumpRun(DiscountState& st, double b, int64_t step, int32_t max_passes, i
     to_edge = frac < half ? frac + half : frac - half;
   }
   const uint64_t per_pass = c * k;  // < 2^57
-  uint64_t run = (to_edge + per_pass - 1) / per_pass;
+  uint64_t run = CeilQuotient(to_edge, per_pass);
   // run c <= to_edge / k + c < 2^55.
   if (rising) {
     run = AtMostQuotient(run, kTop - m, c);
