@@ -55,7 +55,11 @@ TEST(LeadingDigitsTest, WhereRoundedDigitsWouldDiffer) {
       1e17,
       123456789012345678.0,
       0x1p-1074,
+      0x1.fffffffffffffp-1022,  // the longest expansion: 767 digits
       0x1.fffffffffffffp+1023,
+      999999999.0,   // one limb of nine digits
+      1000000000.0,  // the first of two limbs
+      0x1.0p-30,     // 5^30 / 10^30: 21 digits over three limbs
   };
   for (const double v : values) {
     ExpectLeadingDigits(v);
