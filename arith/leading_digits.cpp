@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 
 #include "arith/wide_float.h"
 
@@ -43,18 +44,23 @@ void WriteLimb(uint32_t limb, char* out) {
   }
 }
 
-}  // namespace
+// The integer m * 2^e or m * 5^-e of a positive finite double, least
+// significant limb first; its decimal point is -scale places from the right
+// (scale = min(e, 0)).
+struct Expansion {
+  uint32_t limbs[kMaxLimbs];
+  int size = 0;
+  int scale = 0;
+};
 
-LeadingDigits ExactLeadingDigits(double magnitude) {
+void Expand(double magnitude, Expansion& out) {
   const wide::BinaryParts parts = wide::SplitBinary(magnitude);
   uint64_t m = parts.significand;
   int e = parts.exponent;
   const int zeros = std::countr_zero(m);
   m >>= zeros;
   e += zeros;
-
-  // The integer m * 2^e or m * 5^-e, least significant limb first.
-  uint32_t limbs[kMaxLimbs];
+  uint32_t* const limbs = out.limbs;
   int size = 0;
   while (m != 0) {
     limbs[size++] = static_cast<uint32_t>(m % kLimbBase);
@@ -75,6 +81,24 @@ LeadingDigits ExactLeadingDigits(double magnitude) {
     }
     left -= k;
   }
+  out.size = size;
+  out.scale = std::min(e, 0);
+}
+
+// How many of the top limb's nine printed digits are leading zeros.
+int LeadingZeros(const char* top) {
+  return static_cast<int>(std::find_if(top, top + kLimbDigits, [](char c) { return c != '0'; }) -
+                          top);
+}
+
+}  // namespace
+
+LeadingDigits ExactLeadingDigits(double magnitude) {
+  Expansion x;
+  Expand(magnitude, x);
+  const uint32_t* const limbs = x.limbs;
+  const int size = x.size;
+  const int e = x.scale;
 
   // The leading limbs' digits, enough for 18 after the top limb's zeros.
   char printed[3 * kLimbDigits];
@@ -91,8 +115,57 @@ LeadingDigits ExactLeadingDigits(double magnitude) {
   // The integer's digit count less one is the first digit's place in it;
   // e < 0 divides it by 10^-e.
   const int integer_digits = size * kLimbDigits - lead;
-  out.power = integer_digits - 1 + std::min(e, 0);
+  out.power = integer_digits - 1 + e;
   return out;
+}
+
+std::string FixedDecimalText(double magnitude, int decimals) {
+  std::string digits;  // the integer's, then its decimal point -scale from the right
+  int scale = 0;
+  if (magnitude != 0) {
+    Expansion x;
+    Expand(magnitude, x);
+    digits.resize(static_cast<std::size_t>(x.size) * kLimbDigits);
+    for (int i = 0; i < x.size; ++i) {
+      WriteLimb(x.limbs[x.size - 1 - i], digits.data() + static_cast<std::size_t>(i) * kLimbDigits);
+    }
+    digits.erase(0, static_cast<std::size_t>(LeadingZeros(digits.data())));
+    scale = x.scale;
+  }
+  // At least one integer digit, and a digit for every decimal.
+  const int fraction = -scale;
+  if (fraction < decimals) {
+    digits.append(static_cast<std::size_t>(decimals - fraction), '0');
+  }
+  const int have = std::max(fraction, decimals);
+  if (static_cast<int>(digits.size()) <= have) {
+    digits.insert(0, static_cast<std::size_t>(have + 1) - digits.size(), '0');
+  }
+  // Cut to `decimals`, rounding to nearest with ties to even.
+  const std::size_t keep = digits.size() - static_cast<std::size_t>(have - decimals);
+  if (keep < digits.size()) {
+    const char first = digits[keep];
+    const bool rest_zero = std::all_of(digits.begin() + static_cast<std::ptrdiff_t>(keep) + 1,
+                                       digits.end(), [](char c) { return c == '0'; });
+    const bool odd = (digits[keep - 1] - '0') % 2 != 0;
+    const bool up = first > '5' || (first == '5' && (!rest_zero || odd));
+    digits.resize(keep);
+    if (up) {
+      std::size_t k = keep;
+      while (k > 0 && digits[k - 1] == '9') {
+        digits[--k] = '0';
+      }
+      if (k == 0) {
+        digits.insert(digits.begin(), '1');
+      } else {
+        ++digits[k - 1];
+      }
+    }
+  }
+  if (decimals > 0) {
+    digits.insert(digits.size() - static_cast<std::size_t>(decimals), 1, '.');
+  }
+  return digits;
 }
 
 }  // namespace tovel::internal
