@@ -82,3 +82,43 @@ export function figureList(id, label) {
   list.hidden = true;
   return list;
 }
+
+// What the small forms of the plan part have in common: a section, the
+// status line their outcome is said in and the figure list of the answer.
+export class FormPane {
+  constructor(section, message, answer) {
+    this.section = section;
+    this.message = message;
+    this.answer = answer;
+  }
+
+  contains(element) {
+    return this.section.contains(element);
+  }
+
+  setBusy(busy) {
+    this.section.setAttribute('aria-busy', String(busy));
+  }
+
+  // The answer taken away, and the status line saying message.
+  clear(message = '') {
+    this.answer.replaceChildren();
+    this.answer.hidden = true;
+    this.message.textContent = message;
+  }
+
+  // The answer's figures: [[name, text, code], ...].
+  showFigures(figures) {
+    for (const [name, text, code] of figures) {
+      const dt = document.createElement('dt');
+      dt.textContent = name;
+      const dd = document.createElement('dd');
+      dd.textContent = text;
+      if (code) {
+        dd.dataset.code = code;
+      }
+      this.answer.append(dt, dd);
+    }
+    this.answer.hidden = false;
+  }
+}

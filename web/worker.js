@@ -98,7 +98,7 @@ function command(id, name, texts) {
 }
 
 // Writes the part's name and value into the module's buffer and sets it
-// with set (the module's tovel_plan_set or tovel_borrow_set).
+// with set (the module's tovel_plan_set, tovel_borrow_set or tovel_answer_set).
 function setPart(name, value, set = exports.tovel_plan_set) {
   const nameBytes = encoder.encode(name);
   const valueBytes = encoder.encode(String(value));
@@ -169,6 +169,9 @@ onmessage = ({ data }) => {
       } else if (data.type === kMessage.borrow) {
         ask(data.id, data.parts, { begin: exports.tovel_borrow_begin, set: exports.tovel_borrow_set,
                                    answer: exports.tovel_borrow, type: kMessage.borrowed });
+      } else if (data.type === kMessage.answer) {
+        ask(data.id, data.parts, { begin: exports.tovel_answer_begin, set: exports.tovel_answer_set,
+                                   answer: exports.tovel_answer, type: kMessage.answered });
       } else {
         throw new Error(`no request ${data.type}`);
       }

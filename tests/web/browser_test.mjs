@@ -1583,3 +1583,118 @@ test('schedule: the chart follows tovel-calc\'s balances and its yearly table su
     assert.deepEqual(await tab.evaluate(clippedTexts), [], 'clipped with the chart at 360 px');
   });
 });
+
+// The count and the rate: the small form against tovel-calc count and
+// tovel-calc rate, on instalments the calculator itself prints (where a rate
+// is exact), a cent beside them (where it may not be: a principal of 10^16
+// moves the instalment by more than a cent from one rate to the next), the
+// zero-rate instalment a cent up (a rate of many decimals), and below the
+// first interest or the zero-rate instalment (no answer).
+
+// tovel-calc's lines (the count's term too) and the Japanese note it adds,
+// or null where it refuses.
+function nativeAnswer({ question, principal, rate, perYear, count, installment, rounding }) {
+  const args = question === 'count'
+    ? ['count', principal, rate, perYear, installment, '--rounding', rounding]
+    : ['rate', principal, installment, perYear, count, '--rounding', rounding];
+  const run = spawnSync(env.TOVEL_CALC, args,
+                        { env: { ...env, LANG: 'ja_JP.UTF-8', LC_ALL: 'ja_JP.UTF-8' } });
+  if (run.status !== 0) {
+    assert.match(String(run.stderr), /^tovel-calc: /, `tovel-calc ${args.join(' ')}`);
+    return null;
+  }
+  return { lines: run.stdout.toString('utf8').trimEnd().split('\n'),
+           note: run.stderr.toString('utf8').trim().replace(/^tovel-calc: /, '') };
+}
+
+function answerCases(seed, n) {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (Math.imul(state, 22695477) + 1) >>> 0;
+    return state / 2 ** 32;
+  };
+  const pick = (list) => list[Math.floor(next() * list.length)];
+  const int = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
+  return Array.from({ length: n }, (_, i) => {
+    // Every eighth a rate a cent above the zero-rate instalment of a
+    // principal of 10^16, which no rate gives exactly (one step of the rate
+    // moves it by cents).
+    const inexact = i % 8 === 7;
+    const principal = inexact ? `${int(1, 9)}0000000000000000`
+      : pick([`${int(10, 5000)}0000`, `${int(1, 999)}`, `${int(1, 99999)}.${int(10, 99)}`,
+              `${int(1, 9)}00000000000`, `${int(1, 9)}0000000000000000`]);
+    const rate = inexact ? '0' : pick(['0', '1.5', `${int(0, 9)}.${int(0, 999)}`, '0.001']);
+    const perYear = pick(['12', '12', '1', '4', '52']);
+    const count = `${int(inexact ? 100 : 1, 480)}`;
+    const payment = spawnSync(env.TOVEL_CALC, ['payment', principal, rate, perYear, count])
+      .stdout.toString().split('\n')[0];
+    // The printed instalment k cents away, in exact decimal.
+    const cents = (k) => {
+      const hundredths = (BigInt(payment.replace('.', '')) + BigInt(k)).toString().padStart(3, '0');
+      return `${hundredths.slice(0, -2)}.${hundredths.slice(-2)}`;
+    };
+    // The zero-rate instalment a cent up: a rate with many decimals.
+    const zeroRate = Math.ceil(Number(principal) * 100 / Number(count)) + 1;
+    const installment = inexact ? cents(1)
+      : pick([payment, payment, cents(1), cents(-1),
+              `${int(1, 100)}`, (zeroRate / 100).toFixed(2), (Number(principal) / 2).toFixed(2)]);
+    return { question: i % 2 || inexact ? 'rate' : 'count', principal, rate, perYear, count,
+             installment, rounding: inexact ? 'exact' : pick(['exact', 'yen-floor', 'cent']) };
+  });
+}
+
+test('borrow: the count and the rate forms give tovel-calc count\'s and rate\'s lines', async () => {
+  const cases = answerCases(Number(env.TOVEL_WEB_SEED ?? 20261219), engine === 'webkit' ? 40 : 80);
+  const differing = [];
+  const seen = { count: 0, rate: 0, refused: 0, inexact: 0 };
+  await withCalculator({}, async (tab) => {
+    const got = await tab.evaluate(async (list) => {
+      const set = (id, text) => {
+        const element = document.getElementById(id);
+        element.value = text;
+        element.dispatchEvent(new Event(element.tagName === 'SELECT' ? 'change' : 'input',
+                                        { bubbles: true }));
+      };
+      const shown = [];
+      for (const c of list) {
+        set('ask-question', c.question);
+        set('ask-principal', c.principal);
+        set('ask-instalment', c.installment);
+        set('ask-rate', c.rate);
+        set('ask-count', c.count);
+        set('ask-per-year', c.perYear);
+        set('ask-rounding', c.rounding);
+        await window.tovelPressed('answered', () => document.getElementById('ask-make').click());
+        shown.push({ lines: [...document.querySelectorAll('#ask-answer dd')].map((dd) => dd.textContent),
+                     message: document.getElementById('ask-message').textContent });
+      }
+      return shown;
+    }, cases);
+    for (const [i, c] of cases.entries()) {
+      const want = nativeAnswer(c);
+      if (want === null) {
+        seen.refused += 1;
+        if (got[i].lines.length || !/求められません/.test(got[i].message)) {
+          differing.push({ i, got: got[i] });
+        }
+        continue;
+      }
+      seen[c.question] += 1;
+      seen.inexact += want.note ? 1 : 0;
+      if (JSON.stringify(got[i].lines) !== JSON.stringify(want.lines) ||
+          got[i].message !== want.note) {
+        differing.push({ i, got: got[i], want });
+      }
+    }
+  });
+  for (const { i, got, want } of differing.slice(0, 10)) {
+    console.log(`case ${i} differs: ${JSON.stringify(cases[i])}\n  page: ${JSON.stringify(got)}` +
+                `\n  tovel-calc: ${JSON.stringify(want)}`);
+  }
+  console.log(`count and rate cases in ${engine}: ${cases.length} compared ` +
+              `(${JSON.stringify(seen)}), ${differing.length} differ`);
+  assert.equal(differing.length, 0);
+  for (const name of ['count', 'rate', 'refused', 'inexact']) {
+    assert.ok(seen[name] > 0, `no ${name} case drawn`);
+  }
+});
