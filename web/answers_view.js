@@ -15,11 +15,11 @@ const kFields = [
     example: '例: 3000万', inputMode: 'decimal' },
   { part: 'instalment', id: 'ask-instalment', label: '1回あたり返済額', unit: '円',
     read: readAmount, example: '例: 91,855', inputMode: 'decimal' },
-  { part: 'rate', id: 'ask-rate', label: '年利', unit: '%', read: readRate, example: '例: 1.5',
+  { part: 'rate', id: 'ask-rate', label: '年率', unit: '%', read: readRate, example: '例: 1.5',
     inputMode: 'decimal', question: 'count' },
   { part: 'count', id: 'ask-count', label: '返済回数', unit: '回', read: readPerYear,
     example: '例: 420', inputMode: 'numeric', question: 'rate' },
-  { part: 'per-year', id: 'ask-per-year', label: '年間返済回数', unit: '回', read: readPerYear,
+  { part: 'per-year', id: 'ask-per-year', label: '年間の回数', unit: '回', read: readPerYear,
     example: '', inputMode: 'numeric', value: '12' },
 ];
 
@@ -71,7 +71,7 @@ export class AnswersView extends FormPane {
       option.title = note;
       this.rounding.append(option);
     }
-    fields.append(labelledBox('ask-rounding', '丸め', this.rounding));
+    fields.append(labelledBox('ask-rounding', '丸め (回数・年利)', this.rounding));
     this.make = document.createElement('button');
     this.make.type = 'button';
     this.make.id = 'ask-make';

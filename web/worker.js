@@ -111,11 +111,19 @@ function setPart(name, value, set = exports.tovel_plan_set) {
   }
 }
 
+// A part given as a list (the prepayments) is set once for each of its
+// values, in order.
+function setParts(parts, set) {
+  for (const [name, value] of Object.entries(parts)) {
+    for (const one of Array.isArray(value) ? value : [value]) {
+      setPart(name, one, set);
+    }
+  }
+}
+
 function schedule(id, plan) {
   exports.tovel_plan_begin();
-  for (const [name, value] of Object.entries(plan)) {
-    setPart(name, value);
-  }
+  setParts(plan);
   const answer = JSON.parse(decoder.decode(bytesAt(exports.tovel_schedule())));
   const size = exports.tovel_schedule_csv_size();
   const csv = size > 0
@@ -126,9 +134,7 @@ function schedule(id, plan) {
 
 function check(id, plan) {
   exports.tovel_plan_begin();
-  for (const [name, value] of Object.entries(plan)) {
-    setPart(name, value);
-  }
+  setParts(plan);
   const answer = JSON.parse(decoder.decode(bytesAt(exports.tovel_plan_check())));
   postMessage({ type: kMessage.checked, id, answer });
 }
@@ -137,9 +143,7 @@ function check(id, plan) {
 // module's functions for it; type the answer's message.
 function ask(id, parts, { begin, set, answer, type }) {
   begin();
-  for (const [name, value] of Object.entries(parts)) {
-    setPart(name, value, set);
-  }
+  setParts(parts, set);
   postMessage({ type, id, answer: JSON.parse(decoder.decode(bytesAt(answer()))) });
 }
 
