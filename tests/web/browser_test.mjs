@@ -1436,6 +1436,51 @@ test('schedule: the plan\'s link reopens the same plan and nothing else', async 
   });
 });
 
+test('schedule: a link keeps the bonus and the prepayments', async () => {
+  const fields = { principal: '3000万', rate: '1.5', term: '35年', 'per-year': '12' };
+  const texts = ['30000000', '1.5', '12', '420'];
+  const cases = [
+    { extras: { choices: { 'plan-bonus-basis': 'share', 'plan-bonus-month-1': '6',
+                           'plan-bonus-month-2': '12', 'plan-first-month': '4' },
+                texts: { 'plan-bonus': '40' } },
+      options: ['--bonus-share', '40', '--bonus-months', '6,12', '--first-month', '4'] },
+    { extras: { choices: { 'plan-bonus-basis': '' },
+                prepayments: [{ row: '120', amount: '300万', effect: 'reduce' },
+                              { row: '60', amount: '1,000,000', effect: 'shorten' }] },
+      options: ['--prepay', '120:3000000:reduce', '--prepay', '60:1000000:shorten'] },
+  ];
+  for (const { extras, options } of cases) {
+    let link;
+    let first;
+    await withCalculator({}, async (tab) => {
+      const [shown] = await tab.evaluate(scheduleAll, {
+        plans: [{ fields, preset: 'yen-floor', method: 'level', extras }],
+        selectors: kPlanFields });
+      assert.ok(!shown.hidden, shown.message);
+      first = await shownTable(tab);
+      link = await tab.evaluate(() => document.getElementById('plan-link').href);
+    });
+    await withCalculator({ url: link }, async (tab) => {
+      await tab.waitFor(() => Number(document.documentElement.dataset.schedules ?? 0) > 0 &&
+                              document.documentElement.dataset.state === 'ready');
+      assert.deepEqual(await shownTable(tab), first);
+      const { bytes } = await downloaded(tab, () => tab.click('#schedule-csv'));
+      assert.ok(bytes.equals(nativeSchedule({ texts, preset: 'yen-floor', method: 'level',
+                                              options })), options.join(' '));
+      // The chart marks the rows the CSV has a bonus (dots) or a prepayment
+      // (rings) on, at the row's balance.
+      const rows = bytes.toString('latin1').split('\r\n').filter((line) => /^\d/.test(line))
+        .map((line) => line.split(',').map(Number));
+      const bonus = options[0] === '--bonus-share';
+      // (Column 5 is the bonus instalment, or without a bonus the prepayment.)
+      const want = rows.filter((row) => row[5] > 0).length;
+      const marks = await tab.evaluate((name) => document.querySelectorAll(
+        `#plan-chart .${name}`).length, bonus ? 'chart-bonus' : 'chart-prepayment');
+      assert.equal(marks, want, 'marks on the chart');
+    });
+  }
+});
+
 // In the page: the rules of one media query applied as if it matched
 // (print, a dark scheme), so that every engine renders them on screen.
 function applyMedia(query) {
