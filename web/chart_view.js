@@ -14,7 +14,7 @@ const kTop = 8;
 const kBottom = 8;
 
 // An amount text's value in cents, exactly.
-function cents(text) {
+export function cents(text) {
   const [whole, fraction = ''] = text.split('.');
   return BigInt(whole + fraction.padEnd(2, '0').slice(0, 2));
 }
@@ -24,7 +24,7 @@ function centsText(value) {
   return `${digits.slice(0, -2)}.${digits.slice(-2)}`;
 }
 
-function element(name, attributes = {}) {
+export function element(name, attributes = {}) {
   const node = document.createElementNS(kSvg, name);
   for (const [key, value] of Object.entries(attributes)) {
     node.setAttribute(key, String(value));

@@ -16,6 +16,7 @@ import {
   figureList, formSection, showFieldNote, statusLine, textField,
 } from './form_fields.js';
 import { fieldProblem, formProblem, kMethodNames, presetWords, refusalText } from './messages.js';
+import { comparedPlan, PlanComparison } from './compare_view.js';
 import { PlanExtras } from './plan_extras.js';
 
 // The table shows every row up to this many (a 100-year monthly loan, so
@@ -155,8 +156,22 @@ export class PlanView {
     this.link.className = 'plan-link';
     this.link.textContent = 'このプランのリンク';
     this.link.hidden = true;
+    // Two plans side by side: this one kept as A, the next one made as B.
+    this.comparison = new PlanComparison();
+    this.current = null;
+    this.keep = button('plan-compare-keep', '比較用に残す', () => {
+      this.comparison.keep(this.current);
+      this.stopCompare.hidden = false;
+    });
+    this.keep.disabled = true;
+    this.stopCompare = button('plan-compare-stop', '比較をやめる', () => {
+      this.comparison.stop();
+      this.stopCompare.hidden = true;
+    });
+    this.stopCompare.hidden = true;
     controls.append(this.rounding.label, this.rounding.element, this.method.label,
-                    this.method.element, this.make, this.download, this.link);
+                    this.method.element, this.make, this.download, this.keep, this.stopCompare,
+                    this.link);
     // What the chosen rounding does and where it comes from.
     this.roundingNote = document.createElement('p');
     this.roundingNote.id = 'schedule-rounding-note';
@@ -175,8 +190,8 @@ export class PlanView {
     this.tableBox.setAttribute('role', 'region');
     this.tableBox.setAttribute('aria-label', '返済予定表の表');
     this.tableBox.hidden = true;
-    section.append(title, fields, this.fromDialog, this.extras.root, controls, this.roundingNote, this.message,
-                   this.loan, this.summary, this.tableBox);
+    section.append(title, fields, this.fromDialog, this.extras.root, controls, this.roundingNote,
+                   this.message, this.loan, this.summary, this.comparison.root, this.tableBox);
     this.section = section;
 
     this.showRoundingNote();
@@ -376,6 +391,11 @@ export class PlanView {
     this.loan.hidden = true;
     this.link.hidden = true;
     this.shown = false;
+    // A plan kept for comparison stays; the one beside it goes with the
+    // schedule.
+    this.current = null;
+    this.keep.disabled = true;
+    this.comparison.show(null);
     if (message !== undefined) {
       this.message.textContent = message;
     }
@@ -445,6 +465,9 @@ export class PlanView {
     this.loan.hidden = false;
     if (answer.outcome === 'whole') {
       this.showSummary(asked, answer, whole);
+      this.current = comparedPlan(this.loan.textContent, answer, perYear, asked.principal, whole);
+      this.keep.disabled = false;
+      this.comparison.show(this.current);
       // The picture, of a schedule whose every row the table shows.
       if (answer.tail.length === 0 && answer.head.length > 0) {
         this.chart = chartFigure(answer.head, Number(perYear), asked.principal, whole,

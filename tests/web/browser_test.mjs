@@ -1481,6 +1481,61 @@ test('schedule: a link keeps the bonus and the prepayments', async () => {
   }
 });
 
+test('schedule: two plans side by side, their figures and differences tovel-calc\'s', async () => {
+  // 3,000万円 over 35 years, yen-floor, at 1.8 % kept, then at 0.5 % and 30
+  // years: the differences of tovel-calc's own figures, exact in yen.
+  const plans = [{ rate: '1.8', term: '35年', count: '420' }, { rate: '0.5', term: '30年', count: '360' }];
+  const figures = plans.map(({ rate, count }) => {
+    const csv = nativeSchedule({ texts: ['30000000', rate, '12', count], preset: 'yen-floor',
+                                 method: 'level' }).toString('latin1').split('\r\n');
+    const rows = csv.filter((line) => /^\d/.test(line)).map((line) => line.split(','));
+    const total = csv.find((line) => line.startsWith('total,')).split(',');
+    return { installment: Number(rows[0][1]), interest: Number(total[2]), rows: rows.length,
+             balances: rows.map((row) => Number(row[4])) };
+  });
+  await withCalculator({}, async (tab) => {
+    const [a, b] = plans;
+    const shown = await tab.evaluate(scheduleAll, {
+      plans: [{ fields: { principal: '3000万', rate: a.rate, term: a.term, 'per-year': '12' },
+                preset: 'yen-floor', method: 'level' }], selectors: kPlanFields });
+    assert.ok(!shown[0].hidden);
+    await tab.click('#plan-compare-keep');
+    await tab.evaluate(scheduleAll, {
+      plans: [{ fields: { principal: '3000万', rate: b.rate, term: b.term, 'per-year': '12' },
+                preset: 'yen-floor', method: 'level' }], selectors: kPlanFields });
+    const compared = await tab.evaluate(() => ({
+      rows: [...document.querySelectorAll('#plan-compare-table tbody tr')].map(
+        (row) => [...row.cells].map((cell) => cell.textContent)),
+      words: document.getElementById('plan-compare-words').textContent,
+      lines: [...document.querySelectorAll('#plan-compare polyline')].map(
+        (line) => line.getAttribute('points').split(' ').length),
+    }));
+    const yen = (n) => `${n.toLocaleString('en-US')} 円`;
+    const signed = (n) => `${n < 0 ? '−' : n > 0 ? '+' : ''}${yen(Math.abs(n))}`;
+    const [fa, fb] = figures;
+    assert.deepEqual(compared.rows.slice(1), [
+      ['毎回の返済額 (1回目)', yen(fa.installment), yen(fb.installment),
+       signed(fb.installment - fa.installment)],
+      ['利息の総額', yen(fa.interest), yen(fb.interest), signed(fb.interest - fa.interest)],
+      ['返済期間', '35年 (420 回)', '30年 (360 回)', '−5年'],
+    ]);
+    assert.match(compared.words, new RegExp(`利息の総額は B が ${yen(fa.interest - fb.interest)}少なく`));
+    assert.match(compared.words, /返済期間は B が 5年短く/);
+    // Each curve: the amount borrowed, then every row's balance.
+    assert.deepEqual(compared.lines, [fa.rows + 1, fb.rows + 1]);
+    // Any change takes plan B away and keeps A.
+    await tab.evaluate(() => {
+      const rate = document.getElementById('plan-rate');
+      rate.value = '2';
+      rate.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    assert.equal(await tab.evaluate(
+      () => document.querySelectorAll('#plan-compare-table thead th').length), 2);
+    await tab.click('#plan-compare-stop');
+    assert.equal(await tab.evaluate(() => document.getElementById('plan-compare').hidden), true);
+  });
+});
+
 // In the page: the rules of one media query applied as if it matched
 // (print, a dark scheme), so that every engine renders them on screen.
 function applyMedia(query) {
