@@ -5,7 +5,7 @@
 // (web/answers_job.h); show() gives the lines it prints.
 import { readAmount, readPerYear, readRate } from './figures.js';
 import {
-  figureList, formSection, FormPane, labelledBox, showFieldNote, statusLine, textField,
+  figureList, formSection, FormPane, labelledBox, showFieldNote, statusLine,
 } from './form_fields.js';
 import { fieldProblem, formProblem, presetWords } from './messages.js';
 
@@ -46,24 +46,8 @@ export class AnswersView extends FormPane {
       this.question.append(new Option(name, value));
     }
     fields.append(labelledBox('ask-question', '求めるもの', this.question));
-    this.fields = kFields.map((field) => {
-      const entry = { ...field };
-      Object.assign(entry, textField(field, {
-        onInput: () => {
-          this.clear();
-          this.showNote(entry, null);
-        },
-        // What was typed as 3,000万 is shown back as 30,000,000.
-        onLeave: () => {
-          const read = entry.read(entry.input.value);
-          if (read.shown && field.unit === '円' && read.shown !== entry.input.value) {
-            entry.input.value = read.shown;
-          }
-        },
-      }));
-      fields.append(entry.box);
-      return entry;
-    });
+    // What was typed as 3,000万 is shown back as 30,000,000.
+    this.fields = this.textFields(kFields, fields, (field) => field.unit === '円');
     this.rounding = document.createElement('select');
     for (const preset of presets) {
       const { label, note } = presetWords(preset);
@@ -94,8 +78,12 @@ export class AnswersView extends FormPane {
     this.question.focus();
   }
 
+  read(field) {
+    return field.read(field.input.value);
+  }
+
   showNote(field, problem) {
-    const read = field.read(field.input.value);
+    const read = this.read(field);
     showFieldNote(field, problem ?? (read.problem ? formProblem(read, field.label) : ''),
                   read.shown && field.unit === '円' ? `${read.shown} 円` : '');
   }
@@ -111,7 +99,7 @@ export class AnswersView extends FormPane {
       if (field.box.hidden) {
         continue;
       }
-      const read = field.read(field.input.value);
+      const read = this.read(field);
       this.showNote(field, null);
       if (read.problem) {
         this.clear(`求められません: ${formProblem(read, field.label)}`);

@@ -39,23 +39,7 @@ export class BorrowView extends FormPane {
     super(section, statusLine('borrow-message'), figureList('borrow-answer', '借入可能額の計算'));
     const fields = document.createElement('div');
     fields.className = 'plan-fields';
-    this.fields = kFields.map((field) => {
-      const entry = { ...field };
-      Object.assign(entry, textField(field, {
-        onInput: () => {
-          this.clear();
-          this.showNote(entry, null);
-        },
-        onLeave: () => {
-          const read = this.read(entry);
-          if (read.shown && read.shown !== entry.input.value && field.part !== 'count') {
-            entry.input.value = read.shown;
-          }
-        },
-      }));
-      fields.append(entry.box);
-      return entry;
-    });
+    this.fields = this.textFields(kFields, fields, (field) => field.part !== 'count');
     // The ratio: Flat 35's bands, or a percentage typed.
     this.rule = document.createElement('select');
     for (const [value, name] of [['flat35', 'フラット35 の基準'], ['percent', '割合を指定']]) {

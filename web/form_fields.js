@@ -107,6 +107,30 @@ export class FormPane {
     this.message.textContent = message;
   }
 
+  // The form's text fields (specs as textField takes them, each entry
+  // keeping its spec) into grid: typing takes the answer away and says at
+  // once what is wrong (showNote); leaving shows the text back as read
+  // (read) where shownBack(field) allows.
+  textFields(specs, grid, shownBack) {
+    return specs.map((spec) => {
+      const entry = { ...spec };
+      Object.assign(entry, textField(spec, {
+        onInput: () => {
+          this.clear();
+          this.showNote(entry, null);
+        },
+        onLeave: () => {
+          const read = this.read(entry);
+          if (read.shown && read.shown !== entry.input.value && shownBack(spec)) {
+            entry.input.value = read.shown;
+          }
+        },
+      }));
+      grid.append(entry.box);
+      return entry;
+    });
+  }
+
   // The answer's figures: [[name, text, code], ...].
   showFigures(figures) {
     for (const [name, text, code] of figures) {

@@ -1679,12 +1679,7 @@ test('borrow: worked examples and random incomes give tovel-calc borrow\'s figur
   let refused = 0;
   await withCalculator({}, async (tab) => {
     const got = await tab.evaluate(async (list) => {
-      const set = (id, text) => {
-        const element = document.getElementById(id);
-        element.value = text;
-        element.dispatchEvent(new Event(element.tagName === 'SELECT' ? 'change' : 'input',
-                                        { bubbles: true }));
-      };
+      const set = window.tovelSet;
       const shown = [];
       for (const c of list) {
         set('borrow-rule', c.ratio === 'flat35' ? 'flat35' : 'percent');
@@ -1889,12 +1884,7 @@ test('borrow: the count and the rate forms give tovel-calc count\'s and rate\'s 
   const seen = { count: 0, rate: 0, refused: 0, inexact: 0 };
   await withCalculator({}, async (tab) => {
     const got = await tab.evaluate(async (list) => {
-      const set = (id, text) => {
-        const element = document.getElementById(id);
-        element.value = text;
-        element.dispatchEvent(new Event(element.tagName === 'SELECT' ? 'change' : 'input',
-                                        { bubbles: true }));
-      };
+      const set = window.tovelSet;
       const shown = [];
       for (const c of list) {
         set('ask-question', c.question);
