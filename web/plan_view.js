@@ -547,6 +547,8 @@ export class PlanView {
     head.setAttribute('role', 'rowgroup');
     const headRow = head.insertRow();
     headRow.setAttribute('role', 'row');
+    table.classList.toggle('with-bonus', answer.columns.bonus);
+    table.classList.toggle('with-prepayment', answer.columns.prepayment);
     const columns = [...this.columns, ...(answer.columns.bonus ? kBonusColumns : []),
                      ...(answer.columns.prepayment ? [kPrepaymentColumn] : [])];
     for (const [i, name] of columns.entries()) {
