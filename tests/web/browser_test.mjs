@@ -1294,7 +1294,7 @@ function extraPlans(seed, n) {
 test('schedule: bonus and prepayment plans\' tables, summaries and CSVs are tovel-calc\'s',
      async () => {
   const seed = Number(env.TOVEL_WEB_SEED ?? 20261219);
-  const plans = extraPlans(seed, engine === 'webkit' ? 150 : 300);
+  const plans = extraPlans(seed, Number(env.TOVEL_WEB_EXTRA_PLANS ?? (engine === 'webkit' ? 150 : 300)));
   const want = plans.map(nativeSchedule);
   const differing = [];
   const seen = { whole: 0, refused: 0, bonus: 0, prepaid: 0, saved: 0 };
