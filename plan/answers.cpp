@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include "arith/field_value.h"
+#include "arith/leading_digits.h"
 #include "arith/level_payment.h"
 #include "arith/wide_float.h"
 
@@ -224,6 +224,19 @@ std::string StepUp(std::string text) {
   return "1" + text;
 }
 
+// Trailing zeros of the decimals say nothing: 2.50 is 2.5.
+std::string WithoutTrailingZeros(std::string text) {
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') {
+      text.pop_back();
+    }
+    if (text.back() == '.') {
+      text.pop_back();
+    }
+  }
+  return text;
+}
+
 // A whole number of hundredths as the double nearest to it (hundredths
 // beyond 2^53 are not all doubles, so not by way of one).
 double HundredthsValue(int64_t hundredths) {
@@ -315,14 +328,13 @@ class RateSearch {
   }
 
   // The shortest rate text in [low_rate, next) printing `found`, checked by
-  // reading it back as a field would.
+  // reading it back as a field would. Every double's exact expansion ends
+  // within kMostDecimals decimals, and reads back as itself, so low_rate's
+  // own digits end the search at the latest.
   RateAnswer Shortest(double low_rate, double next, int64_t found, int64_t target) const {
-    for (int decimals = 0; decimals <= 40; ++decimals) {
-      char buffer[400];
-      const auto end = std::to_chars(buffer, buffer + sizeof buffer, low_rate,
-                                     std::chars_format::fixed, decimals)
-                           .ptr;
-      std::string text(buffer, end);
+    constexpr int kMostDecimals = 1074;  // 2^-1074's
+    for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
+      std::string text = tovel::internal::FixedDecimalText(low_rate, decimals);
       if (ParseDecimalField(text) < low_rate) {
         text = StepUp(text);
       }
@@ -332,22 +344,11 @@ class RateSearch {
       }
       const double value = At(rate);
       if (Printed(value) == found) {
-        // Trailing zeros of the decimals say nothing: 2.50 is 2.5.
-        if (text.find('.') != std::string::npos) {
-          while (text.back() == '0') {
-            text.pop_back();
-          }
-          if (text.back() == '.') {
-            text.pop_back();
-          }
-        }
-        return {text, rate, Shown(value, found), found == target};
+        return {WithoutTrailingZeros(text), rate, Shown(value, found), found == target};
       }
     }
-    // The decimal digits of low_rate itself always read back as low_rate.
-    char buffer[32];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, low_rate).ptr;
-    return {std::string(buffer, end), low_rate, Shown(At(low_rate), found), found == target};
+    return {WithoutTrailingZeros(tovel::internal::FixedDecimalText(low_rate, kMostDecimals)),
+            low_rate, Shown(At(low_rate), found), found == target};
   }
 
  private:

@@ -5,6 +5,7 @@
 
 #include "arith/field_value.h"
 #include "texts/plan_texts.h"
+#include "web/job_json.h"
 #include "web/json_text.h"
 #include "web/schedule_job.h"
 
@@ -19,15 +20,6 @@ std::optional<plan::BorrowUnit> UnitOf(std::string_view text) {
     }
   }
   return std::nullopt;
-}
-
-void WriteTexts(JsonWriter& json, texts::PlanText text,
-                std::initializer_list<texts::Value> values) {
-  json.Key("text")
-      .BeginObject()
-      .Member("en", texts::Fill(text, Language::kEnglish, values))
-      .Member("ja", texts::Fill(text, Language::kJapanese, values))
-      .EndObject();
 }
 
 }  // namespace
@@ -59,23 +51,12 @@ std::string AnswerBorrow(const BorrowRequest& request) {
   const plan::BorrowResult result = plan::Borrow(
       {Trimmed(t[0]), Trimmed(t[1]), Trimmed(t[2]), Trimmed(t[3]), Trimmed(t[4]), Trimmed(t[5])},
       request.unit);
-  JsonWriter json;
-  json.BeginObject();
   if (result.problem == plan::BorrowProblem::kText) {
     const auto part = static_cast<std::size_t>(result.field);
-    const std::string_view text = Trimmed(t[part]);
-    json.Member("outcome", "refused").Key("refusal").BeginObject();
-    json.Member("kind", "field").Member("code", StrictProblemCode(result.why));
-    json.Key("values").BeginObject().Member("part", kBorrowParts[part]);
-    if (result.why == StrictProblem::kTooLong) {
-      json.Member("bytes", static_cast<int64_t>(text.size()))
-          .Member("limit", static_cast<int64_t>(kMaxStrictTextLength));
-    } else {
-      json.Member("text", text);
-    }
-    json.EndObject().EndObject().EndObject();
-    return std::move(json.text());
+    return FieldRefusal(kBorrowParts[part], result.why, Trimmed(t[part]));
   }
+  JsonWriter json;
+  json.BeginObject();
   if (!result.answered()) {
     const std::optional<texts::PlanText> text = texts::BorrowProblemText(result.problem);
     const std::string allowed = FormatAmount(result.allowed);
@@ -88,15 +69,15 @@ std::string AnswerBorrow(const BorrowRequest& request) {
         .Member("code", text ? texts::PlanTexts()[static_cast<std::size_t>(*text)].code : "");
     json.Key("values").BeginObject().Member("part", part).EndObject();
     if (text) {
-      WriteTexts(json, *text,
-                 {{"income", request.names[0]},
-                  {"ratio", request.names[1]},
-                  {"rate", request.names[2]},
-                  {"other", request.names[5]},
-                  {"percent", result.ratio_text},
-                  {"allowed", allowed},
-                  {"yearly", yearly},
-                  {"amount", result.principal.amount.text}});
+      WriteFilledText(json, *text,
+                      {{"income", request.names[0]},
+                       {"ratio", request.names[1]},
+                       {"rate", request.names[2]},
+                       {"other", request.names[5]},
+                       {"percent", result.ratio_text},
+                       {"allowed", allowed},
+                       {"yearly", yearly},
+                       {"amount", result.principal.amount.text}});
     }
     json.EndObject().EndObject();
     return std::move(json.text());

@@ -7,7 +7,7 @@
 // them.
 import { readAmount, readPerYear, readRate, readTerm } from './figures.js';
 import {
-  figureList, formSection, labelledBox, showFieldNote, statusLine, textField,
+  figureList, formSection, FormPane, labelledBox, showFieldNote, statusLine, textField,
 } from './form_fields.js';
 import { fieldProblem, formProblem } from './messages.js';
 
@@ -28,7 +28,7 @@ const kFields = [
 const kNames = { income: '「年収」', ratio: '「返済負担率」', rate: '「審査金利」',
                  other: '「他の借入の年間返済額」' };
 
-export class BorrowView {
+export class BorrowView extends FormPane {
   constructor({ onRequest }) {
     const { section, title } = formSection('schedule borrow', 'borrow-title', '借入可能額');
     const about = document.createElement('p');
@@ -36,25 +36,10 @@ export class BorrowView {
     about.textContent = '年収に返済負担率を掛け、他の借入の年間返済額を引いた額を年間返済回数で' +
                         '割った返済額 (円未満切り捨て) で、審査金利と返済期間から元金を求め、' +
                         '単位未満を切り捨てます (tovel-calc borrow と同じ計算)。';
+    super(section, statusLine('borrow-message'), figureList('borrow-answer', '借入可能額の計算'));
     const fields = document.createElement('div');
     fields.className = 'plan-fields';
-    this.fields = kFields.map((field) => {
-      const entry = { ...field };
-      Object.assign(entry, textField(field, {
-        onInput: () => {
-          this.clear();
-          this.showNote(entry, null);
-        },
-        onLeave: () => {
-          const read = this.read(entry);
-          if (read.shown && read.shown !== entry.input.value && field.part !== 'count') {
-            entry.input.value = read.shown;
-          }
-        },
-      }));
-      fields.append(entry.box);
-      return entry;
-    });
+    this.fields = this.textFields(kFields, fields, (field) => field.part !== 'count');
     // The ratio: Flat 35's bands, or a percentage typed.
     this.rule = document.createElement('select');
     for (const [value, name] of [['flat35', 'フラット35 の基準'], ['percent', '割合を指定']]) {
@@ -95,23 +80,12 @@ export class BorrowView {
     this.make.id = 'borrow-make';
     this.make.textContent = '借入可能額を計算';
     this.make.addEventListener('click', () => this.request(onRequest));
-    this.message = statusLine('borrow-message');
-    this.answer = figureList('borrow-answer', '借入可能額の計算');
     section.append(title, about, fields, this.make, this.message, this.answer);
-    this.section = section;
-  }
-
-  contains(element) {
-    return this.section.contains(element);
   }
 
   // The first control, where F6 brings the focus.
   focusFirst() {
     this.rule.focus();
-  }
-
-  setBusy(busy) {
-    this.section.setAttribute('aria-busy', String(busy));
   }
 
   field(part) {
@@ -151,12 +125,6 @@ export class BorrowView {
     onRequest(parts);
   }
 
-  clear(message = '') {
-    this.answer.replaceChildren();
-    this.answer.hidden = true;
-    this.message.textContent = message;
-  }
-
   // The module's answer (web/borrow_job.h).
   show(answer) {
     this.clear();
@@ -176,15 +144,7 @@ export class BorrowView {
       this.message.textContent = `計算できません: ${text}`;
       return;
     }
-    for (const line of answer.lines) {
-      const dt = document.createElement('dt');
-      dt.textContent = line.label.ja;
-      const dd = document.createElement('dd');
-      dd.textContent = line.text;
-      dd.dataset.code = line.code;
-      this.answer.append(dt, dd);
-    }
-    this.answer.hidden = false;
+    this.showFigures(answer.lines.map((line) => [line.label.ja, line.text, line.code]));
     this.message.textContent = `借入可能額は ${answer.lines.at(-1).text} 円です。`;
   }
 }

@@ -14,7 +14,7 @@ const kTop = 8;
 const kBottom = 8;
 
 // An amount text's value in cents, exactly.
-function cents(text) {
+export function cents(text) {
   const [whole, fraction = ''] = text.split('.');
   return BigInt(whole + fraction.padEnd(2, '0').slice(0, 2));
 }
@@ -24,7 +24,7 @@ function centsText(value) {
   return `${digits.slice(0, -2)}.${digits.slice(-2)}`;
 }
 
-function element(name, attributes = {}) {
+export function element(name, attributes = {}) {
   const node = document.createElementNS(kSvg, name);
   for (const [key, value] of Object.entries(attributes)) {
     node.setAttribute(key, String(value));
@@ -51,8 +51,10 @@ export function yearsOf(rows, perYear) {
 }
 
 // A figure for the rows of a whole schedule and the amount borrowed (a
-// text); whole: amounts in whole yen.
-export function chartFigure(rows, perYear, borrowed, whole) {
+// text); whole: amounts in whole yen; columns: which of the bonus's and
+// the prepayment's columns the rows have (web/schedule_job.h), whose rows
+// the balance line marks.
+export function chartFigure(rows, perYear, borrowed, whole, columns = {}) {
   const figure = document.createElement('figure');
   figure.className = 'plan-chart';
   figure.id = 'plan-chart';
@@ -81,6 +83,28 @@ export function chartFigure(rows, perYear, borrowed, whole) {
   balance.append(element('rect', { x: kLeft, y: kTop, width: innerWidth, height: innerHeight,
                                    class: 'chart-frame' }),
                  element('polyline', { points: points.join(' '), class: 'chart-line' }));
+  // Bonus rows as dots, prepayment rows as rings, on the line.
+  const prepaymentAt = columns.bonus ? 8 : 5;
+  const marked = [];
+  for (const row of rows) {
+    const bonus = columns.bonus && Number(row[5]) > 0;
+    const prepaid = columns.prepayment && Number(row[prepaymentAt]) > 0;
+    if (bonus || prepaid) {
+      balance.append(element('circle', { cx: x(Number(row[0])).toFixed(2),
+                                         cy: y(Number(row[4])).toFixed(2),
+                                         r: prepaid ? 4 : 2,
+                                         class: prepaid ? 'chart-prepayment' : 'chart-bonus' }));
+      if (prepaid) {
+        marked.push(row[0]);
+      }
+    }
+  }
+  if (marked.length) {
+    caption.textContent += `繰上返済は ${marked.join('、')} 回目 (輪の印)。`;
+  }
+  if (columns.bonus) {
+    caption.textContent += 'ボーナス返済の回は点の印です。';
+  }
 
   const bars = element('svg', { viewBox: `0 0 ${kWidth} ${kHeight}`, 'aria-hidden': 'true',
                                 class: 'chart-years' });

@@ -82,3 +82,67 @@ export function figureList(id, label) {
   list.hidden = true;
   return list;
 }
+
+// What the small forms of the plan part have in common: a section, the
+// status line their outcome is said in and the figure list of the answer.
+export class FormPane {
+  constructor(section, message, answer) {
+    this.section = section;
+    this.message = message;
+    this.answer = answer;
+  }
+
+  contains(element) {
+    return this.section.contains(element);
+  }
+
+  setBusy(busy) {
+    this.section.setAttribute('aria-busy', String(busy));
+  }
+
+  // The answer taken away, and the status line saying message.
+  clear(message = '') {
+    this.answer.replaceChildren();
+    this.answer.hidden = true;
+    this.message.textContent = message;
+  }
+
+  // The form's text fields (specs as textField takes them, each entry
+  // keeping its spec) into grid: typing takes the answer away and says at
+  // once what is wrong (showNote); leaving shows the text back as read
+  // (read) where shownBack(field) allows.
+  textFields(specs, grid, shownBack) {
+    return specs.map((spec) => {
+      const entry = { ...spec };
+      Object.assign(entry, textField(spec, {
+        onInput: () => {
+          this.clear();
+          this.showNote(entry, null);
+        },
+        onLeave: () => {
+          const read = this.read(entry);
+          if (read.shown && read.shown !== entry.input.value && shownBack(spec)) {
+            entry.input.value = read.shown;
+          }
+        },
+      }));
+      grid.append(entry.box);
+      return entry;
+    });
+  }
+
+  // The answer's figures: [[name, text, code], ...].
+  showFigures(figures) {
+    for (const [name, text, code] of figures) {
+      const dt = document.createElement('dt');
+      dt.textContent = name;
+      const dd = document.createElement('dd');
+      dd.textContent = text;
+      if (code) {
+        dd.dataset.code = code;
+      }
+      this.answer.append(dt, dd);
+    }
+    this.answer.hidden = false;
+  }
+}

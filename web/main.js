@@ -7,6 +7,7 @@
 // views and the keys report through callbacks, and only the Calculator
 // below talks to the Worker.
 import { Announcer } from './announcer.js';
+import { AnswersView } from './answers_view.js';
 import { BorrowView } from './borrow_view.js';
 import { Busy } from './busy.js';
 import { DialogView } from './dialog_view.js';
@@ -46,15 +47,17 @@ class Calculator {
     this.busyNote.className = 'busy-note';
     this.busyNote.setAttribute('role', 'status');
     this.busy = new Busy(this.busyNote, () => [this.dialog?.root, this.schedule?.section,
-                                               this.borrow?.section],
+                                               this.answers?.section, this.borrow?.section],
                          (busy) => {
                            this.dialog?.setBusy(busy);
                            this.schedule?.setBusy(busy);
+                           this.answers?.setBusy(busy);
                            this.borrow?.setBusy(busy);
                            root.dataset.state = busy ? 'busy' : 'ready';
                          });
     this.dialog = null;
     this.schedule = null;
+    this.answers = null;
     this.borrow = null;
     this.panes = null;
     addEventListener('resize', () => this.dialog?.layout());
@@ -99,11 +102,15 @@ class Calculator {
       onRequest: (plan) => this.makeSchedule(plan),
       onUseDialog: () => this.useDialogLoan(),
     });
+    const answers = new AnswersView(this.form.schedule.presets, {
+      onRequest: (parts) => this.askForm(answers, () => this.client.answer(parts), 'answered'),
+    });
     const borrow = new BorrowView({ onRequest: (parts) => this.askBorrow(parts) });
-    app.append(schedule.section, borrow.section);
+    app.append(schedule.section, answers.section, borrow.section);
     this.schedule = schedule;
+    this.answers = answers;
     this.borrow = borrow;
-    this.panes = new PaneCycle([dialog, schedule, borrow]);
+    this.panes = new PaneCycle([dialog, schedule, answers, borrow]);
     if (!this.busy.busy) {
       root.dataset.state = 'ready';
     }
@@ -241,9 +248,11 @@ class Calculator {
     this.dialog.root.remove();
     this.busyNote.remove();
     this.schedule?.section.remove();
+    this.answers?.section.remove();
     this.borrow?.section.remove();
     this.dialog = null;
     this.schedule = null;
+    this.answers = null;
     this.borrow = null;
     this.panes = null;
     this.announcer.clear();

@@ -16,6 +16,8 @@ import {
   figureList, formSection, showFieldNote, statusLine, textField,
 } from './form_fields.js';
 import { fieldProblem, formProblem, kMethodNames, presetWords, refusalText } from './messages.js';
+import { comparedPlan, PlanComparison } from './compare_view.js';
+import { PlanExtras } from './plan_extras.js';
 
 // The table shows every row up to this many (a 100-year monthly loan, so
 // that a printed schedule is whole); a longer one its first and last rows
@@ -36,8 +38,15 @@ const kFields = [
     read: readPerYear, example: '', inputMode: 'numeric', value: '12' },
 ];
 
-// The parts a link to the plan holds, by the names in its fragment.
-const kLinkParts = ['principal', 'rate', 'term', 'per-year', 'rounding', 'method'];
+// The parts a link to the plan holds, by the names in its fragment (prepay
+// once for each prepayment).
+const kLinkParts = ['principal', 'rate', 'term', 'per-year', 'rounding', 'method', 'bonus-basis',
+                    'bonus', 'bonus-months', 'first-month', 'prepay'];
+
+// The columns the schedule adds for a bonus and for prepayments, as the CSV
+// has them.
+const kBonusColumns = ['ボーナス返済額', 'うちボーナス利息', 'うちボーナス元金'];
+const kPrepaymentColumn = '繰上返済額';
 
 function select(id, text, options) {
   const label = document.createElement('label');
@@ -126,6 +135,7 @@ export class PlanView {
       fields.append(entry.box);
       return entry;
     });
+    this.extras = new PlanExtras(() => this.changed());
     this.fromDialog = button('plan-from-dialog', 'ダイアログのローンを使う', () => onUseDialog());
 
     const controls = document.createElement('div');
@@ -146,8 +156,22 @@ export class PlanView {
     this.link.className = 'plan-link';
     this.link.textContent = 'このプランのリンク';
     this.link.hidden = true;
+    // Two plans side by side: this one kept as A, the next one made as B.
+    this.comparison = new PlanComparison();
+    this.current = null;
+    this.keep = button('plan-compare-keep', '比較用に残す', () => {
+      this.comparison.keep(this.current);
+      this.stopCompare.hidden = false;
+    });
+    this.keep.disabled = true;
+    this.stopCompare = button('plan-compare-stop', '比較をやめる', () => {
+      this.comparison.stop();
+      this.stopCompare.hidden = true;
+    });
+    this.stopCompare.hidden = true;
     controls.append(this.rounding.label, this.rounding.element, this.method.label,
-                    this.method.element, this.make, this.download, this.link);
+                    this.method.element, this.make, this.download, this.keep, this.stopCompare,
+                    this.link);
     // What the chosen rounding does and where it comes from.
     this.roundingNote = document.createElement('p');
     this.roundingNote.id = 'schedule-rounding-note';
@@ -166,8 +190,8 @@ export class PlanView {
     this.tableBox.setAttribute('role', 'region');
     this.tableBox.setAttribute('aria-label', '返済予定表の表');
     this.tableBox.hidden = true;
-    section.append(title, fields, this.fromDialog, controls, this.roundingNote, this.message,
-                   this.loan, this.summary, this.tableBox);
+    section.append(title, fields, this.fromDialog, this.extras.root, controls, this.roundingNote,
+                   this.message, this.loan, this.summary, this.comparison.root, this.tableBox);
     this.section = section;
 
     this.showRoundingNote();
@@ -274,7 +298,15 @@ export class PlanView {
       wrong[0].input.focus();
       return;
     }
-    onRequest({ ...plan, ...this.choice() });
+    const extra = this.extras.wrong();
+    if (extra) {
+      const read = this.extras.reads().find(([field]) => field === extra)[1];
+      this.clear(`予定表を作れません: ${formProblem(read, extra.label)}`);
+      extra.input.focus();
+      return;
+    }
+    onRequest({ ...plan, ...this.choice(), ...this.extras.parts(),
+                'prepay-name': '繰上返済 ' });
   }
 
   // Fills the fields with a loan ({principal, rate, term, per-year}, texts)
@@ -294,6 +326,7 @@ export class PlanView {
       }
     }
     this.showRoundingNote();
+    this.extras.fill(values);
     this.changed();
   }
 
@@ -305,8 +338,10 @@ export class PlanView {
       values[field.part === 'count' ? 'term' : field.part] = read.shown ?? read.text ??
                                                              field.input.value.trim();
     }
-    Object.assign(values, this.choice());
-    return `#plan?${new URLSearchParams(kLinkParts.map((name) => [name, values[name] ?? '']))}`;
+    Object.assign(values, this.choice(), this.extras.linkValues());
+    const pairs = kLinkParts.flatMap((name) => (Array.isArray(values[name])
+      ? values[name].map((value) => [name, value]) : [[name, values[name] ?? '']]));
+    return `#plan?${new URLSearchParams(pairs)}`;
   }
 
   // The values of a link's fragment, or null when it holds no plan.
@@ -316,7 +351,8 @@ export class PlanView {
     }
     const params = new URLSearchParams(hash.slice('#plan?'.length));
     return Object.fromEntries(kLinkParts.filter((name) => params.has(name))
-                                         .map((name) => [name, params.get(name)]));
+                                         .map((name) => [name, name === 'prepay'
+                                           ? params.getAll(name) : params.get(name)]));
   }
 
   choice() {
@@ -355,6 +391,11 @@ export class PlanView {
     this.loan.hidden = true;
     this.link.hidden = true;
     this.shown = false;
+    // A plan kept for comparison stays; the one beside it goes with the
+    // schedule.
+    this.current = null;
+    this.keep.disabled = true;
+    this.comparison.show(null);
     if (message !== undefined) {
       this.message.textContent = message;
     }
@@ -385,6 +426,19 @@ export class PlanView {
         this.checked.set(field.part, answer.refusal);
         this.showNotes();
       }
+      // A bonus's or a prepayment's text, or the plan's refusal of either.
+      const { refusal } = answer;
+      const extra = this.extras.fieldOf(refusal.kind === 'field' ? refusal.values
+        : { part: refusal.input === 'bonus' ? 'bonus' : 'prepay-amount',
+            prepayment: refusal.prepayment });
+      if (extra && (refusal.kind === 'field' || refusal.input)) {
+        const text = refusal.kind === 'field'
+          ? fieldProblem(refusal.code, refusal.values, extra.label) : refusal.text.ja;
+        if (refusal.kind === 'field') {
+          this.message.textContent = `予定表を作れません: ${text}`;
+        }
+        this.extras.showNotes(new Map([[extra, text]]));
+      }
       return;
     }
     this.shown = true;
@@ -411,9 +465,13 @@ export class PlanView {
     this.loan.hidden = false;
     if (answer.outcome === 'whole') {
       this.showSummary(asked, answer, whole);
+      this.current = comparedPlan(this.loan.textContent, answer, perYear, asked.principal, whole);
+      this.keep.disabled = false;
+      this.comparison.show(this.current);
       // The picture, of a schedule whose every row the table shows.
       if (answer.tail.length === 0 && answer.head.length > 0) {
-        this.chart = chartFigure(answer.head, Number(perYear), asked.principal, whole);
+        this.chart = chartFigure(answer.head, Number(perYear), asked.principal, whole,
+                                 answer.columns);
         this.tableBox.before(this.chart);
       }
     }
@@ -449,8 +507,18 @@ export class PlanView {
         ? yen(installment)
         : `${yen(installment)} (最終回 ${yen(lastInstallment)})`]);
     }
+    // The first bonus row's bonus instalment (the bonus columns follow the
+    // balance).
+    const bonusRow = answer.columns.bonus ? rows.find((row) => Number(row[5]) > 0) : null;
+    if (bonusRow) {
+      items.push(['ボーナス時の加算額', yen(bonusRow[5])]);
+    }
     const { repaid, repaid_less_principal: interest } = answer.totals;
     items.push(['総返済額', yen(repaid)]);
+    const saved = answer.notes.find((note) => note.code === 'note-interest-saved');
+    if (saved) {
+      items.push(['繰上返済による利息の軽減額', yen(saved.values.amount)]);
+    }
     // (Beyond 2^53 yen not every yen is a double, and the core's sums are
     // not the amounts' own: no such difference is quoted.)
     if (repaid.split('.')[0].length < 16) {
@@ -479,7 +547,11 @@ export class PlanView {
     head.setAttribute('role', 'rowgroup');
     const headRow = head.insertRow();
     headRow.setAttribute('role', 'row');
-    for (const [i, name] of this.columns.entries()) {
+    table.classList.toggle('with-bonus', answer.columns.bonus);
+    table.classList.toggle('with-prepayment', answer.columns.prepayment);
+    const columns = [...this.columns, ...(answer.columns.bonus ? kBonusColumns : []),
+                     ...(answer.columns.prepayment ? [kPrepaymentColumn] : [])];
+    for (const [i, name] of columns.entries()) {
       const cell = document.createElement('th');
       cell.scope = 'col';
       cell.setAttribute('role', 'columnheader');
@@ -497,7 +569,7 @@ export class PlanView {
       row.setAttribute('role', 'row');
       const gap = row.insertCell();
       gap.setAttribute('role', 'cell');
-      gap.colSpan = this.columns.length;
+      gap.colSpan = columns.length;
       gap.className = 'gap';
       gap.textContent = answer.outcome === 'cut'
         ? '…'
@@ -507,10 +579,12 @@ export class PlanView {
       cellRow(body, cells, whole);
     }
     if (answer.totals) {
-      const { repaid, interest, principal } = answer.totals;
+      const { repaid, interest, principal, prepaid } = answer.totals;
       const foot = table.createTFoot();
       foot.setAttribute('role', 'rowgroup');
-      cellRow(foot, [this.totalHeading, repaid, interest, principal, ''], whole);
+      cellRow(foot, [this.totalHeading, repaid, interest, principal, '',
+                     ...(answer.columns.bonus ? ['', '', ''] : []),
+                     ...(answer.columns.prepayment ? [prepaid] : [])], whole);
     }
     return table;
   }

@@ -10,6 +10,7 @@
 //   schedule  {id, plan}          plan: {part name: text} (web/schedule_job.h)
 //   check     {id, plan}          the same plan's four texts, checked only
 //   borrow    {id, parts}         parts: {part name: text} (web/borrow_job.h)
+//   answer    {id, parts}         the count or the rate (web/answers_job.h)
 // Worker to page:
 //   ready     {marks}             the module runs; marks: [[name, ms since the
 //                                 page's time origin], ...] of the Worker's steps
@@ -19,6 +20,7 @@
 //                                 CSV's bytes, or null
 //   checked   {id, answer}        answer: the module's JSON of the check, parsed
 //   borrowed  {id, answer}        answer: the module's JSON, parsed
+//   answered  {id, answer}        answer: the module's JSON, parsed
 //   failed    {id, message}       the request (or, without id, the start) failed
 export const kMessage = Object.freeze({
   start: 'start',
@@ -26,11 +28,13 @@ export const kMessage = Object.freeze({
   schedule: 'schedule',
   check: 'check',
   borrow: 'borrow',
+  answer: 'answer',
   ready: 'ready',
   written: 'written',
   scheduled: 'scheduled',
   checked: 'checked',
   borrowed: 'borrowed',
+  answered: 'answered',
   failed: 'failed',
 });
 

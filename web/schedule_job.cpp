@@ -13,6 +13,7 @@
 #include "plan/rounding.h"
 #include "plan/schedule_csv.h"
 #include "texts/plan_texts.h"
+#include "web/job_json.h"
 #include "web/json_text.h"
 
 namespace tovel::web {
@@ -54,8 +55,9 @@ class CsvText : public plan::TextSink {
 // Stops the schedule after kMaxScheduleRows rows.
 class PageRows : public plan::RowSink {
  public:
-  PageRows(const PlanRequest& request, plan::CsvSchedule& csv)
+  PageRows(const PlanRequest& request, plan::ScheduleColumns columns, plan::CsvSchedule& csv)
       : request_(request),
+        columns_(columns),
         keep_first_(std::max(request.table_all, request.table_head)),
         csv_(csv) {}
 
@@ -102,15 +104,24 @@ class PageRows : public plan::RowSink {
 
  private:
   // The row's cells as the CSV writes them.
-  static void WriteRow(JsonWriter& json, const plan::ScheduleRow& row) {
+  void WriteRow(JsonWriter& json, const plan::ScheduleRow& row) const {
     json.BeginArray().String(std::to_string(row.number));
     for (const double amount : {row.installment, row.interest, row.principal, row.balance}) {
       json.String(FormatAmount(amount));
+    }
+    if (columns_.bonus) {
+      for (const double amount : {row.bonus_installment, row.bonus_interest, row.bonus_principal}) {
+        json.String(FormatAmount(amount));
+      }
+    }
+    if (columns_.prepayment) {
+      json.String(FormatAmount(row.prepayment));
     }
     json.EndArray();
   }
 
   const PlanRequest& request_;
+  plan::ScheduleColumns columns_;
   int32_t keep_first_;
   plan::CsvSchedule& csv_;
   int32_t rows_ = 0;
@@ -144,6 +155,16 @@ ScheduleAnswer Refused(std::string_view kind, std::string_view code,
   body(json);
   json.EndObject().EndObject();
   return {std::move(json.text()), {}};
+}
+
+// A calendar month, 1 to 12, as the page's choices give it.
+std::optional<int32_t> MonthOf(std::string_view text) {
+  int32_t month = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), month);
+  if (error != std::errc() || end != text.data() + text.size() || month < 1 || month > 12) {
+    return std::nullopt;
+  }
+  return month;
 }
 
 std::optional<int32_t> TableSize(std::string_view text) {
@@ -204,10 +225,50 @@ bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view v
     request.method = std::string(value);
     return true;
   }
+  if (name == "bonus-share" || name == "bonus-instalment") {
+    request.bonus_basis =
+        name == "bonus-share" ? plan::BonusBasis::kShare : plan::BonusBasis::kInstallment;
+    request.bonus.emplace(value);
+    return true;
+  }
+  if (name == "bonus-months") {
+    const std::size_t comma = value.find(',');
+    const std::optional<int32_t> first = MonthOf(value.substr(0, comma));
+    const std::optional<int32_t> second =
+        comma == std::string_view::npos ? std::nullopt : MonthOf(value.substr(comma + 1));
+    if (!first || !second || *first == *second) {
+      return false;
+    }
+    request.bonus_months[0] = *first;
+    request.bonus_months[1] = *second;
+    return true;
+  }
+  if (name == "first-month") {
+    const std::optional<int32_t> month = MonthOf(value);
+    request.first_month = month.value_or(1);
+    return month.has_value();
+  }
+  if (name == "prepay") {
+    const std::size_t first = value.find(':');
+    const std::size_t last = value.rfind(':');
+    if (first == std::string_view::npos || first == last) {
+      return false;
+    }
+    const std::string_view how = value.substr(last + 1);
+    if (how != "shorten" && how != "reduce") {
+      return false;
+    }
+    request.prepayments.push_back({std::string(value.substr(0, first)),
+                                   std::string(value.substr(first + 1, last - first - 1)),
+                                   how == "reduce" ? plan::PrepayEffect::kLowerInstallment
+                                                   : plan::PrepayEffect::kShortenTerm});
+    return true;
+  }
   std::string* const names[] = {&request.names.principal, &request.names.rate,
-                                &request.names.rounding, &request.names.policy};
+                                &request.names.rounding, &request.names.policy,
+                                &request.names.prepayment};
   constexpr std::string_view kNameParts[] = {"principal-name", "rate-name", "rounding-name",
-                                             "policy-name"};
+                                             "policy-name", "prepay-name"};
   for (std::size_t i = 0; i < std::size(kNameParts); ++i) {
     if (name == kNameParts[i]) {
       *names[i] = std::string(value);
@@ -248,12 +309,20 @@ void WriteFieldProblem(JsonWriter& json, std::size_t i, std::string_view text,
                        StrictProblem problem) {
   json.Member("code", StrictProblemCode(problem));
   json.Key("values").BeginObject().Member("field", kScheduleFields[i].id);
-  if (problem == StrictProblem::kTooLong) {
-    json.Member("bytes", static_cast<int64_t>(text.size()))
-        .Member("limit", static_cast<int64_t>(kMaxStrictTextLength));
-  } else {
-    json.Member("text", text);
+  WriteRefusedText(json, problem, text);
+  json.EndObject();
+}
+
+// The refusal of a bonus's or a prepayment's text: the part, the
+// prepayment's index as given, and the text (or its size and the limit).
+void WritePartProblem(JsonWriter& json, std::string_view part, std::optional<std::size_t> index,
+                      std::string_view text, StrictProblem problem) {
+  json.Member("code", StrictProblemCode(problem));
+  json.Key("values").BeginObject().Member("part", part);
+  if (index) {
+    json.Member("prepayment", static_cast<int64_t>(*index));
   }
+  WriteRefusedText(json, problem, text);
   json.EndObject();
 }
 
@@ -305,13 +374,66 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
     });
   }
 
+  // The bonus's and the prepayments' texts as tovel-calc takes its
+  // options: the bonus amount, then each prepayment's row and amount.
+  const std::string_view bonus = request.bonus ? Trimmed(*request.bonus) : std::string_view();
+  if (request.bonus) {
+    if (const std::optional<StrictProblem> problem = StrictDecimalProblem(bonus)) {
+      return Refused("field", {}, [&](JsonWriter& json) {
+        WritePartProblem(json, "bonus", std::nullopt, bonus, *problem);
+      });
+    }
+  }
+  const std::size_t prepayment_count = request.prepayments.size();
+  std::vector<int32_t> rows(prepayment_count);
+  for (std::size_t i = 0; i < prepayment_count; ++i) {
+    const std::string_view row = Trimmed(request.prepayments[i].row);
+    StrictProblem why{};
+    if (const std::optional<int32_t> value = ReadStrictCount(row, why, 1)) {
+      rows[i] = *value;
+    } else {
+      return Refused("field", {},
+                     [&](JsonWriter& json) { WritePartProblem(json, "prepay-row", i, row, why); });
+    }
+    const std::string_view amount = Trimmed(request.prepayments[i].amount);
+    if (const std::optional<StrictProblem> problem = StrictDecimalProblem(amount)) {
+      return Refused("field", {}, [&](JsonWriter& json) {
+        WritePartProblem(json, "prepay-amount", i, amount, *problem);
+      });
+    }
+  }
+
   // The plan as tovel-calc makes it of its arguments: the loan's texts
   // (read as the fields read them, with 返済額計算's instalment), the
-  // preset and the method.
+  // preset, the method, the bonus and the prepayments in row order (those
+  // of one row in the order given).
   plan::Plan plan;
   plan.loan = {texts[0], texts[1], texts[2], texts[3]};
   plan.policy = *policy;
   plan.method = method->method;
+  if (request.bonus) {
+    plan::Bonus part;
+    part.basis = request.bonus_basis;
+    part.amount = bonus;
+    part.first_month = request.first_month;
+    part.months[0] = request.bonus_months[0];
+    part.months[1] = request.bonus_months[1];
+    plan.bonus = part;
+  }
+  // (An insertion sort, stable: a plan has a few prepayments, and the
+  // library's stable sort would add 3 KB to the page's module.)
+  std::vector<std::size_t> order;
+  for (std::size_t i = 0; i < prepayment_count; ++i) {
+    auto at = order.end();
+    while (at != order.begin() && rows[*(at - 1)] > rows[i]) {
+      --at;
+    }
+    order.insert(at, i);
+  }
+  for (const std::size_t i : order) {
+    plan.prepayments.push_back(
+        {rows[i], Trimmed(request.prepayments[i].amount), request.prepayments[i].effect});
+  }
   const plan::Loan loan = plan::LoanOf(plan.loan);
   plan::PlanRefusal refusal{};
   const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, plan, refusal);
@@ -321,25 +443,48 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
         texts::PlanProblemText(refusal.problem, {plan.policy, request.rounding, false});
     const std::string amount = FormatAmount(loan.installment);
     const PlanNames& names = request.names;
+    const bool on_prepayment = refusal.input == plan::PlanInput::kPrepayment;
+    const std::size_t given = on_prepayment ? order[refusal.prepayment] : 0;
+    const std::string prepayment =
+        on_prepayment ? names.prepayment + std::to_string(given + 1) : std::string();
+    const std::string row = on_prepayment ? std::to_string(rows[given]) : std::string();
+    const std::string count = std::to_string(loan.count);
     return Refused("plan", {}, [&](JsonWriter& json) {
+      if (refusal.input == plan::PlanInput::kBonus) {
+        json.Member("input", "bonus");
+      } else if (on_prepayment) {
+        json.Member("input", "prepayment").Member("prepayment", static_cast<int64_t>(given));
+      }
       WriteText(json, text,
                 {{"principal", names.principal},
                  {"rate", names.rate},
                  {"rounding", names.rounding},
                  {"policy", names.policy.empty() ? std::string_view(request.rounding)
                                                  : std::string_view(names.policy)},
-                 {"amount", amount}});
+                 {"amount", amount},
+                 {"prepayment", prepayment},
+                 {"row", row},
+                 {"count", count},
+                 {"unit", plan.policy.minor_unit() == 1 ? "0.01" : "1"}});
     });
   }
 
   CsvText csv_text;
-  plan::CsvSchedule csv({false, false}, csv_text);
+  const plan::ScheduleColumns columns{plan.bonus.has_value(), !plan.prepayments.empty()};
+  plan::CsvSchedule csv(columns, csv_text);
   csv.Begin();
-  PageRows rows(request, csv);
-  const std::optional<plan::ScheduleTotals> totals = schedule->Run(rows);
+  PageRows page_rows(request, columns, csv);
+  const std::optional<plan::ScheduleTotals> totals = schedule->Run(page_rows);
   JsonWriter json;
   json.BeginObject().Member("outcome", totals ? "whole" : "cut");
-  rows.Write(json, !totals);
+  json.Key("columns")
+      .BeginObject()
+      .Key("bonus")
+      .Raw(columns.bonus ? "true" : "false")
+      .Key("prepayment")
+      .Raw(columns.prepayment ? "true" : "false")
+      .EndObject();
+  page_rows.Write(json, !totals);
   if (!totals) {
     json.EndObject();
     return {std::move(json.text()), {}};
@@ -352,6 +497,7 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
       .Member("interest", FormatAmount(totals->interest))
       .Member("principal", FormatAmount(totals->principal))
       .Member("repaid_less_principal", FormatAmount(totals->repaid_less_principal))
+      .Member("prepaid", FormatAmount(totals->prepaid))
       .EndObject();
   WriteNotes(json, *totals, notes);
   json.EndObject();

@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "arith/strict_field.h"
 #include "plan/schedule.h"
@@ -52,6 +54,8 @@ struct PlanNames {
   std::string rate = "RATE";
   std::string rounding = "--rounding";
   std::string policy;
+  // A prepayment, followed by its number in the order given from 1.
+  std::string prepayment = "--prepay ";
 };
 
 // What the page asks for. Texts are as the fields hold them (UTF-8); the
@@ -66,6 +70,20 @@ struct PlanRequest {
   int32_t table_head = 0;
   int32_t table_tail = 0;
   PlanNames names;
+  // Bonus repayments (tovel-calc's --bonus-share or --bonus-instalment, and
+  // --bonus-months, --first-month): the amount's text, empty for none.
+  plan::BonusBasis bonus_basis = plan::BonusBasis::kShare;
+  std::optional<std::string> bonus;
+  int32_t bonus_months[2] = {0, 0};  // both 0: every sixth row
+  int32_t first_month = 1;
+  // Prepayments (--prepay ROW:AMOUNT[:reduce]) in the order given, their
+  // texts as typed.
+  struct Prepay {
+    std::string row;
+    std::string amount;
+    plan::PrepayEffect effect = plan::PrepayEffect::kShortenTerm;
+  };
+  std::vector<Prepay> prepayments;
 };
 
 // The strict readers' reasons (arith/strict_field.h) by their names in the
@@ -79,21 +97,34 @@ std::string_view Trimmed(std::string_view text);
 
 // Sets one part of the request by its name in the page's protocol: the
 // fields' parts (kScheduleFields), "rounding", "method", "table-all",
-// "table-head", "table-tail", and the names "principal-name", "rate-name",
-// "rounding-name", "policy-name". False for a name it does not know or a
-// table size that is not a number from 0 to kMaxScheduleRows.
+// "table-head", "table-tail", the names "principal-name", "rate-name",
+// "rounding-name", "policy-name", "prepay-name", the bonus's
+// "bonus-share" or "bonus-instalment" (its text), "bonus-months" ("M,N",
+// two different months 1 to 12), "first-month" (1 to 12), and "prepay"
+// ("ROW:AMOUNT:shorten" or "ROW:AMOUNT:reduce", one prepayment more each
+// time; ROW and AMOUNT as typed). False for a name it does not know, a
+// table size that is not a number from 0 to kMaxScheduleRows, or a month
+// or a prepayment not of those forms.
 bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view value);
 
 struct ScheduleAnswer {
   // {"outcome": "whole" | "cut" | "refused",
   //  "refusal": {"kind": "field" | "plan" | "request", "code",
-  //              "values": {...},  a field's: "field" (its id) and "text"
-  //                                (or, too long, "bytes" and "limit")
+  //              "values": {...},  a field's: "field" (its id) or "part"
+  //                                ("bonus", "prepay-row" or
+  //                                "prepay-amount", with "prepayment": its
+  //                                index as given), and "text" (or, too
+  //                                long, "bytes" and "limit")
+  //              "input": "bonus" | "prepayment", "prepayment": index
+  //                                a plan's refusal of that input
   //              "text": {"en", "ja"}},  a plan's: the shared table's
   //  "rows": N, "head": [[number, instalment, interest, principal,
-  //  balance], ...], "tail": [...],
+  //  balance, (bonus_instalment, bonus_interest, bonus_principal,)
+  //  (prepayment)], ...], "tail": [...],    the CSV's columns: the bonus's
+  //  where there is a bonus, the prepayment where there are prepayments
+  //  "columns": {"bonus": bool, "prepayment": bool},
   //  "totals": {"repaid", "interest", "principal",
-  //             "repaid_less_principal"},           whole only
+  //             "repaid_less_principal", "prepaid"},  whole only
   //  "notes": [{"code", "values": {...}, "text": {"en", "ja"}}, ...]}
   //                                                  whole only
   // Codes are arith/strict_field.h's reasons for a field ("empty",

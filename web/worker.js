@@ -98,7 +98,7 @@ function command(id, name, texts) {
 }
 
 // Writes the part's name and value into the module's buffer and sets it
-// with set (the module's tovel_plan_set or tovel_borrow_set).
+// with set (the module's tovel_plan_set, tovel_borrow_set or tovel_answer_set).
 function setPart(name, value, set = exports.tovel_plan_set) {
   const nameBytes = encoder.encode(name);
   const valueBytes = encoder.encode(String(value));
@@ -111,11 +111,19 @@ function setPart(name, value, set = exports.tovel_plan_set) {
   }
 }
 
+// A part given as a list (the prepayments) is set once for each of its
+// values, in order.
+function setParts(parts, set) {
+  for (const [name, value] of Object.entries(parts)) {
+    for (const one of Array.isArray(value) ? value : [value]) {
+      setPart(name, one, set);
+    }
+  }
+}
+
 function schedule(id, plan) {
   exports.tovel_plan_begin();
-  for (const [name, value] of Object.entries(plan)) {
-    setPart(name, value);
-  }
+  setParts(plan);
   const answer = JSON.parse(decoder.decode(bytesAt(exports.tovel_schedule())));
   const size = exports.tovel_schedule_csv_size();
   const csv = size > 0
@@ -126,9 +134,7 @@ function schedule(id, plan) {
 
 function check(id, plan) {
   exports.tovel_plan_begin();
-  for (const [name, value] of Object.entries(plan)) {
-    setPart(name, value);
-  }
+  setParts(plan);
   const answer = JSON.parse(decoder.decode(bytesAt(exports.tovel_plan_check())));
   postMessage({ type: kMessage.checked, id, answer });
 }
@@ -137,9 +143,7 @@ function check(id, plan) {
 // module's functions for it; type the answer's message.
 function ask(id, parts, { begin, set, answer, type }) {
   begin();
-  for (const [name, value] of Object.entries(parts)) {
-    setPart(name, value, set);
-  }
+  setParts(parts, set);
   postMessage({ type, id, answer: JSON.parse(decoder.decode(bytesAt(answer()))) });
 }
 
@@ -169,6 +173,9 @@ onmessage = ({ data }) => {
       } else if (data.type === kMessage.borrow) {
         ask(data.id, data.parts, { begin: exports.tovel_borrow_begin, set: exports.tovel_borrow_set,
                                    answer: exports.tovel_borrow, type: kMessage.borrowed });
+      } else if (data.type === kMessage.answer) {
+        ask(data.id, data.parts, { begin: exports.tovel_answer_begin, set: exports.tovel_answer_set,
+                                   answer: exports.tovel_answer, type: kMessage.answered });
       } else {
         throw new Error(`no request ${data.type}`);
       }

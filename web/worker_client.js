@@ -43,6 +43,11 @@ export class WorkerClient {
     return this.request({ type: kMessage.borrow, parts });
   }
 
+  // The count or the rate ({part name: text}); resolves to the answer.
+  answer(parts) {
+    return this.request({ type: kMessage.answer, parts });
+  }
+
   request(message) {
     const id = this.nextId++;
     return new Promise((resolve, reject) => {
@@ -67,7 +72,7 @@ export class WorkerClient {
     this.pending.delete(data.id);
     if (data.type === kMessage.written) {
       request.resolve(data.writes);
-    } else if ([kMessage.checked, kMessage.borrowed].includes(data.type)) {
+    } else if ([kMessage.checked, kMessage.borrowed, kMessage.answered].includes(data.type)) {
       request.resolve(data.answer);
     } else if (data.type === kMessage.scheduled) {
       request.resolve({ answer: data.answer, csv: data.csv });

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
@@ -55,7 +57,11 @@ TEST(LeadingDigitsTest, WhereRoundedDigitsWouldDiffer) {
       1e17,
       123456789012345678.0,
       0x1p-1074,
+      0x1.fffffffffffffp-1022,  // the longest expansion: 767 digits
       0x1.fffffffffffffp+1023,
+      999999999.0,   // one limb of nine digits
+      1000000000.0,  // the first of two limbs
+      0x1.0p-30,     // 5^30 / 10^30: 21 digits over three limbs
   };
   for (const double v : values) {
     ExpectLeadingDigits(v);
@@ -74,6 +80,71 @@ TEST(LeadingDigitsTest, RandomDoubles) {
       continue;
     }
     ExpectLeadingDigits(std::bit_cast<double>(bits));
+  }
+}
+
+// The fixed-decimal text against the library's correctly rounded
+// conversion (on the build machine, its own implementation).
+std::string LibraryFixed(double value, int decimals) {
+  static char buffer[2000];
+  const auto end =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals).ptr;
+  return std::string(buffer, end);
+}
+
+TEST(FixedDecimalTextTest, TiesCarriesAndRangeEdges) {
+  const struct {
+    double value;
+    int decimals;
+    const char* text;
+  } cases[] = {
+      {0.0, 0, "0"},        {0.0, 3, "0.000"},   {0.125, 2, "0.12"},  // tie, to even
+      {0.375, 2, "0.38"},   {2.5, 0, "2"},       {3.5, 0, "4"},
+      {9.995, 2, "9.99"},  // 9.99499999999999957367...
+      {9.96875, 2, "9.97"}, {99.5, 0, "100"},    {0.5, 0, "0"},
+      {1e-300, 3, "0.000"}, {1.5, 5, "1.50000"}, {1e22, 0, "10000000000000000000000"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(internal::FixedDecimalText(c.value, c.decimals), c.text)
+        << std::hexfloat << c.value << " " << c.decimals;
+  }
+  for (const double v : {0x1p-1074, 0x1.fffffffffffffp-1022, 0x1.fffffffffffffp+1023}) {
+    for (const int decimals : {0, 17, 400, 1074, 1100}) {
+      EXPECT_EQ(internal::FixedDecimalText(v, decimals), LibraryFixed(v, decimals))
+          << std::hexfloat << v << " " << decimals;
+    }
+  }
+}
+
+// Random doubles of three kinds: k / 2^j cut one decimal short of its exact
+// end (always a tie), rates as the answers print them (up to 100 %, 0 to 40
+// decimals), and any bits.
+TEST(FixedDecimalTextTest, RandomAgainstLibrary) {
+  std::mt19937_64 rng(40);
+  for (int i = 0; i < 30000; ++i) {
+    double value = 0;
+    int decimals = 0;
+    switch (i % 3) {
+      case 0: {
+        const int j = 1 + static_cast<int>(rng() % 60);
+        value = std::ldexp(static_cast<double>(rng() >> 11), -j);
+        decimals = j - 1;
+        break;
+      }
+      case 1:
+        value = std::ldexp(static_cast<double>(rng() >> 11), -53) * 100.0;
+        decimals = static_cast<int>(rng() % 41);
+        break;
+      default:
+        value = std::bit_cast<double>(rng() & ~(uint64_t{1} << 63));
+        if (!std::isfinite(value)) {
+          continue;
+        }
+        decimals = static_cast<int>(rng() % 40);
+        break;
+    }
+    ASSERT_EQ(internal::FixedDecimalText(value, decimals), LibraryFixed(value, decimals))
+        << std::hexfloat << value << " " << decimals;
   }
 }
 

@@ -41,13 +41,21 @@ export async function openCalculator(engine, { url = pageUrl(), ...size } = {}) 
 // Errors thrown in the page from now on, for pageErrors() to return; and,
 // for tests that press inside the page, tovelPressed(counter, press): runs
 // press() and resolves once the page's counter ("completed", "schedules")
-// has gone up and the page is ready again.
+// has gone up and the page is ready again; tovelSet(id, text): sets a
+// field or a choice as typing or choosing would (its input or change
+// event).
 async function watchErrors(tab) {
   await tab.evaluate(() => {
     window.tovelErrors = [];
     addEventListener('error', (event) => window.tovelErrors.push(String(event.message)));
     addEventListener('unhandledrejection', (event) => window.tovelErrors.push(
       String(event.reason?.message ?? event.reason)));
+    window.tovelSet = (id, text) => {
+      const element = document.getElementById(id);
+      element.value = text;
+      element.dispatchEvent(new Event(element.tagName === 'SELECT' ? 'change' : 'input',
+                                      { bubbles: true }));
+    };
     const root = document.documentElement;
     window.tovelPressed = (counter, press) => new Promise((resolve) => {
       const before = Number(root.dataset[counter] ?? 0);

@@ -19,7 +19,7 @@ import {
   pressButton, reloadCalculator, setFields, state, typeInto, waitCompleted, waitReady,
 } from './browser.mjs';
 import { launchChromiumOnPage } from './engines.mjs';
-import { fieldSets, scheduleLoans } from './field_sets.mjs';
+import { chooser, fieldSets, random, scheduleLoans } from './field_sets.mjs';
 
 const kIdOk = 1;
 const kCommandButtons = { payment: 1005, principal: 1006 };
@@ -738,8 +738,9 @@ const kPlanFields = { principal: '#plan-principal', rate: '#plan-rate', term: '#
 // tovel-calc schedule ... --format csv for the texts: its bytes, or null
 // where it refuses. Only the first lines of a schedule too long for the
 // page are read (tovel-calc stops quietly when its reader goes).
-function nativeSchedule({ texts, preset, method }) {
-  const args = ['schedule', ...texts, '--rounding', preset, '--method', method, '--format', 'csv'];
+function nativeSchedule({ texts, preset, method, options = [] }) {
+  const args = ['schedule', ...texts, '--rounding', preset, '--method', method, ...options,
+                '--format', 'csv'];
   const run = spawnSync('sh', ['-c', `"$0" "$@" | head -n ${kPageRows + 10}`, env.TOVEL_CALC,
                                ...args], { maxBuffer: 1 << 28 });
   if (run.status !== 0) {
@@ -777,7 +778,7 @@ function expectedTable(csv) {
     : rows;
   const totals = total.split(',').slice(1, 4);
   return { cut: false, shortened: rows.length > kTableRows, body,
-           foot: [['合計', ...totals, '']], rows: rows.length, first: rows[0][1],
+           foot: [['合計', ...total.split(',').slice(1)]], rows: rows.length, first: rows[0][1],
            last: rows.at(-1)[1], repaid: totals[0], interest: totals[1],
            repaidWhole: rows.at(-1)[4] === '0.00' };
 }
@@ -866,7 +867,10 @@ async function downloaded(tab, click) {
 // SHA-256 and length of its CSV's bytes (null when none is offered), the
 // save itself held back: the CSV is read from the Blob the page makes for
 // it, and only its digest crosses to the test. A plan gives the plan
-// part's fields ({principal, rate, term, per-year}) as a paste would.
+// part's fields ({principal, rate, term, per-year}) as a paste would, and
+// may give extras: {choices: {select id: value}, texts: {field id: text},
+// prepayments: [{row, amount, effect}]} for the bonus and the prepayments
+// (those shown are taken away first).
 async function scheduleAll({ plans, selectors }) {
   const create = URL.createObjectURL;
   const anchorClick = HTMLAnchorElement.prototype.click;
@@ -887,13 +891,36 @@ async function scheduleAll({ plans, selectors }) {
   const cells = (rows) => [...rows].map((row) => [...row.cells].map((cell) => cell.textContent));
   const shown = [];
   try {
-    for (const { fields, preset, method } of plans) {
+    const paste = (edit, text) => {
+      edit.value = text;
+      edit.dispatchEvent(new InputEvent('input', { bubbles: true, inputType: 'insertFromPaste' }));
+      edit.dispatchEvent(new Event('change', { bubbles: true }));
+    };
+    for (const { fields, preset, method, extras } of plans) {
       for (const [name, text] of Object.entries(fields)) {
-        const edit = document.querySelector(selectors[name]);
-        edit.value = text;
-        edit.dispatchEvent(new InputEvent('input', { bubbles: true,
-                                                     inputType: 'insertFromPaste' }));
-        edit.dispatchEvent(new Event('change', { bubbles: true }));
+        paste(document.querySelector(selectors[name]), text);
+      }
+      if (extras) {
+        for (const [id, value] of Object.entries(extras.choices ?? {})) {
+          const select = document.getElementById(id);
+          select.value = value;
+          select.dispatchEvent(new Event('change', { bubbles: true }));
+        }
+        for (const [id, text] of Object.entries(extras.texts ?? {})) {
+          paste(document.getElementById(id), text);
+        }
+        let remove;
+        while ((remove = document.querySelector('[id^="plan-prepay-"][id$="-remove"]'))) {
+          remove.click();
+        }
+        for (const [i, { row, amount, effect }] of (extras.prepayments ?? []).entries()) {
+          document.getElementById('plan-prepay-add').click();
+          paste(document.getElementById(`plan-prepay-${i + 1}-row`), row);
+          paste(document.getElementById(`plan-prepay-${i + 1}-amount`), amount);
+          const select = document.getElementById(`plan-prepay-${i + 1}-effect`);
+          select.value = effect;
+          select.dispatchEvent(new Event('change', { bubbles: true }));
+        }
       }
       for (const [id, value] of [['schedule-rounding', preset], ['schedule-method', method]]) {
         const select = document.getElementById(id);
@@ -1078,10 +1105,15 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
                                     ['textbox', '返済期間', 'plan-term'],
                                     ['textbox', '年間返済回数 (回)', 'plan-per-year'],
                                     ['button', 'ダイアログのローンを使う', 'plan-from-dialog'],
+                                    [list, 'ボーナス返済', 'plan-bonus-basis'],
+                                    ['button', '繰上返済を追加', 'plan-prepay-add'],
                                     [list, '丸め', 'schedule-rounding'],
                                     [list, '返済方法', 'schedule-method'],
                                     ['button', '予定表を作成', 'schedule-make'],
-                                    ['button', 'CSV を保存', 'schedule-csv']]) {
+                                    ['button', 'CSV を保存', 'schedule-csv'],
+                                    [list, '求めるもの', 'ask-question'],
+                                    ['textbox', '年率 (%)', 'ask-rate'],
+                                    ['button', '求める', 'ask-make']]) {
       assert.equal(await tab.idByRole(role, name), id, `${role} "${name}"`);
     }
     await tab.press('F6');
@@ -1095,8 +1127,10 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
     await tab.press('Space');
     assert.deepEqual(await tab.evaluate(() => ['principal', 'rate', 'term', 'per-year'].map(
       (name) => document.getElementById(`plan-${name}`).value)), ['30000000', '1.5', '35年', '12']);
-    await tab.press('Tab');
-    assert.equal(await focusedDomId(tab), 'schedule-rounding');
+    for (const id of ['plan-bonus-basis', 'plan-prepay-add', 'schedule-rounding']) {
+      await tab.press('Tab');
+      assert.equal(await focusedDomId(tab), id);
+    }
     // 円未満切り捨て (yen-floor): the second preset, chosen with the arrow key.
     await tab.press('ArrowDown');
     assert.equal(await tab.evaluate(() => document.activeElement.value), 'yen-floor');
@@ -1119,10 +1153,13 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
     assert.equal(name, 'tovel-schedule-yen-floor.csv');
     assert.ok(bytes.equals(nativeSchedule(
       { texts: ['30000000', '1.5', '12', '420'], preset: 'yen-floor', method: 'level' })));
-    // Escape outside the dialog does not end it; F6 goes on to the borrow
-    // form and then back to the field that had the focus.
+    // Escape outside the dialog does not end it; F6 goes on to the count
+    // and rate form, the borrow form and then back to the field that had
+    // the focus.
     await tab.press('Escape');
     assert.equal(await state(tab), 'ready');
+    await tab.press('F6');
+    assert.equal(await focusedDomId(tab), 'ask-question');
     await tab.press('F6');
     assert.equal(await focusedDomId(tab), 'borrow-rule');
     await tab.press('F6');
@@ -1201,6 +1238,109 @@ test('schedule: every field says at once what is wrong, and nothing is computed 
 
 // The notes under a schedule come from the table of texts tovel-calc says
 // them from too: each is the line tovel-calc prints under its table.
+// Plans with a bonus or prepayments, aimed at what the engine refuses as
+// well as what it makes: shares at and beyond their ends, bonus months of
+// either kind, prepayments on the last row and beyond it, below the yen,
+// several on one row, and a bonus with prepayments (refused by both).
+function extraPlans(seed, n) {
+  const c = chooser(random(seed));
+  return Array.from({ length: n }, (_, i) => {
+    // Most plans are ones the engine makes; a few of each refused kind.
+    const odd = (items, usual) => (c.chance(0.12) ? c.pick(items) : usual);
+    const perYear = odd(['4', '1'], '12');
+    const count = c.int(6, 420);
+    const texts = [`${c.int(1, 9)}${c.digits(c.int(5, 7))}`, c.pick(['1.5', '0.8', `${c.int(0, 9)}.${c.digits(2)}`, '0']),
+                   perYear, String(count)];
+    const options = [];
+    const extras = { choices: {}, texts: {}, prepayments: [] };
+    const bonus = i % 2 === 0 || c.chance(0.05);
+    const prepaying = i % 2 === 1 || c.chance(0.05);
+    if (bonus) {
+      const share = c.chance(0.6);
+      const amount = share ? odd(['100', '0.5', '0', '101'], `${c.int(1, 60)}`)
+        : odd(['0', `${c.int(1, 9)}00000000`], `${c.int(1, 50)}0000`);
+      options.push(share ? '--bonus-share' : '--bonus-instalment', amount);
+      extras.choices['plan-bonus-basis'] = share ? 'share' : 'instalment';
+      extras.choices['plan-bonus-month-1'] = '';
+      extras.texts['plan-bonus'] = amount;
+      if (c.chance(0.6)) {
+        const [first, second] = c.pick([[6, 12], [7, 12], [1, 8], [12, 6]]);
+        const month = c.int(1, 12);
+        options.push('--bonus-months', `${first},${second}`, '--first-month', String(month));
+        Object.assign(extras.choices, { 'plan-bonus-month-1': String(first),
+                                        'plan-bonus-month-2': String(second),
+                                        'plan-first-month': String(month) });
+      }
+    } else {
+      extras.choices['plan-bonus-basis'] = '';
+    }
+    if (prepaying) {
+      for (let k = c.int(1, 3); k > 0; k--) {
+        const row = String(odd([count, count + 3], c.int(1, count - 1)));
+        const amount = odd(['0.4', `${c.int(1, 9)}00000000`],
+                           c.pick([`${c.int(1, 300)}0000`, `${c.int(1, 9)}000000`]));
+        const effect = c.pick(['shorten', 'reduce']);
+        options.push('--prepay', `${row}:${amount}:${effect}`);
+        extras.prepayments.push({ row, amount, effect });
+      }
+    }
+    return { texts, options, extras,
+             fields: { principal: texts[0], rate: texts[1], term: `${count}回`, 'per-year': perYear },
+             preset: odd(['exact'], c.pick(['yen-floor', 'yen-floor', 'yen-nearest', 'cent'])),
+             method: c.chance(0.2) ? 'equal-principal' : 'level' };
+  });
+}
+
+test('schedule: bonus and prepayment plans\' tables, summaries and CSVs are tovel-calc\'s',
+     async () => {
+  const seed = Number(env.TOVEL_WEB_SEED ?? 20261219);
+  const plans = extraPlans(seed, Number(env.TOVEL_WEB_EXTRA_PLANS ?? (engine === 'webkit' ? 150 : 300)));
+  const want = plans.map(nativeSchedule);
+  const differing = [];
+  const seen = { whole: 0, refused: 0, bonus: 0, prepaid: 0, saved: 0 };
+  await withCalculator({}, async (tab) => {
+    for (let first = 0; first < plans.length; first += kBatch) {
+      const batch = plans.slice(first, first + kBatch).map(({ fields, preset, method, extras }) => (
+        { fields, preset, method, extras }));
+      const got = await tab.evaluate(scheduleAll, { plans: batch, selectors: kPlanFields });
+      for (const [k, shown] of got.entries()) {
+        const i = first + k;
+        const { problems, table } = comparePlan(shown, want[i], plans[i].preset);
+        if (!table) {
+          seen.refused += 1;
+        } else {
+          seen.whole += 1;
+          const csv = want[i].toString('latin1');
+          seen.bonus += csv.startsWith('number,instalment,interest,principal,balance,bonus') ? 1 : 0;
+          seen.prepaid += csv.includes(',prepayment') ? 1 : 0;
+          if (csv.includes('note,interest-saved,')) {
+            seen.saved += 1;
+            const amount = csv.match(/note,interest-saved,([^,]+)/)[1];
+            const saved = shown.summary['繰上返済による利息の軽減額'] ?? '';
+            if (valueOf(saved.replace(/ 円$/, '')) !== amount) {
+              problems.push(`the summary's interest saved ${saved} against ${amount}`);
+            }
+          }
+        }
+        if (problems.length) {
+          differing.push({ i, problems });
+        }
+      }
+    }
+  });
+  for (const { i, problems } of differing.slice(0, 10)) {
+    const { texts, options, preset, method } = plans[i];
+    console.log(`plan ${i} differs: ${[...texts, ...options, preset, method].join(' ')}: ` +
+                `${problems.join('; ')}`);
+  }
+  console.log(`bonus and prepayment plans in ${engine}: ${plans.length} compared ` +
+              `(${JSON.stringify(seen)}), ${differing.length} differ`);
+  assert.equal(differing.length, 0);
+  for (const [name, n] of Object.entries(seen)) {
+    assert.ok(n > 0, `no ${name} plan drawn`);
+  }
+});
+
 test('schedule: its notes are the words tovel-calc says', async () => {
   const kNoted = [
     [['20000', '0.25', '12', '500'], 'yen-floor'],         // ends before its count
@@ -1293,6 +1433,106 @@ test('schedule: the plan\'s link reopens the same plan and nothing else', async 
     assert.ok(bytes.equals(nativeSchedule({ texts: ['25000000', '0.625', '12', '366'],
                                             preset: 'yen-floor', method: 'equal-principal' })));
     assert.deepEqual(Object.values(await fieldTexts(tab)), ['', '', '', '', '', '']);
+  });
+});
+
+test('schedule: a link keeps the bonus and the prepayments', async () => {
+  const fields = { principal: '3000万', rate: '1.5', term: '35年', 'per-year': '12' };
+  const texts = ['30000000', '1.5', '12', '420'];
+  const cases = [
+    { extras: { choices: { 'plan-bonus-basis': 'share', 'plan-bonus-month-1': '6',
+                           'plan-bonus-month-2': '12', 'plan-first-month': '4' },
+                texts: { 'plan-bonus': '40' } },
+      options: ['--bonus-share', '40', '--bonus-months', '6,12', '--first-month', '4'] },
+    { extras: { choices: { 'plan-bonus-basis': '' },
+                prepayments: [{ row: '120', amount: '300万', effect: 'reduce' },
+                              { row: '60', amount: '1,000,000', effect: 'shorten' }] },
+      options: ['--prepay', '120:3000000:reduce', '--prepay', '60:1000000:shorten'] },
+  ];
+  for (const { extras, options } of cases) {
+    let link;
+    let first;
+    await withCalculator({}, async (tab) => {
+      const [shown] = await tab.evaluate(scheduleAll, {
+        plans: [{ fields, preset: 'yen-floor', method: 'level', extras }],
+        selectors: kPlanFields });
+      assert.ok(!shown.hidden, shown.message);
+      first = await shownTable(tab);
+      link = await tab.evaluate(() => document.getElementById('plan-link').href);
+    });
+    await withCalculator({ url: link }, async (tab) => {
+      await tab.waitFor(() => Number(document.documentElement.dataset.schedules ?? 0) > 0 &&
+                              document.documentElement.dataset.state === 'ready');
+      assert.deepEqual(await shownTable(tab), first);
+      const { bytes } = await downloaded(tab, () => tab.click('#schedule-csv'));
+      assert.ok(bytes.equals(nativeSchedule({ texts, preset: 'yen-floor', method: 'level',
+                                              options })), options.join(' '));
+      // The chart marks the rows the CSV has a bonus (dots) or a prepayment
+      // (rings) on, at the row's balance.
+      const rows = bytes.toString('latin1').split('\r\n').filter((line) => /^\d/.test(line))
+        .map((line) => line.split(',').map(Number));
+      const bonus = options[0] === '--bonus-share';
+      // (Column 5 is the bonus instalment, or without a bonus the prepayment.)
+      const want = rows.filter((row) => row[5] > 0).length;
+      const marks = await tab.evaluate((name) => document.querySelectorAll(
+        `#plan-chart .${name}`).length, bonus ? 'chart-bonus' : 'chart-prepayment');
+      assert.equal(marks, want, 'marks on the chart');
+    });
+  }
+});
+
+test('schedule: two plans side by side, their figures and differences tovel-calc\'s', async () => {
+  // 3,000万円 over 35 years, yen-floor, at 1.8 % kept, then at 0.5 % and 30
+  // years: the differences of tovel-calc's own figures, exact in yen.
+  const plans = [{ rate: '1.8', term: '35年', count: '420' }, { rate: '0.5', term: '30年', count: '360' }];
+  const figures = plans.map(({ rate, count }) => {
+    const csv = nativeSchedule({ texts: ['30000000', rate, '12', count], preset: 'yen-floor',
+                                 method: 'level' }).toString('latin1').split('\r\n');
+    const rows = csv.filter((line) => /^\d/.test(line)).map((line) => line.split(','));
+    const total = csv.find((line) => line.startsWith('total,')).split(',');
+    return { installment: Number(rows[0][1]), interest: Number(total[2]), rows: rows.length,
+             balances: rows.map((row) => Number(row[4])) };
+  });
+  await withCalculator({}, async (tab) => {
+    const [a, b] = plans;
+    const shown = await tab.evaluate(scheduleAll, {
+      plans: [{ fields: { principal: '3000万', rate: a.rate, term: a.term, 'per-year': '12' },
+                preset: 'yen-floor', method: 'level' }], selectors: kPlanFields });
+    assert.ok(!shown[0].hidden);
+    await tab.click('#plan-compare-keep');
+    await tab.evaluate(scheduleAll, {
+      plans: [{ fields: { principal: '3000万', rate: b.rate, term: b.term, 'per-year': '12' },
+                preset: 'yen-floor', method: 'level' }], selectors: kPlanFields });
+    const compared = await tab.evaluate(() => ({
+      rows: [...document.querySelectorAll('#plan-compare-table tbody tr')].map(
+        (row) => [...row.cells].map((cell) => cell.textContent)),
+      words: document.getElementById('plan-compare-words').textContent,
+      lines: [...document.querySelectorAll('#plan-compare polyline')].map(
+        (line) => line.getAttribute('points').split(' ').length),
+    }));
+    const yen = (n) => `${n.toLocaleString('en-US')} 円`;
+    const signed = (n) => `${n < 0 ? '−' : n > 0 ? '+' : ''}${yen(Math.abs(n))}`;
+    const [fa, fb] = figures;
+    assert.deepEqual(compared.rows.slice(1), [
+      ['毎回の返済額 (1回目)', yen(fa.installment), yen(fb.installment),
+       signed(fb.installment - fa.installment)],
+      ['利息の総額', yen(fa.interest), yen(fb.interest), signed(fb.interest - fa.interest)],
+      ['返済期間', '35年 (420 回)', '30年 (360 回)', '−5年'],
+    ]);
+    assert.match(compared.words, new RegExp(`利息の総額は B が ${yen(fa.interest - fb.interest)}少なく`));
+    assert.match(compared.words, /返済期間は B が 5年短く/);
+    // Each curve: the amount borrowed, then every row's balance.
+    assert.deepEqual(compared.lines, [fa.rows + 1, fb.rows + 1]);
+    // Any change takes plan B away and keeps A.
+    await tab.evaluate(() => {
+      const rate = document.getElementById('plan-rate');
+      rate.value = '2';
+      rate.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    assert.equal(await tab.evaluate(
+      () => document.querySelectorAll('#plan-compare-table thead th').length), 2);
+    await tab.click('#plan-compare-stop');
+    assert.equal(await tab.evaluate(() => document.getElementById('plan-compare').hidden), true);
   });
 });
 
@@ -1439,12 +1679,7 @@ test('borrow: worked examples and random incomes give tovel-calc borrow\'s figur
   let refused = 0;
   await withCalculator({}, async (tab) => {
     const got = await tab.evaluate(async (list) => {
-      const set = (id, text) => {
-        const element = document.getElementById(id);
-        element.value = text;
-        element.dispatchEvent(new Event(element.tagName === 'SELECT' ? 'change' : 'input',
-                                        { bubbles: true }));
-      };
+      const set = window.tovelSet;
       const shown = [];
       for (const c of list) {
         set('borrow-rule', c.ratio === 'flat35' ? 'flat35' : 'percent');
@@ -1582,4 +1817,114 @@ test('schedule: the chart follows tovel-calc\'s balances and its yearly table su
     }
     assert.deepEqual(await tab.evaluate(clippedTexts), [], 'clipped with the chart at 360 px');
   });
+});
+
+// The count and the rate: the small form against tovel-calc count and
+// tovel-calc rate, on instalments the calculator itself prints (where a rate
+// is exact), a cent beside them (where it may not be: a principal of 10^16
+// moves the instalment by more than a cent from one rate to the next), the
+// zero-rate instalment a cent up (a rate of many decimals), and below the
+// first interest or the zero-rate instalment (no answer).
+
+// tovel-calc's lines (the count's term too) and the Japanese note it adds,
+// or null where it refuses.
+function nativeAnswer({ question, principal, rate, perYear, count, installment, rounding }) {
+  const args = question === 'count'
+    ? ['count', principal, rate, perYear, installment, '--rounding', rounding]
+    : ['rate', principal, installment, perYear, count, '--rounding', rounding];
+  const run = spawnSync(env.TOVEL_CALC, args,
+                        { env: { ...env, LANG: 'ja_JP.UTF-8', LC_ALL: 'ja_JP.UTF-8' } });
+  if (run.status !== 0) {
+    assert.match(String(run.stderr), /^tovel-calc: /, `tovel-calc ${args.join(' ')}`);
+    return null;
+  }
+  return { lines: run.stdout.toString('utf8').trimEnd().split('\n'),
+           note: run.stderr.toString('utf8').trim().replace(/^tovel-calc: /, '') };
+}
+
+function answerCases(seed, n) {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (Math.imul(state, 22695477) + 1) >>> 0;
+    return state / 2 ** 32;
+  };
+  const pick = (list) => list[Math.floor(next() * list.length)];
+  const int = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
+  return Array.from({ length: n }, (_, i) => {
+    // Every eighth a rate a cent above the zero-rate instalment of a
+    // principal of 10^16, which no rate gives exactly (one step of the rate
+    // moves it by cents).
+    const inexact = i % 8 === 7;
+    const principal = inexact ? `${int(1, 9)}0000000000000000`
+      : pick([`${int(10, 5000)}0000`, `${int(1, 999)}`, `${int(1, 99999)}.${int(10, 99)}`,
+              `${int(1, 9)}00000000000`, `${int(1, 9)}0000000000000000`]);
+    const rate = inexact ? '0' : pick(['0', '1.5', `${int(0, 9)}.${int(0, 999)}`, '0.001']);
+    const perYear = pick(['12', '12', '1', '4', '52']);
+    const count = `${int(inexact ? 100 : 1, 480)}`;
+    const payment = spawnSync(env.TOVEL_CALC, ['payment', principal, rate, perYear, count])
+      .stdout.toString().split('\n')[0];
+    // The printed instalment k cents away, in exact decimal.
+    const cents = (k) => {
+      const hundredths = (BigInt(payment.replace('.', '')) + BigInt(k)).toString().padStart(3, '0');
+      return `${hundredths.slice(0, -2)}.${hundredths.slice(-2)}`;
+    };
+    // The zero-rate instalment a cent up: a rate with many decimals.
+    const zeroRate = Math.ceil(Number(principal) * 100 / Number(count)) + 1;
+    const installment = inexact ? cents(1)
+      : pick([payment, payment, cents(1), cents(-1),
+              `${int(1, 100)}`, (zeroRate / 100).toFixed(2), (Number(principal) / 2).toFixed(2)]);
+    return { question: i % 2 || inexact ? 'rate' : 'count', principal, rate, perYear, count,
+             installment, rounding: inexact ? 'exact' : pick(['exact', 'yen-floor', 'cent']) };
+  });
+}
+
+test('borrow: the count and the rate forms give tovel-calc count\'s and rate\'s lines', async () => {
+  const cases = answerCases(Number(env.TOVEL_WEB_SEED ?? 20261219), engine === 'webkit' ? 40 : 80);
+  const differing = [];
+  const seen = { count: 0, rate: 0, refused: 0, inexact: 0 };
+  await withCalculator({}, async (tab) => {
+    const got = await tab.evaluate(async (list) => {
+      const set = window.tovelSet;
+      const shown = [];
+      for (const c of list) {
+        set('ask-question', c.question);
+        set('ask-principal', c.principal);
+        set('ask-instalment', c.installment);
+        set('ask-rate', c.rate);
+        set('ask-count', c.count);
+        set('ask-per-year', c.perYear);
+        set('ask-rounding', c.rounding);
+        await window.tovelPressed('answered', () => document.getElementById('ask-make').click());
+        shown.push({ lines: [...document.querySelectorAll('#ask-answer dd')].map((dd) => dd.textContent),
+                     message: document.getElementById('ask-message').textContent });
+      }
+      return shown;
+    }, cases);
+    for (const [i, c] of cases.entries()) {
+      const want = nativeAnswer(c);
+      if (want === null) {
+        seen.refused += 1;
+        if (got[i].lines.length || !/求められません/.test(got[i].message)) {
+          differing.push({ i, got: got[i] });
+        }
+        continue;
+      }
+      seen[c.question] += 1;
+      seen.inexact += want.note ? 1 : 0;
+      if (JSON.stringify(got[i].lines) !== JSON.stringify(want.lines) ||
+          got[i].message !== want.note) {
+        differing.push({ i, got: got[i], want });
+      }
+    }
+  });
+  for (const { i, got, want } of differing.slice(0, 10)) {
+    console.log(`case ${i} differs: ${JSON.stringify(cases[i])}\n  page: ${JSON.stringify(got)}` +
+                `\n  tovel-calc: ${JSON.stringify(want)}`);
+  }
+  console.log(`count and rate cases in ${engine}: ${cases.length} compared ` +
+              `(${JSON.stringify(seen)}), ${differing.length} differ`);
+  assert.equal(differing.length, 0);
+  for (const name of ['count', 'rate', 'refused', 'inexact']) {
+    assert.ok(seen[name] > 0, `no ${name} case drawn`);
+  }
 });

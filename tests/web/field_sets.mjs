@@ -19,7 +19,7 @@ export function random(seed) {
   };
 }
 
-function chooser(next) {
+export function chooser(next) {
   const int = (lo, hi) => lo + Math.floor(next() * (hi - lo + 1));
   const pick = (items) => items[int(0, items.length - 1)];
   const digits = (n) => Array.from({ length: n }, () => String(int(0, 9))).join('');
