@@ -328,6 +328,14 @@ bool DateRows(Request& request, UsageError& error) {
       return false;
     }
   }
+  for (Request::RateFrom& r : request.rate_changes) {
+    OptionFault fault;
+    if (!ResolveRow(r.at, request, fault)) {
+      error = Error(UsageError::kBadOptionValue, request.command, r.value, "--rate-from");
+      error.fault = std::move(fault);
+      return false;
+    }
+  }
   return true;
 }
 

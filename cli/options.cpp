@@ -226,6 +226,28 @@ bool ReadPrepay(std::string_view value, Request& request, OptionFault& fault) {
   return true;
 }
 
+// ROW:RATE, the row checked first, then the rate, read as the RATE
+// argument is; its range (not negative, exact enough) is the plan's to
+// refuse, which names the option.
+bool ReadRateFrom(std::string_view value, Request& request, OptionFault& fault) {
+  const std::size_t colon = value.find(':');
+  if (colon == std::string_view::npos) {
+    fault = Fault(OptionFault::kForm);
+    return false;
+  }
+  Request::RowRef at;
+  if (!ReadRowRef(value.substr(0, colon), at, fault, OptionFault::kMissingRow)) {
+    return false;
+  }
+  const std::string_view rate = value.substr(colon + 1);
+  if (const std::optional<StrictProblem> why = StrictDecimalProblem(rate)) {
+    fault = NumberFault(*why, rate, OptionFault::kMissingRate);
+    return false;
+  }
+  request.rate_changes.push_back({std::move(at), std::string(rate), std::string(value)});
+  return true;
+}
+
 // A percentage or a rule's name; the percentage's range is the answer's to
 // refuse (plan/borrow.h), which names the option.
 bool ReadRatio(std::string_view value, Request& request, OptionFault& fault) {
@@ -498,6 +520,29 @@ constexpr OptionSpec kOptions[] = {
       "返済額を変えずに期間を短縮 (shorten、既定) か、\n"
       "期間を変えずに返済額を軽減 (reduce)。複数指定可。\n"
       "利息を丸める --rounding が必要です"},
+     {kNoNeeds, kNoNeeds},
+     {kNoExcludes, kNoExcludes}},
+    {OptionId::kRateFrom,
+     "--rate-from",
+     "",
+     "ROW:RATE",
+     kSchedule,
+     ReadRateFrom,
+     true,
+     OptionId::kNone,
+     "",
+     {"ROW:RATE, such as 13:3.375", "13:3.375 のような ROW:RATE"},
+     {"from repayment ROW on (with --start\n"
+      "also the year-month YYYY-MM of the row), the\n"
+      "annual rate is RATE percent: each part's\n"
+      "instalment is recomputed for its balance and\n"
+      "the repayments it has left (equal principal\n"
+      "parts stay); may be repeated, one rate a row",
+      "ROW 回目 (--start があれば、その回の年月\n"
+      "YYYY-MM でも指定可) 以降の年利を RATE % に\n"
+      "します。各部分の返済額を残高と残りの回数で\n"
+      "計算し直します (元金均等の元金部分はそのまま)。\n"
+      "複数指定可 (1つの回に1つ)"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
     {OptionId::kRatio,

@@ -13,10 +13,12 @@
 
 namespace tovel::plan {
 
-// The optional columns: the bonus part's own amounts, the prepayments.
+// The optional columns: the bonus part's own amounts, the prepayments, and
+// the annual rate (a plan with rate changes).
 struct ScheduleColumns {
   bool bonus;
   bool prepayment;
+  bool rate = false;
 };
 
 // Where the CSV goes, a line at a time.
