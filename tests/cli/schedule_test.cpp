@@ -492,6 +492,9 @@ TEST(ScheduleTest, PlanNotesInEveryForm) {
 // Bonus: half of 1,200 over 6 months repaid on row 6 (every sixth row),
 // 600 x 1.06 = 636; the monthly half 600 x 0.01 / (1 - 1.01^-6) = 103.53,
 // 103 a month, interest 6, 5, 4, 3, 2, 1, the last row 105 + 1.
+// Rate change: the prepayment's loan without it, at 24 % (2 % a month)
+// from row 3: 505 left over 2 months is 505 x 0.02 / (1 - 1.02^-2) =
+// 260.10, 260; interest 10, then 5 (of 255), and row 4 pays 255 + 5.
 TEST(ScheduleTest, OptionalColumnsInEveryForm) {
   struct Case {
     std::vector<std::string> args;
@@ -501,6 +504,8 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
                                            "--rounding", "yen-floor", "--prepay", "2:100"};
   const std::vector<std::string> bonus = {
       "1200", "12", "12", "6", "--rounding", "yen-floor", "--bonus-share", "50"};
+  const std::vector<std::string> rate_change = {"1000",       "12",        "12",          "4",
+                                                "--rounding", "yen-floor", "--rate-from", "3:24"};
   const auto amount = [](const char* text) {
     return std::string(R"({"text":")") + text + R"(","value":)" +
            std::string(text, std::string(text).find('.')) + "}";
@@ -573,6 +578,30 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
            R"("totals":{"repaid":)" +
            amount("1257.00") + R"(,"interest":)" + amount("57.00") + R"(,"principal":)" +
            amount("1200.00") + "}}\n"},
+      {rate_change,
+       "  No.  Instalment    Interest   Principal     Balance  Rate %\n"
+       "    1      256.00       10.00      246.00      754.00      12\n"
+       "    2      256.00        7.00      249.00      505.00\n"
+       "    3      260.00       10.00      250.00      255.00      24\n"
+       "    4      260.00        5.00      255.00        0.00\n"
+       "Total     1032.00       32.00     1000.00\n"
+       "Term: 4 months\n",
+       "number,instalment,interest,principal,balance,rate\r\n"
+       "1,256.00,10.00,246.00,754.00,12\r\n"
+       "2,256.00,7.00,249.00,505.00,12\r\n"
+       "3,260.00,10.00,250.00,255.00,24\r\n"
+       "4,260.00,5.00,255.00,0.00,24\r\n"
+       "total,1032.00,32.00,1000.00,,\r\n",
+       R"({"rounding":"yen-floor","rows":[)"
+       "\n" +
+           row(1, "256.00", "10.00", "246.00", "754.00") + R"(,"rate":"12"},)" + "\n" +
+           row(2, "256.00", "7.00", "249.00", "505.00") + "},\n" +
+           row(3, "260.00", "10.00", "250.00", "255.00") + R"(,"rate":"24"},)" + "\n" +
+           row(4, "260.00", "5.00", "255.00", "0.00") +
+           "}\n],\n"
+           R"("totals":{"repaid":)" +
+           amount("1032.00") + R"(,"interest":)" + amount("32.00") + R"(,"principal":)" +
+           amount("1000.00") + "}}\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"schedule"};
