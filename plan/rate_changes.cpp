@@ -18,6 +18,17 @@ bool RefuseChange(PlanRefusal& refusal, PlanProblem problem, std::size_t index) 
   return false;
 }
 
+// An upper bound on the calculator's level instalment for `principal` at
+// `rate` per period over `rows` rows, from the closed form rather than the
+// calculator's loop over the rows (which costs a microsecond a change): the
+// margin of 2^-16 is far above what either's rounding can reach.
+double LevelBound(double principal, double rate, int32_t rows) {
+  const double level =
+      rate == 0 ? principal / static_cast<double>(rows)
+                : principal * rate / -std::expm1(-static_cast<double>(rows) * std::log1p(rate));
+  return level * (1 + 0x1p-16);
+}
+
 }  // namespace
 
 // The changes' rows and texts, in row order; the first refused one (in the
@@ -76,9 +87,9 @@ bool Schedule::MakeRateSteps(PlanRefusal& refusal) {
       if (equal || stated_ || policy_.installment.mode == RoundMode::kNone) {
         continue;
       }
-      const double amount = ComputeInstallment(loan_.principal, step.annual_rate, loan_.per_year,
-                                               loan_.count - step.row + 1)
-                                .amount;
+      const double amount =
+          LevelBound(loan_.principal, PeriodRate(step.annual_rate, loan_.per_year),
+                     loan_.count - step.row + 1);
       if (!std::isfinite(amount) || !RoundToUnit(amount, minor, policy_.installment)) {
         return RefuseChange(refusal, PlanProblem::kNotFinite, index);
       }
@@ -116,11 +127,12 @@ bool Schedule::MakeRateSteps(PlanRefusal& refusal) {
         // A stated instalment stays, and must cover the interest.
         return *interest > amount ? std::nullopt : std::optional<int64_t>(amount);
       }
-      const double level = ComputeInstallment(static_cast<double>(principal) / per_unit,
-                                              step.annual_rate, per_year, rows)
-                               .amount;
+      const double level = LevelBound(static_cast<double>(principal) / per_unit,
+                                      PeriodRate(step.annual_rate, per_year), rows);
       const std::optional<int64_t> rounded =
-          std::isfinite(level) ? RoundToUnit(level, minor_, policy_.installment) : std::nullopt;
+          std::isfinite(level)
+              ? RoundToUnit(level, minor_, {RoundMode::kCeiling, policy_.installment.unit})
+              : std::nullopt;
       if (!rounded || *rounded > kMaxExact) {
         return std::nullopt;
       }

@@ -824,8 +824,15 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
   int32_t k = 1;
   for (;; ++k) {
     const bool last = k == loan_.count;
-    ScheduleRow row{};
+    // Every member is set below; the bonus's and the rate's here (a
+    // zeroed row of this size costs a string store a row).
+    ScheduleRow row;
     row.number = k;
+    row.bonus = false;
+    row.bonus_installment = 0;
+    row.bonus_interest = 0;
+    row.bonus_principal = 0;
+    row.rate = {};
     if (next_step < rate_steps_.size() && rate_steps_[next_step].row == k) {
       // From this row on the rate is the change's; each level part is
       // re-amortized for its balance over the rows it has left.
