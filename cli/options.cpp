@@ -455,7 +455,7 @@ constexpr OptionSpec kOptions[] = {
       "返済します。毎月返済 (PER-YEAR 12) と、利息を\n"
       "丸める --rounding (yen-floor など) が必要です"},
      {kNoNeeds, kNoNeeds},
-     {Excludes{OptionId::kBonusInstallment}, Excludes{OptionId::kPrepay}}},
+     {Excludes{OptionId::kBonusInstallment}, kNoExcludes}},
     {OptionId::kBonusInstallment,
      "--bonus-instalment",
      "",
@@ -469,7 +469,7 @@ constexpr OptionSpec kOptions[] = {
      {"the bonus repayment, from which the\nshare is derived; needs what --bonus-share needs",
       "ボーナス返済額。割合はここから求めます\n(条件は --bonus-share と同じ)"},
      {kNoNeeds, kNoNeeds},
-     {Excludes{OptionId::kBonusShare}, Excludes{OptionId::kPrepay}}},
+     {Excludes{OptionId::kBonusShare}, kNoExcludes}},
     {OptionId::kBonusMonths,
      "--bonus-months",
      "",

@@ -501,9 +501,6 @@ bool Schedule::MakeBonusPart(const Plan& plan, PlanRefusal& refusal) {
   if (loan_.per_year != 12) {
     return Refuse(refusal, PlanProblem::kBonusNeedsMonthly, PlanInput::kBonus);
   }
-  if (!plan.prepayments.empty()) {
-    return Refuse(refusal, PlanProblem::kBonusWithPrepayment, PlanInput::kBonus);
-  }
   bonus_rows_ = internal::BonusRows(*bonus_, loan_.count);
   if (bonus_rows_ == 0) {
     return Refuse(refusal, PlanProblem::kBonusNoRows, PlanInput::kBonus);
@@ -755,42 +752,54 @@ Schedule::PartRate Schedule::RateOf(const Fraction& rate) const {
           policy_.interest.mode};
 }
 
-// The prepayments of one row, in the order given, from the monthly part;
-// returns the lump sum paid. Those that find the balance repaid are not
-// paid.
-int64_t Schedule::PayPrepayments(int32_t row, std::size_t& next, Part& monthly,
-                                 const PartRate& rate, double annual_rate,
+// A part's instalment (or principal part) lowered for its balance after a
+// prepayment over the rows it has left.
+void Schedule::LowerPart(Part& part, const PartRate& rate, double annual_rate, int32_t per_year,
+                         int32_t rows_left) const {
+  if (part.balance == 0 || rows_left < 1) {
+    return;
+  }
+  if (method_ == Method::kEqualPrincipal) {
+    part.amount = std::min(RoundedPart(part.balance, rows_left, policy_.installment.unit / minor_,
+                                       policy_.installment.mode),
+                           part.amount);
+    return;
+  }
+  // Never more than before, and always above the interest the balance now
+  // bears, so that it keeps falling, whatever the rounding (or the
+  // instalment before) did. (An instalment the integers cannot hold, the
+  // calculator's being infinite over very many rows, keeps it.)
+  const std::optional<int64_t> rounded =
+      Reamortized(part.balance, annual_rate, per_year, rows_left);
+  part.amount = std::max(std::min(rounded.value_or(part.amount), part.amount),
+                         RowInterest(part.balance, rate) + 1);
+}
+
+// The prepayments of one row, in the order given, from the monthly part
+// and, for what exceeds its balance, the bonus part; returns the lump sum
+// paid. Those that find the balance repaid are not paid.
+int64_t Schedule::PayPrepayments(int32_t row, std::size_t& next, Parts& parts,
                                  IntegerSums& sums) const {
   int64_t lump = 0;
   for (; next < prepayments_.size() && prepayments_[next].row == row; ++next) {
     const Lump& pre = prepayments_[next];
-    if (monthly.balance == 0) {
+    if (parts.monthly.balance == 0 && parts.bonus.balance == 0) {
       sums.first_unpaid_row = sums.unpaid == 0 ? row : sums.first_unpaid_row;
       ++sums.unpaid;
       continue;
     }
-    const int64_t paid = std::min(pre.amount, monthly.balance);
-    monthly.balance -= paid;
-    lump += paid;
-    if (pre.effect == PrepayEffect::kLowerInstallment && monthly.balance > 0) {
-      const int32_t left = loan_.count - row;
-      int64_t lowered = 0;
-      if (method_ == Method::kEqualPrincipal) {
-        lowered = RoundedPart(monthly.balance, left, policy_.installment.unit / minor_,
-                              policy_.installment.mode);
-        lowered = std::min(lowered, monthly.amount);
-      } else {
-        // Never more than before, and always above the interest the
-        // balance now bears, so that it keeps falling, whatever the
-        // rounding (or the instalment before) did.
-        // (An instalment the integers cannot hold, the calculator's being
-        // infinite over very many rows, keeps it.)
-        const std::optional<int64_t> rounded =
-            Reamortized(monthly.balance, annual_rate, loan_.per_year, left);
-        lowered = std::max(std::min(rounded.value_or(monthly.amount), monthly.amount),
-                           RowInterest(monthly.balance, rate) + 1);
+    const int64_t paid = std::min(pre.amount, parts.monthly.balance);
+    const int64_t to_bonus = std::min(pre.amount - paid, parts.bonus.balance);
+    parts.monthly.balance -= paid;
+    parts.bonus.balance -= to_bonus;
+    lump += paid + to_bonus;
+    if (pre.effect == PrepayEffect::kLowerInstallment) {
+      if (paid > 0) {
+        LowerPart(parts.monthly, parts.rate, parts.annual_rate, loan_.per_year, loan_.count - row);
       }
-      monthly.amount = lowered;
+      if (to_bonus > 0) {
+        LowerPart(parts.bonus, parts.bonus_rate, parts.annual_rate, 2, parts.bonus_rows_left);
+      }
     }
   }
   return lump;
@@ -877,7 +886,8 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
     }
     int64_t lump = 0;
     if (next_prepayment < prepayment_count && prepayments_[next_prepayment].row == k) {
-      lump = PayPrepayments(k, next_prepayment, monthly, rate, annual_rate, sums);
+      Parts parts{monthly, bonus, rate, bonus_rate, annual_rate, bonus_rows_ - bonus_seen};
+      lump = PayPrepayments(k, next_prepayment, parts, sums);
     }
     row.installment = value(installment);
     row.interest = value(interest);

@@ -217,7 +217,7 @@ enum class PlanProblem {
   kInstallmentNotValid,   // a stated instalment that is not a finite amount of 0 or more
   kBonusNeedsMonthly,     // bonus repayments with PER-YEAR other than 12
   kBonusTooLarge,         // the bonus part exceeds the principal
-  kBonusWithPrepayment,   // both at once
+  kBonusWithPrepayment,   // no longer given: bonus repayments and prepayments go together
   kNeedsRoundedInterest,  // bonus or prepayments under an unrounded interest
   // A rounded interest with instalment=none: an integer plan needs its
   // instalment rounded (plan/rounding.h).
@@ -368,8 +368,19 @@ class Schedule {
   std::optional<ScheduleTotals> RunDouble(RowSink& sink) const;
   bool RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const;
   PartRate RateOf(const Fraction& rate) const;
-  int64_t PayPrepayments(int32_t row, std::size_t& next, Part& monthly, const PartRate& rate,
-                         double annual_rate, IntegerSums& sums) const;
+  // Both parts of a run where a prepayment is paid, the rates then in
+  // force, and the bonus rows left after this one.
+  struct Parts {
+    Part& monthly;
+    Part& bonus;
+    const PartRate& rate;
+    const PartRate& bonus_rate;
+    double annual_rate;
+    int32_t bonus_rows_left;
+  };
+  void LowerPart(Part& part, const PartRate& rate, double annual_rate, int32_t per_year,
+                 int32_t rows_left) const;
+  int64_t PayPrepayments(int32_t row, std::size_t& next, Parts& parts, IntegerSums& sums) const;
   double Value(int64_t minor_units) const;
 
   Loan loan_{};

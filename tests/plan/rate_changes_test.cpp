@@ -366,70 +366,117 @@ struct ReferenceRow {
 };
 
 // A monthly plan in whole yen (yen-floor, yen-nearest, yen-ceiling,
-// yen-floor-level), no bonus; the changes and prepayments given in row
-// order.
+// yen-floor-level); the changes and prepayments given in row order. A bonus
+// share (in whole percent, 0: none) is repaid on every sixth row at half
+// the annual rate per bonus row; a prepayment pays the monthly part, and
+// what exceeds its balance the bonus part.
 std::vector<ReferenceRow> Reference(long long principal, const std::string& rate, int32_t count,
-                                    const RoundingPolicy& policy, Method method,
+                                    const RoundingPolicy& policy, Method method, int share,
                                     const std::vector<std::pair<int32_t, std::string>>& changes,
                                     const std::vector<Prepayment>& prepayments) {
   const RoundMode interest_mode = policy.interest.mode;
   const RoundMode installment_mode = policy.installment.mode;
-  const bool level_last = policy.last == LastRepayment::kLevel && method == Method::kLevel;
+  const bool equal = method == Method::kEqualPrincipal;
+  const bool level_last = policy.last == LastRepayment::kLevel && !equal;
+  const int32_t bonus_rows = share > 0 ? count / 6 : 0;
   std::string text = rate;
   double annual = std::stod(rate);
-  const auto interest_of = [&](long long balance) {
+  // The interest of a balance over `periods` periods a year.
+  const auto interest_of = [&](long long balance, int periods) {
     const DecimalRate r = ReadRate(text);
-    return static_cast<long long>(RoundDiv(balance * r.digits, r.scale * 1200, interest_mode));
+    return RoundDiv(balance * r.digits, r.scale * 100 * periods, interest_mode);
   };
-  const auto level = [&](long long balance, int32_t rows) {
-    return RoundYen(ComputeInstallment(static_cast<double>(balance), annual, 12, rows).amount,
+  const auto level = [&](long long balance, int periods, int32_t rows) {
+    return RoundYen(ComputeInstallment(static_cast<double>(balance), annual, periods, rows).amount,
                     installment_mode);
   };
-  long long balance = principal;
-  long long amount = method == Method::kLevel
-                         ? level(principal, count)
-                         : static_cast<long long>(RoundDiv(principal, count, installment_mode));
+  // A part: its balance, instalment (or principal part), periods a year.
+  struct Side {
+    long long balance;
+    long long amount;
+    int periods;
+  };
+  const long long bonus_principal = principal * share / 100;
+  Side monthly{principal - bonus_principal, 0, 12};
+  Side bonus{bonus_principal, 0, 2};
+  monthly.amount = equal ? RoundDiv(monthly.balance, count, installment_mode)
+                         : level(monthly.balance, 12, count);
+  if (bonus_rows > 0) {
+    bonus.amount = equal ? RoundDiv(bonus.balance, bonus_rows, installment_mode)
+                         : level(bonus.balance, 2, bonus_rows);
+  }
+  const auto reamortize = [&](Side& side, int32_t rows_left) {
+    if (!equal && side.balance > 0 && rows_left > 0) {
+      side.amount = std::max(level(side.balance, side.periods, rows_left),
+                             interest_of(side.balance, side.periods) + 1);
+    }
+  };
+  const auto lower = [&](Side& side, int32_t rows_left) {
+    if (side.balance == 0 || rows_left < 1) {
+      return;
+    }
+    side.amount = std::min(equal ? RoundDiv(side.balance, rows_left, installment_mode)
+                                 : level(side.balance, side.periods, rows_left),
+                           side.amount);
+    if (!equal) {
+      side.amount = std::max(side.amount, interest_of(side.balance, side.periods) + 1);
+    }
+  };
+  // One row of a part; `last` its last row, `keep` a level total's.
+  const auto pay = [&](Side& side, bool last, bool keep, ReferenceRow& row) {
+    if (side.balance == 0) {
+      return;
+    }
+    const long long interest = interest_of(side.balance, side.periods);
+    long long part = equal ? side.amount : side.amount - interest;
+    if (!(last && keep) && (last || part >= side.balance)) {
+      part = side.balance;
+    }
+    row.interest += interest;
+    row.principal += part;
+    row.installment += part + interest;
+    side.balance -= part;
+  };
   std::vector<ReferenceRow> rows;
   std::size_t next_change = 0;
   std::size_t next_prepayment = 0;
-  for (int32_t k = 1; k <= count && balance > 0; ++k) {
+  int32_t bonus_seen = 0;
+  for (int32_t k = 1; k <= count; ++k) {
     if (next_change < changes.size() && changes[next_change].first == k) {
       text = changes[next_change].second;
       annual = std::stod(text);
       ++next_change;
-      if (method == Method::kLevel) {
-        amount = std::max(level(balance, count - k + 1), interest_of(balance) + 1);
-      }
+      reamortize(monthly, count - k + 1);
+      reamortize(bonus, bonus_rows - (k - 1) / 6);
     }
     ReferenceRow row{};
-    row.interest = interest_of(balance);
-    row.principal = method == Method::kLevel ? amount - row.interest : amount;
-    if (!(k == count && level_last) && (k == count || row.principal >= balance)) {
-      row.principal = balance;
+    pay(monthly, k == count, level_last, row);
+    if (bonus_rows > 0 && bonus.balance > 0 && k % 6 == 0) {
+      ++bonus_seen;
+      pay(bonus, bonus_seen == bonus_rows, false, row);
     }
-    row.installment = row.principal + row.interest;
-    balance -= row.principal;
     for (; next_prepayment < prepayments.size() && prepayments[next_prepayment].row == k;
          ++next_prepayment) {
       const Prepayment& p = prepayments[next_prepayment];
-      if (balance <= 0) {
-        continue;
-      }
-      balance -= std::min(std::stoll(std::string(p.amount)), balance);
-      if (p.effect == PrepayEffect::kLowerInstallment && balance > 0) {
-        const int32_t left = count - k;
-        const long long lowered =
-            method == Method::kLevel
-                ? level(balance, left)
-                : static_cast<long long>(RoundDiv(balance, left, installment_mode));
-        amount = std::min(lowered, amount);
-        if (method == Method::kLevel) {
-          amount = std::max(amount, interest_of(balance) + 1);
+      const long long amount = std::stoll(std::string(p.amount));
+      const long long to_monthly = std::min(amount, monthly.balance);
+      const long long to_bonus = std::min(amount - to_monthly, bonus.balance);
+      monthly.balance -= to_monthly;
+      bonus.balance -= to_bonus;
+      if (p.effect == PrepayEffect::kLowerInstallment) {
+        if (to_monthly > 0) {
+          lower(monthly, count - k);
+        }
+        if (to_bonus > 0) {
+          lower(bonus, bonus_rows - bonus_seen);
         }
       }
     }
-    row.balance = balance;
+    row.balance = monthly.balance + bonus.balance;
     rows.push_back(row);
+    if (monthly.balance == 0 && bonus.balance == 0) {
+      break;
+    }
   }
   return rows;
 }
@@ -460,14 +507,15 @@ TEST(RateChangeTest, AgreesWithTheReferenceAndAddsUp) {
     plan.loan = {principal, rate, "12", count_text};
     plan.policy = *FindPreset(preset);
     plan.method = pick(4) == 0 ? Method::kEqualPrincipal : Method::kLevel;
-    const bool bonus = pick(4) == 0 && count >= 6;
+    const bool bonus = pick(3) == 0 && count >= 6;
+    const int share = bonus ? (pick(2) ? 25 : 50) : 0;
     if (bonus) {
-      plan.bonus = Bonus{BonusBasis::kShare, pick(2) ? "25" : "50"};
+      plan.bonus = Bonus{BonusBasis::kShare, share == 25 ? "25" : "50"};
     }
-    // Prepayments (not with a bonus), then changes, some on their rows.
+    // Prepayments (with a bonus too), then changes, some on their rows.
     std::vector<std::string> amounts;
     amounts.reserve(3);
-    if (!bonus && pick(2)) {
+    if (pick(2)) {
       for (int64_t n = 1 + pick(2); n > 0; --n) {
         amounts.push_back(std::to_string(1 + pick(5000000)));
         plan.prepayments.push_back(
@@ -559,7 +607,7 @@ TEST(RateChangeTest, AgreesWithTheReferenceAndAddsUp) {
       ASSERT_TRUE(base);
       EXPECT_EQ(cents(totals.interest_saved), cents(base->totals.interest) - interest);
     }
-    if (bonus || cent) {
+    if (cent) {
       continue;
     }
     std::vector<std::pair<int32_t, std::string>> changes;
@@ -571,7 +619,7 @@ TEST(RateChangeTest, AgreesWithTheReferenceAndAddsUp) {
     std::stable_sort(prepayments.begin(), prepayments.end(),
                      [](const Prepayment& a, const Prepayment& b) { return a.row < b.row; });
     const std::vector<ReferenceRow> expected = Reference(
-        std::stoll(principal), rate, count, plan.policy, plan.method, changes, prepayments);
+        std::stoll(principal), rate, count, plan.policy, plan.method, share, changes, prepayments);
     ASSERT_EQ(sink.rows.size(), expected.size());
     for (std::size_t k = 0; k < expected.size(); ++k) {
       const ScheduleRow& row = sink.rows[k];
