@@ -514,12 +514,14 @@ constexpr OptionSpec kOptions[] = {
       "row), keeping the instalment (shorten, the\n"
       "default) or the term (reduce); may be\n"
       "repeated; needs a --rounding that rounds the\n"
-      "interest",
+      "interest; with a bonus it pays the monthly\n"
+      "part (the bonus part only beyond it)",
       "ROW 回目 (--start があれば、その回の年月\n"
       "YYYY-MM でも指定可) の返済と一緒に繰上返済します。\n"
       "返済額を変えずに期間を短縮 (shorten、既定) か、\n"
       "期間を変えずに返済額を軽減 (reduce)。複数指定可。\n"
-      "利息を丸める --rounding が必要です"},
+      "利息を丸める --rounding が必要です。ボーナス返済が\n"
+      "あれば毎月返済分に充てます (超える額だけボーナス分に)"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
     {OptionId::kRateFrom,
@@ -537,12 +539,13 @@ constexpr OptionSpec kOptions[] = {
       "annual rate is RATE percent: each part's\n"
       "instalment is recomputed for its balance and\n"
       "the repayments it has left (equal principal\n"
-      "parts stay); may be repeated, one rate a row",
+      "parts and a stated --instalment stay); may be\n"
+      "repeated, one rate a row",
       "ROW 回目 (--start があれば、その回の年月\n"
       "YYYY-MM でも指定可) 以降の年利を RATE % に\n"
       "します。各部分の返済額を残高と残りの回数で\n"
-      "計算し直します (元金均等の元金部分はそのまま)。\n"
-      "複数指定可 (1つの回に1つ)"},
+      "計算し直します (元金均等の元金部分と、指定した\n"
+      "--instalment はそのまま)。複数指定可 (1つの回に1つ)"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
     {OptionId::kRatio,

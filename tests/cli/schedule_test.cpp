@@ -618,6 +618,31 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
   }
 }
 
+// Bonus repayments with a prepayment, on the bonus loan above: 100 with row
+// 2 pays the monthly part, whose 503 less 98 and 100 leaves 305; its
+// interest is then 3 (of 305), 2 and 1, and row 6 pays its last 2
+// (interest 0.02, truncated) with the bonus part's 636 as before. Without
+// the prepayment the interest is 57: 4 saved.
+TEST(ScheduleTest, BonusWithPrepaymentPaysTheMonthlyPart) {
+  const std::vector<std::string> args = {"schedule", "1200",       "12",        "12",
+                                         "6",        "--rounding", "yen-floor", "--bonus-share",
+                                         "50",       "--prepay",   "2:100"};
+  RunResult r = RunCalc(args);
+  EXPECT_EQ(r.status, 0) << Describe(args, r);
+  EXPECT_EQ(r.out,
+            "  No.  Instalment    Interest   Principal     Balance       Bonus     Prepaid\n"
+            "    1      103.00        6.00       97.00     1103.00\n"
+            "    2      103.00        5.00       98.00      905.00                  100.00\n"
+            "    3      103.00        3.00      100.00      805.00\n"
+            "    4      103.00        2.00      101.00      704.00\n"
+            "    5      103.00        1.00      102.00      602.00\n"
+            "    6      638.00       36.00      602.00        0.00      636.00\n"
+            "Total     1153.00       53.00     1100.00                              100.00\n"
+            "Term: 6 months\n"
+            "Total repaid with prepayments: 1253.00\n"
+            "Interest saved by prepayments: 4.00\n");
+}
+
 // count and rate in all three forms; a missing answer is an error with
 // nothing on standard output.
 TEST(ScheduleTest, CountAndRateAnswers) {
