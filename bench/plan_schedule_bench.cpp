@@ -23,6 +23,19 @@ class Discard : public tovel::plan::RowSink {
   }
 };
 
+// Each iteration makes the plan's schedule and runs it; the calculator's
+// instalment is worked out once, as the front ends do.
+void MakeAndRun(benchmark::State& state, const tovel::plan::Plan& plan) {
+  const tovel::plan::Loan loan = tovel::plan::LoanOf(plan.loan);
+  Discard sink;
+  for (auto _ : state) {
+    tovel::plan::PlanRefusal refusal{};
+    const auto schedule = tovel::plan::Schedule::Make(loan, plan, refusal);
+    benchmark::DoNotOptimize(schedule->Run(sink));
+  }
+  state.SetItemsProcessed(state.iterations() * std::stoll(std::string(plan.loan.count)));
+}
+
 // Arguments: the preset (0 exact, 1 yen-floor, 2 cent), the method (0 level,
 // 1 equal-principal, 2 level with a 40 % bonus share).
 void BM_Schedule420(benchmark::State& state) {
@@ -35,15 +48,7 @@ void BM_Schedule420(benchmark::State& state) {
   } else if (state.range(1) == 2) {
     plan.bonus = tovel::plan::Bonus{tovel::plan::BonusBasis::kShare, "40"};
   }
-  // The calculator's instalment is worked out once, as the front ends do.
-  const tovel::plan::Loan loan = tovel::plan::LoanOf(plan.loan);
-  Discard sink;
-  for (auto _ : state) {
-    tovel::plan::PlanRefusal refusal{};
-    const auto schedule = tovel::plan::Schedule::Make(loan, plan, refusal);
-    benchmark::DoNotOptimize(schedule->Run(sink));
-  }
-  state.SetItemsProcessed(state.iterations() * 420);
+  MakeAndRun(state, plan);
 }
 BENCHMARK(BM_Schedule420)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
@@ -72,14 +77,7 @@ void BM_Schedule420RateChanges(benchmark::State& state) {
                         {120, "2000000", tovel::plan::PrepayEffect::kShortenTerm},
                         {240, "1500000", tovel::plan::PrepayEffect::kLowerInstallment}};
   }
-  const tovel::plan::Loan loan = tovel::plan::LoanOf(plan.loan);
-  Discard sink;
-  for (auto _ : state) {
-    tovel::plan::PlanRefusal refusal{};
-    const auto schedule = tovel::plan::Schedule::Make(loan, plan, refusal);
-    benchmark::DoNotOptimize(schedule->Run(sink));
-  }
-  state.SetItemsProcessed(state.iterations() * 420);
+  MakeAndRun(state, plan);
 }
 BENCHMARK(BM_Schedule420RateChanges)
     ->Args({0, 0})

@@ -192,19 +192,27 @@ bool ReadFirstMonth(std::string_view value, Request& request, OptionFault& fault
   return month.has_value();
 }
 
-// ROW:AMOUNT[:shorten|:reduce], the row checked first, then the amount,
-// then the effect. Prepayments are put in row order once all are read.
-bool ReadPrepay(std::string_view value, Request& request, OptionFault& fault) {
+// The ROW: in front of an option's value, and what follows it; false, with
+// fault set, without a colon or with a row ReadRowRef refuses.
+bool ReadRowPrefix(std::string_view value, Request::RowRef& at, std::string_view& rest,
+                   OptionFault& fault) {
   const std::size_t colon = value.find(':');
   if (colon == std::string_view::npos) {
     fault = Fault(OptionFault::kForm);
     return false;
   }
+  rest = value.substr(colon + 1);
+  return ReadRowRef(value.substr(0, colon), at, fault, OptionFault::kMissingRow);
+}
+
+// ROW:AMOUNT[:shorten|:reduce], the row checked first, then the amount,
+// then the effect. Prepayments are put in row order once all are read.
+bool ReadPrepay(std::string_view value, Request& request, OptionFault& fault) {
   Request::RowRef at;
-  if (!ReadRowRef(value.substr(0, colon), at, fault, OptionFault::kMissingRow)) {
+  std::string_view amount;
+  if (!ReadRowPrefix(value, at, amount, fault)) {
     return false;
   }
-  std::string_view amount = value.substr(colon + 1);
   const std::size_t second = amount.find(':');
   std::string_view how = "shorten";
   if (second != std::string_view::npos) {
@@ -230,16 +238,11 @@ bool ReadPrepay(std::string_view value, Request& request, OptionFault& fault) {
 // argument is; its range (not negative, exact enough) is the plan's to
 // refuse, which names the option.
 bool ReadRateFrom(std::string_view value, Request& request, OptionFault& fault) {
-  const std::size_t colon = value.find(':');
-  if (colon == std::string_view::npos) {
-    fault = Fault(OptionFault::kForm);
-    return false;
-  }
   Request::RowRef at;
-  if (!ReadRowRef(value.substr(0, colon), at, fault, OptionFault::kMissingRow)) {
+  std::string_view rate;
+  if (!ReadRowPrefix(value, at, rate, fault)) {
     return false;
   }
-  const std::string_view rate = value.substr(colon + 1);
   if (const std::optional<StrictProblem> why = StrictDecimalProblem(rate)) {
     fault = NumberFault(*why, rate, OptionFault::kMissingRate);
     return false;
@@ -521,7 +524,7 @@ constexpr OptionSpec kOptions[] = {
       "返済額を変えずに期間を短縮 (shorten、既定) か、\n"
       "期間を変えずに返済額を軽減 (reduce)。複数指定可。\n"
       "利息を丸める --rounding が必要です。ボーナス返済が\n"
-      "あれば毎月返済分に充てます (超える額だけボーナス分に)"},
+      "あれば毎月返済分に充てます (超える額はボーナス分に)"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
     {OptionId::kRateFrom,

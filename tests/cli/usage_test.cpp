@@ -424,8 +424,8 @@ TEST(UsageTest, JapaneseMessages) {
        "元金 (PRINCIPAL): --rounding yen-floor には 0 から 9007199254740992 (2^53) までの円単位の"
        "整数が必要です",
        false},
-      {{"schedule", "1", "1", "12", "1", "--bonus-share", "20", "--prepay", "1:1"},
-       "オプション --bonus-share と --prepay は一緒に使えません",
+      {{"schedule", "1", "1", "12", "1", "--bonus-share", "20", "--bonus-instalment", "5"},
+       "オプション --bonus-share と --bonus-instalment は一緒に使えません",
        true},
       {{"count", "20000000", "3", "12", "50000"},
        "返済回数がありません: 返済額が初回の利息 50000.00 を超えず、元金が減りません",

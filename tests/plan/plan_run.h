@@ -27,6 +27,16 @@ struct PlanRun {
   Loan loan{};             // as the schedule read it
 };
 
+// A monthly plan of texts typed as the command line takes them (literals,
+// which outlive it), under a preset.
+inline Plan MonthlyPlan(const char* principal, const char* rate, const char* count,
+                        const char* preset) {
+  Plan plan;
+  plan.loan = {principal, rate, "12", count};
+  plan.policy = *FindPreset(preset);
+  return plan;
+}
+
 // The schedule of a plan, or a failure of the test when it is refused.
 inline std::optional<PlanRun> RunPlan(const Plan& plan) {
   PlanRefusal refusal{};

@@ -22,13 +22,6 @@
 namespace tovel::plan {
 namespace {
 
-Plan MonthlyPlan(const char* principal, const char* rate, const char* count, const char* preset) {
-  Plan plan;
-  plan.loan = {principal, rate, "12", count};
-  plan.policy = *FindPreset(preset);
-  return plan;
-}
-
 // Published figures, each with the rounding that reproduces it.
 //
 // 北洋銀行 「住宅ローンのリスク」 (table after 国土交通省): 1,000万円 at
