@@ -60,7 +60,7 @@ bool Schedule::ReadRateChanges(const Plan& plan, PlanRefusal& refusal) {
   std::sort(rate_steps_.begin(), rate_steps_.end(),
             [](const internal::RateStep& a, const internal::RateStep& b) { return a.row < b.row; });
   if (!rate_steps_.empty()) {
-    rate_text_ = plan.loan.annual_rate;
+    rate_text_.assign(1, std::string(plan.loan.annual_rate));
   }
   return true;
 }

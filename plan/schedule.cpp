@@ -705,7 +705,8 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
   double balance = loan_.principal;
   int32_t k = 1;
   for (;; ++k) {
-    std::string_view rate_text = k == 1 && !rate_steps_.empty() ? rate_text_ : std::string_view();
+    std::string_view rate_text =
+        k == 1 && !rate_steps_.empty() ? std::string_view(rate_text_[0]) : std::string_view();
     if (step(k, balance, rows)) {
       rate_text = rate_steps_[steps_taken++].text;
       largest_amount = std::max(largest_amount, std::abs(rows.amount));
@@ -865,7 +866,7 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
       }
       reamortize(bonus, bonus_rate, 2, bonus_rows_ - bonus_seen);
     } else if (k == 1 && !rate_steps_.empty()) {
-      row.rate = rate_text_;
+      row.rate = rate_text_[0];
     }
     const PartRow m = RowOfPart(monthly, rate, equal, last, level_last);
     int64_t installment = m.installment;

@@ -98,7 +98,9 @@ struct ScheduleRow {
   double bonus_principal;
   // In a plan with rate changes, the annual rate's text (as given) on row 1
   // and on each row where it changes, empty on the others and in every
-  // other plan; it points into the schedule, valid while Run() runs.
+  // other plan. It points into the Schedule that ran it: valid while that
+  // schedule (or one it is moved into) lives, so a sink that keeps rows
+  // keeps their texts or the schedule.
   std::string_view rate;
 };
 
@@ -405,11 +407,12 @@ class Schedule {
   double double_installment_ = 0;
   bool ends_early_ = true;
   // Rate changes in row order, and the loan's own rate text, which row 1
-  // shows when there are any; the largest instalment (with its interest,
-  // for equal principal parts) of both parts after any change, in minor
-  // units.
+  // shows when there are any (kept on the heap, as the changes' texts are,
+  // so that the rows' views stay valid when the schedule is moved); the
+  // largest instalment (with its interest, for equal principal parts) of
+  // both parts after any change, in minor units.
   std::vector<internal::RateStep> rate_steps_;
-  std::string rate_text_;
+  std::vector<std::string> rate_text_;
   int64_t step_largest_ = 0;
 };
 
