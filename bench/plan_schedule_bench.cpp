@@ -1,7 +1,8 @@
-// The schedule engine: a 420-row plan under each kind of rounding, computed
-// with its rows handed to a sink that keeps nothing, and the rows of a long
-// plan written as CSV into a buffer that goes nowhere (the work of
-// `tovel-calc schedule --format csv` without the system's write).
+// The schedule engine: a 420-row plan under each kind of rounding (and with
+// rate changes every 5 years), computed with its rows handed to a sink that
+// keeps nothing, and the rows of a long plan written as CSV into a buffer
+// that goes nowhere (the work of `tovel-calc schedule --format csv` without
+// the system's write).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,6 +23,19 @@ class Discard : public tovel::plan::RowSink {
   }
 };
 
+// Each iteration makes the plan's schedule and runs it; the calculator's
+// instalment is worked out once, as the front ends do.
+void MakeAndRun(benchmark::State& state, const tovel::plan::Plan& plan) {
+  const tovel::plan::Loan loan = tovel::plan::LoanOf(plan.loan);
+  Discard sink;
+  for (auto _ : state) {
+    tovel::plan::PlanRefusal refusal{};
+    const auto schedule = tovel::plan::Schedule::Make(loan, plan, refusal);
+    benchmark::DoNotOptimize(schedule->Run(sink));
+  }
+  state.SetItemsProcessed(state.iterations() * std::stoll(std::string(plan.loan.count)));
+}
+
 // Arguments: the preset (0 exact, 1 yen-floor, 2 cent), the method (0 level,
 // 1 equal-principal, 2 level with a 40 % bonus share).
 void BM_Schedule420(benchmark::State& state) {
@@ -34,19 +48,42 @@ void BM_Schedule420(benchmark::State& state) {
   } else if (state.range(1) == 2) {
     plan.bonus = tovel::plan::Bonus{tovel::plan::BonusBasis::kShare, "40"};
   }
-  // The calculator's instalment is worked out once, as the front ends do.
-  const tovel::plan::Loan loan = tovel::plan::LoanOf(plan.loan);
-  Discard sink;
-  for (auto _ : state) {
-    tovel::plan::PlanRefusal refusal{};
-    const auto schedule = tovel::plan::Schedule::Make(loan, plan, refusal);
-    benchmark::DoNotOptimize(schedule->Run(sink));
-  }
-  state.SetItemsProcessed(state.iterations() * 420);
+  MakeAndRun(state, plan);
 }
 BENCHMARK(BM_Schedule420)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Args({1, 2})
+    ->Unit(benchmark::kMicrosecond);
+
+// The same 420-row loan with the rate changing every 5 years (rows 61, 121,
+// ..., 361) and dated rows from 2026-04, under yen-floor (0) or exact (1);
+// the second argument adds a 40 % bonus share with bonus months 6 and 12
+// (1) or three prepayments, two lowering the instalment (2). Compare with
+// BM_Schedule420 of the same preset in the same run.
+void BM_Schedule420RateChanges(benchmark::State& state) {
+  tovel::plan::Plan plan;
+  plan.loan = {"30000000", "1.5", "12", "420"};
+  plan.policy = *tovel::plan::FindPreset(state.range(0) == 0 ? "yen-floor" : "exact");
+  plan.start = tovel::plan::YearMonth{2026, 4};
+  plan.rate_changes = {{61, "2.1"},   {121, "2.875"}, {181, "3.5"},
+                       {241, "2.25"}, {301, "1.75"},  {361, "4"}};
+  if (state.range(1) == 1) {
+    tovel::plan::Bonus bonus{tovel::plan::BonusBasis::kShare, "40"};
+    bonus.months[0] = 6;
+    bonus.months[1] = 12;
+    plan.bonus = bonus;
+  } else if (state.range(1) == 2) {
+    plan.prepayments = {{60, "1000000", tovel::plan::PrepayEffect::kLowerInstallment},
+                        {120, "2000000", tovel::plan::PrepayEffect::kShortenTerm},
+                        {240, "1500000", tovel::plan::PrepayEffect::kLowerInstallment}};
+  }
+  MakeAndRun(state, plan);
+}
+BENCHMARK(BM_Schedule420RateChanges)
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({0, 2})
+    ->Args({1, 0})
     ->Unit(benchmark::kMicrosecond);
 
 tovel::cli::WriteResult Nowhere(tovel::cli::Stream, const char*, std::size_t, int&) {

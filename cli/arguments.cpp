@@ -320,11 +320,22 @@ bool DateRows(Request& request, UsageError& error) {
       return false;
     }
   }
-  for (Request::Prepay& p : request.prepayments) {
+  const auto resolve = [&](Request::RowRef& at, const std::string& value, const char* option) {
     OptionFault fault;
-    if (!ResolveRow(p.at, request, fault)) {
-      error = Error(UsageError::kBadOptionValue, request.command, p.value, "--prepay");
+    if (!ResolveRow(at, request, fault)) {
+      error = Error(UsageError::kBadOptionValue, request.command, value, option);
       error.fault = std::move(fault);
+      return false;
+    }
+    return true;
+  };
+  for (Request::Prepay& p : request.prepayments) {
+    if (!resolve(p.at, p.value, "--prepay")) {
+      return false;
+    }
+  }
+  for (Request::RateFrom& r : request.rate_changes) {
+    if (!resolve(r.at, r.value, "--rate-from")) {
       return false;
     }
   }

@@ -81,6 +81,14 @@ struct Request {
     std::string value;  // the option's whole value, for messages
   };
   std::vector<Prepay> prepayments;  // in row order, one row's in the order given
+  // --rate-from: from row `at` on the annual rate is `rate` (its text as
+  // given), in the order given.
+  struct RateFrom {
+    RowRef at;
+    std::string rate;
+    std::string value;  // the option's whole value, for messages
+  };
+  std::vector<RateFrom> rate_changes;
   // borrow: --ratio (a percentage or a rule's name), --other-repayments
   // (empty: none), --unit.
   std::string ratio = "flat35";
@@ -151,6 +159,7 @@ struct OptionFault {
     kMonthNotDated,    // part is a year-month, and no --start dates the rows
     kMonthNotRow,      // no row falls in the year-month part (before --start, or between rows)
     kYearsTooMany,     // part years at PER-YEAR are more than 2147483647 repayments
+    kMissingRate,      // RATE is empty
   };
   Kind kind = kForm;
   std::string part;
@@ -224,7 +233,7 @@ const Row& RowOf(std::span<const Row> rows, Key Row::*key, Key value) {
 // them; an argument starting with "-" and then a digit or "." is a number,
 // not an option. With --years a command takes COUNT from it and has three
 // positional arguments. --help / -h wins over everything else on the line;
-// --version must stand alone. An option other than --prepay is given once;
+// --version must stand alone. An option other than --prepay and --rate-from is given once;
 // given again it must have the same value (the same text; --json is
 // --format json).
 Parsed ParseCommandLine(const std::vector<std::string>& args);

@@ -49,8 +49,9 @@ ratio and other repayments of borrow are taken at their exact decimal value).
 
 Options:
 {options}
-Options may stand before or after the command. Each but --prepay is given
-at most once, or again with the same value (--json is --format json).
+Options may stand before or after the command. Each but --prepay and
+--rate-from is given at most once, or again with the same value (--json is
+--format json).
 
 Amounts are written as the calculator writes them: two decimals, no grouping.
 {language}
@@ -81,8 +82,8 @@ constexpr std::string_view kHelpJapanese =
 
 オプション:
 {options}
-オプションはコマンドの前にも後にも置けます。--prepay 以外は1回だけ
-(同じ値なら2回目も可。--json は --format json と同じです)。
+オプションはコマンドの前にも後にも置けます。--prepay と --rate-from 以外は
+1回だけ (同じ値なら2回目も可。--json は --format json と同じです)。
 
 金額は電卓と同じく、小数2桁、桁区切りなしで書きます。
 {language}
@@ -455,6 +456,7 @@ constexpr KindText kFaults[] = {
     {OptionFault::kYearsTooMany,
      "{part} years of PER-YEAR repayments are more than 2147483647 repayments",
      "{part} 年分の返済 (年 PER-YEAR 回) は 2147483647 回を超えます"},
+    {OptionFault::kMissingRate, "RATE is missing", "RATE (金利) がありません"},
 };
 
 // The same, where the part is the whole value (which the message quotes
@@ -564,8 +566,8 @@ std::string UsageErrorText(Language language, const UsageError& error) {
 
 std::string PlanProblemText(Language language, plan::PlanProblem problem,
                             const PlanContext& context) {
-  const texts::PlanText text =
-      texts::PlanProblemText(problem, {context.policy, context.rounding, context.stated});
+  const texts::PlanText text = texts::PlanProblemText(
+      problem, {context.policy, context.rounding, context.stated, context.rate_change != nullptr});
   const bool ja = Japanese(language);
   std::string prepayment;
   std::string row;
@@ -575,9 +577,18 @@ std::string PlanProblemText(Language language, plan::PlanProblem problem,
     prepayment = (ja ? "オプション --prepay " : "option --prepay ") + context.prepayment->at.text +
                  ":" + context.prepayment->amount;
   }
+  // A rate change as given; its rate is the one the rate's texts speak of.
+  std::string rate_change;
+  if (context.rate_change) {
+    row = std::to_string(context.rate_change->at.row);
+    rate_change =
+        (ja ? "オプション --rate-from " : "option --rate-from ") + context.rate_change->value;
+  }
   return Line(Fill(text, language,
                    {{"principal", ArgName(language, Arg::kPrincipal)},
-                    {"rate", ArgName(language, Arg::kRate)},
+                    {"rate", context.rate_change ? std::string_view(rate_change)
+                                                 : ArgName(language, Arg::kRate)},
+                    {"rate_change", rate_change},
                     {"instalment", ja ? "オプション --instalment" : "option --instalment"},
                     {"rounding", "--rounding"},
                     {"policy", context.rounding},

@@ -39,6 +39,8 @@ struct PlanContext {
   std::string_view installment;
   const Request::Prepay* prepayment;
   std::string_view count;
+  // The --rate-from the refusal is about, or none.
+  const Request::RateFrom* rate_change = nullptr;
 };
 std::string PlanProblemText(Language language, plan::PlanProblem problem,
                             const PlanContext& context);

@@ -192,19 +192,27 @@ bool ReadFirstMonth(std::string_view value, Request& request, OptionFault& fault
   return month.has_value();
 }
 
-// ROW:AMOUNT[:shorten|:reduce], the row checked first, then the amount,
-// then the effect. Prepayments are put in row order once all are read.
-bool ReadPrepay(std::string_view value, Request& request, OptionFault& fault) {
+// The ROW: in front of an option's value, and what follows it; false, with
+// fault set, without a colon or with a row ReadRowRef refuses.
+bool ReadRowPrefix(std::string_view value, Request::RowRef& at, std::string_view& rest,
+                   OptionFault& fault) {
   const std::size_t colon = value.find(':');
   if (colon == std::string_view::npos) {
     fault = Fault(OptionFault::kForm);
     return false;
   }
+  rest = value.substr(colon + 1);
+  return ReadRowRef(value.substr(0, colon), at, fault, OptionFault::kMissingRow);
+}
+
+// ROW:AMOUNT[:shorten|:reduce], the row checked first, then the amount,
+// then the effect. Prepayments are put in row order once all are read.
+bool ReadPrepay(std::string_view value, Request& request, OptionFault& fault) {
   Request::RowRef at;
-  if (!ReadRowRef(value.substr(0, colon), at, fault, OptionFault::kMissingRow)) {
+  std::string_view amount;
+  if (!ReadRowPrefix(value, at, amount, fault)) {
     return false;
   }
-  std::string_view amount = value.substr(colon + 1);
   const std::size_t second = amount.find(':');
   std::string_view how = "shorten";
   if (second != std::string_view::npos) {
@@ -223,6 +231,23 @@ bool ReadPrepay(std::string_view value, Request& request, OptionFault& fault) {
     return false;
   }
   request.prepayments.push_back({std::move(at), std::string(amount), *effect, std::string(value)});
+  return true;
+}
+
+// ROW:RATE, the row checked first, then the rate, read as the RATE
+// argument is; its range (not negative, exact enough) is the plan's to
+// refuse, which names the option.
+bool ReadRateFrom(std::string_view value, Request& request, OptionFault& fault) {
+  Request::RowRef at;
+  std::string_view rate;
+  if (!ReadRowPrefix(value, at, rate, fault)) {
+    return false;
+  }
+  if (const std::optional<StrictProblem> why = StrictDecimalProblem(rate)) {
+    fault = NumberFault(*why, rate, OptionFault::kMissingRate);
+    return false;
+  }
+  request.rate_changes.push_back({std::move(at), std::string(rate), std::string(value)});
   return true;
 }
 
@@ -433,7 +458,7 @@ constexpr OptionSpec kOptions[] = {
       "返済します。毎月返済 (PER-YEAR 12) と、利息を\n"
       "丸める --rounding (yen-floor など) が必要です"},
      {kNoNeeds, kNoNeeds},
-     {Excludes{OptionId::kBonusInstallment}, Excludes{OptionId::kPrepay}}},
+     {Excludes{OptionId::kBonusInstallment}, kNoExcludes}},
     {OptionId::kBonusInstallment,
      "--bonus-instalment",
      "",
@@ -447,7 +472,7 @@ constexpr OptionSpec kOptions[] = {
      {"the bonus repayment, from which the\nshare is derived; needs what --bonus-share needs",
       "ボーナス返済額。割合はここから求めます\n(条件は --bonus-share と同じ)"},
      {kNoNeeds, kNoNeeds},
-     {Excludes{OptionId::kBonusShare}, Excludes{OptionId::kPrepay}}},
+     {Excludes{OptionId::kBonusShare}, kNoExcludes}},
     {OptionId::kBonusMonths,
      "--bonus-months",
      "",
@@ -492,12 +517,38 @@ constexpr OptionSpec kOptions[] = {
       "row), keeping the instalment (shorten, the\n"
       "default) or the term (reduce); may be\n"
       "repeated; needs a --rounding that rounds the\n"
-      "interest",
+      "interest; with a bonus it pays the monthly\n"
+      "part (the bonus part only beyond it)",
       "ROW 回目 (--start があれば、その回の年月\n"
       "YYYY-MM でも指定可) の返済と一緒に繰上返済します。\n"
       "返済額を変えずに期間を短縮 (shorten、既定) か、\n"
       "期間を変えずに返済額を軽減 (reduce)。複数指定可。\n"
-      "利息を丸める --rounding が必要です"},
+      "利息を丸める --rounding が必要です。ボーナス返済が\n"
+      "あれば毎月返済分に充てます (超える額はボーナス分に)"},
+     {kNoNeeds, kNoNeeds},
+     {kNoExcludes, kNoExcludes}},
+    {OptionId::kRateFrom,
+     "--rate-from",
+     "",
+     "ROW:RATE",
+     kSchedule,
+     ReadRateFrom,
+     true,
+     OptionId::kNone,
+     "",
+     {"ROW:RATE, such as 13:3.375", "13:3.375 のような ROW:RATE"},
+     {"from repayment ROW on (with --start\n"
+      "also the year-month YYYY-MM of the row), the\n"
+      "annual rate is RATE percent: each part's\n"
+      "instalment is recomputed for its balance and\n"
+      "the repayments it has left (equal principal\n"
+      "parts and a stated --instalment stay); may be\n"
+      "repeated, one rate a row",
+      "ROW 回目 (--start があれば、その回の年月\n"
+      "YYYY-MM でも指定可) 以降の年利を RATE % に\n"
+      "します。各部分の返済額を残高と残りの回数で\n"
+      "計算し直します (元金均等の元金部分と、指定した\n"
+      "--instalment はそのまま)。複数指定可 (1つの回に1つ)"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
     {OptionId::kRatio,

@@ -33,6 +33,7 @@ enum class OptionId {
   kUnit,
   kYears,
   kStart,
+  kRateFrom,
   kHelp,
   kVersion,
 };
@@ -95,7 +96,7 @@ const OptionSpec* FindOption(std::string_view name);
 // both given. Nothing, with fault set, otherwise.
 std::optional<plan::RoundingPolicy> ReadRounding(std::string_view text, OptionFault& fault);
 
-// A row as an option's value names it (--prepay's ROW): a whole number
+// A row as an option's value names it (--prepay's and --rate-from's ROW): a whole number
 // from 1 to 2147483647, or a year-month YYYY-MM, the row falling in it once
 // --start dates the rows (ResolveRow). False, with fault set (its part the
 // text; an empty text is of kind `empty`), when it is neither.

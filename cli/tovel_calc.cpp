@@ -76,6 +76,9 @@ plan::Plan PlanOf(const Request& request) {
     plan.prepayments.push_back({p.at.row, p.amount, p.effect});
   }
   plan.start = request.start;
+  for (const Request::RateFrom& r : request.rate_changes) {
+    plan.rate_changes.push_back({r.at.row, r.rate});
+  }
   return plan;
 }
 
@@ -97,14 +100,18 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
     const Request::Prepay* prepayment = refusal.input == plan::PlanInput::kPrepayment
                                             ? &request.prepayments[refusal.prepayment]
                                             : nullptr;
+    const Request::RateFrom* rate_change = refusal.input == plan::PlanInput::kRateChange
+                                               ? &request.rate_changes[refusal.rate_change]
+                                               : nullptr;
     return Refuse(err, PlanProblemText(language, refusal.problem,
                                        {request.policy, request.rounding, stated,
                                         FormatAmount(loan.installment), prepayment,
-                                        std::to_string(loan.count)}));
+                                        std::to_string(loan.count), rate_change}));
   }
 
-  const plan::ScheduleColumns columns{plan.bonus.has_value(), !plan.prepayments.empty()};
-  const bool plain = !columns.bonus && !columns.prepayment && !stated;
+  plan::ScheduleColumns columns{plan.bonus.has_value(), !plan.prepayments.empty()};
+  columns.rate = !plan.rate_changes.empty();
+  const bool plain = !columns.bonus && !columns.prepayment && !columns.rate && !stated;
   // The calculator's instalment sizes the table, as it always has; a stated
   // or bonus instalment may be larger.
   const double largest =

@@ -43,6 +43,7 @@ class TableWriter : public ScheduleWriter {
         time_(time),
         month_heading_(texts::Template(texts::PlanText::kHeadingMonth, language)),
         month_width_(std::max<std::size_t>(7, DisplayWidth(month_heading_))),
+        rate_heading_(texts::Template(texts::PlanText::kHeadingRate, language)),
         widths_(widths),
         out_(out) {}
 
@@ -61,6 +62,9 @@ class TableWriter : public ScheduleWriter {
     if (columns_.prepayment) {
       Cell(headings_.prepayment);
     }
+    if (columns_.rate) {
+      RateCell(rate_heading_);
+    }
     out_.Write('\n');
   }
 
@@ -75,11 +79,16 @@ class TableWriter : public ScheduleWriter {
     // The optional columns stay empty on most rows; nothing trails a line.
     const bool bonus = columns_.bonus && row.bonus;
     const bool prepayment = columns_.prepayment && row.prepayment != 0;
-    if (bonus || (columns_.bonus && prepayment)) {
+    // The rate, last, on the rows where it changes (and row 1).
+    const bool rate = columns_.rate && !row.rate.empty();
+    if (bonus || (columns_.bonus && (prepayment || rate))) {
       Cell(bonus ? FormatAmount(row.bonus_installment) : std::string());
     }
-    if (prepayment) {
-      Cell(FormatAmount(row.prepayment));
+    if (prepayment || (columns_.prepayment && rate)) {
+      Cell(prepayment ? FormatAmount(row.prepayment) : std::string());
+    }
+    if (rate) {
+      RateCell(row.rate);
     }
     out_.Write('\n');
     return out_.ok();
@@ -116,6 +125,10 @@ class TableWriter : public ScheduleWriter {
     out_.Write("  ");
     Right(out_, text, month_width_);
   }
+  void RateCell(std::string_view text) {
+    out_.Write("  ");
+    Right(out_, text, DisplayWidth(rate_heading_));
+  }
 
   Language language_;
   const TableHeadings& headings_;
@@ -123,6 +136,7 @@ class TableWriter : public ScheduleWriter {
   ScheduleTime time_;
   std::string_view month_heading_;
   std::size_t month_width_;
+  std::string_view rate_heading_;
   TableWidths widths_;
   Output& out_;
 };
@@ -186,6 +200,12 @@ class JsonWriter : public ScheduleWriter {
     }
     if (row.prepayment != 0) {
       Members(false, {{"prepayment", row.prepayment}});
+    }
+    // The annual rate as given, on row 1 and the rows where it changes.
+    if (!row.rate.empty()) {
+      out_.Write(R"(,"rate":")");
+      out_.Write(row.rate);
+      out_.Write('"');
     }
     out_.Write('}');
     return out_.ok();

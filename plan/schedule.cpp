@@ -41,7 +41,7 @@ class NullSink : public RowSink {
 
 bool Refuse(PlanRefusal& refusal, PlanProblem problem, PlanInput input,
             std::size_t prepayment = 0) {
-  refusal = {problem, input, prepayment};
+  refusal = {problem, input, prepayment, 0};
   return false;
 }
 
@@ -170,11 +170,17 @@ class ExactDrift {
   }
 
   // The rows 1 .. rows computed again from the principal: the first one
-  // that is off, or 0.
-  int32_t FirstOffRow(double principal, int32_t rows) {
+  // that is off, or 0. `step(k, balance, rows)` changes the rows' rate and
+  // instalment where a rate change takes effect, as the schedule did, and
+  // says whether it did.
+  template <typename Step>
+  int32_t FirstOffRow(double principal, int32_t rows, Step step) {
     drift_ = 0;
     double balance = principal;
     for (int32_t k = 1; k <= rows; ++k) {
+      if (step(k, balance, rows_)) {
+        rate_halves_ = Split(rows_.rate);
+      }
       bool clears = false;
       const ScheduleRow row = rows_.Row(k, balance, clears);
       if (Off(row, clears, balance)) {
@@ -186,7 +192,7 @@ class ExactDrift {
   }
 
  private:
-  const DoubleRows& rows_;
+  DoubleRows rows_;
   Halves rate_halves_;
   double drift_ = 0;
 };
@@ -302,6 +308,14 @@ std::string_view ProblemName(PlanProblem problem) {
       return "prepayment-after-end";
     case PlanProblem::kPrepaymentBelowUnit:
       return "prepayment-below-unit";
+    case PlanProblem::kRateChangeNotValid:
+      return "rate-change-not-valid";
+    case PlanProblem::kRateChangeAfterEnd:
+      return "rate-change-after-end";
+    case PlanProblem::kRateChangeTwice:
+      return "rate-change-twice";
+    case PlanProblem::kRateChangeNotCovered:
+      return "rate-change-not-covered";
   }
   return {};
 }
@@ -322,18 +336,18 @@ std::optional<Schedule> Schedule::Make(const Loan& loan, const Plan& plan, PlanR
     Refuse(refusal, PlanProblem::kNotFinite, PlanInput::kLoan);
     return std::nullopt;
   }
-  if (!s.ReadStated(plan, refusal)) {
+  if (!s.ReadStated(plan, refusal) || !s.ReadRateChanges(plan, refusal)) {
     return std::nullopt;
   }
   if (!s.policy_.integral()) {
-    if (!s.MakeDoublePlan(plan, refusal)) {
+    if (!s.MakeDoublePlan(plan, refusal) || !s.MakeRateSteps(refusal)) {
       return std::nullopt;
     }
     return s;
   }
   if (!s.MakeIntegerLoan(plan, refusal) || !s.MakeBonusPart(plan, refusal) ||
       !s.MakeMonthlyPart(plan, refusal) || !s.MakePrepayments(plan, refusal) ||
-      !s.CheckRange(refusal)) {
+      !s.MakeRateSteps(refusal) || !s.CheckRange(refusal)) {
     return std::nullopt;
   }
   return s;
@@ -487,9 +501,6 @@ bool Schedule::MakeBonusPart(const Plan& plan, PlanRefusal& refusal) {
   if (loan_.per_year != 12) {
     return Refuse(refusal, PlanProblem::kBonusNeedsMonthly, PlanInput::kBonus);
   }
-  if (!plan.prepayments.empty()) {
-    return Refuse(refusal, PlanProblem::kBonusWithPrepayment, PlanInput::kBonus);
-  }
   bonus_rows_ = internal::BonusRows(*bonus_, loan_.count);
   if (bonus_rows_ == 0) {
     return Refuse(refusal, PlanProblem::kBonusNoRows, PlanInput::kBonus);
@@ -603,8 +614,9 @@ bool Schedule::MakePrepayments(const Plan& plan, PlanRefusal& refusal) {
 // the principal, bonus part included.
 bool Schedule::CheckRange(PlanRefusal& refusal) const {
   const bool equal = method_ == Method::kEqualPrincipal;
-  const int64_t largest = (equal ? installment_ + first_interest_ : installment_) +
-                          bonus_installment_ + (equal ? bonus_principal_ : 0) +
+  const int64_t largest = std::max((equal ? installment_ + first_interest_ : installment_) +
+                                       bonus_installment_ + (equal ? bonus_principal_ : 0),
+                                   step_largest_) +
                           (prepayments_.empty() ? 0 : 1);
   if (largest > 0 && (kMaxExact - principal_) / largest < loan_.count) {
     return Refuse(refusal, PlanProblem::kTooLarge, PlanInput::kLoan);
@@ -627,8 +639,10 @@ double Schedule::first_interest() const {
 }
 
 ScheduleNotes Schedule::notes() const {
-  const bool never_repays =
-      method_ == Method::kLevel && !(installment() > first_interest()) && loan_.principal > 0;
+  // A rate change re-amortizes the loan, so the first interest tells
+  // nothing of its later rows.
+  const bool never_repays = method_ == Method::kLevel && !(installment() > first_interest()) &&
+                            loan_.principal > 0 && rate_steps_.empty();
   return {loan_.count, never_repays, !prepayments_.empty()};
 }
 
@@ -654,13 +668,35 @@ double Schedule::Value(int64_t minor_units) const {
 // with their exact errors (error-free transformations), to find the first
 // row that no longer carries cents.
 std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
-  const DoubleRows rows{double_installment_,
-                        PeriodRate(loan_.annual_rate, loan_.per_year),
-                        method_ == Method::kEqualPrincipal,
-                        policy_.last == LastRepayment::kLevel,
-                        ends_early_,
-                        loan_.count};
-  const double growth = 1 + std::abs(rows.rate);
+  DoubleRows rows{double_installment_,
+                  PeriodRate(loan_.annual_rate, loan_.per_year),
+                  method_ == Method::kEqualPrincipal,
+                  policy_.last == LastRepayment::kLevel,
+                  ends_early_,
+                  loan_.count};
+  // Where a rate change takes effect, its rate and (level) the instalment
+  // for the balance over the rows left.
+  const auto step_at = [this, next = std::size_t{0}](int32_t k, double before,
+                                                     DoubleRows& r) mutable {
+    if (next == rate_steps_.size() || rate_steps_[next].row != k) {
+      return false;
+    }
+    const internal::RateStep& step = rate_steps_[next++];
+    r.rate = PeriodRate(step.annual_rate, loan_.per_year);
+    if (!r.equal && !stated_) {
+      r.amount = DoubleReamortized(before, step.annual_rate, loan_.count - k + 1);
+    }
+    return true;
+  };
+  auto step = step_at;
+  // The bound below takes the largest rate and instalment of any row.
+  double largest_rate = std::abs(rows.rate);
+  for (const internal::RateStep& s : rate_steps_) {
+    largest_rate = std::max(largest_rate, std::abs(PeriodRate(s.annual_rate, loan_.per_year)));
+  }
+  double largest_amount = std::abs(rows.amount);
+  std::size_t steps_taken = 0;
+  const double growth = 1 + largest_rate;
   double balances = 0;  // the balances before each row, in magnitude
   double grown = 1;     // g^k
   ExactSum repaid;
@@ -669,8 +705,15 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
   double balance = loan_.principal;
   int32_t k = 1;
   for (;; ++k) {
+    std::string_view rate_text =
+        k == 1 && !rate_steps_.empty() ? std::string_view(rate_text_[0]) : std::string_view();
+    if (step(k, balance, rows)) {
+      rate_text = rate_steps_[steps_taken++].text;
+      largest_amount = std::max(largest_amount, std::abs(rows.amount));
+    }
     bool clears = false;
-    const ScheduleRow row = rows.Row(k, balance, clears);
+    ScheduleRow row = rows.Row(k, balance, clears);
+    row.rate = rate_text;
     balances += std::abs(balance);
     grown *= growth;
     balance = row.balance;
@@ -693,10 +736,13 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
   totals.repaid_with_prepayments = totals.repaid;
   repaid.Add(-loan_.principal);
   totals.repaid_less_principal = repaid.Rounded();
-  const double amounts = 2 * (1 + 2 * std::abs(rows.rate)) * balances +
-                         3 * std::abs(rows.amount) * static_cast<double>(k);
+  const double amounts =
+      2 * (1 + 2 * largest_rate) * balances + 3 * largest_amount * static_cast<double>(k);
   if (!(kRoundingError * grown * amounts < kHalfCent)) {
-    totals.inexact_from_row = ExactDrift(rows).FirstOffRow(loan_.principal, k);
+    const DoubleRows first{double_installment_, PeriodRate(loan_.annual_rate, loan_.per_year),
+                           rows.equal,          rows.level_last,
+                           ends_early_,         loan_.count};
+    totals.inexact_from_row = ExactDrift(first).FirstOffRow(loan_.principal, k, step_at);
   }
   return totals;
 }
@@ -707,43 +753,54 @@ Schedule::PartRate Schedule::RateOf(const Fraction& rate) const {
           policy_.interest.mode};
 }
 
-// The prepayments of one row, in the order given, from the monthly part;
-// returns the lump sum paid. Those that find the balance repaid are not
-// paid.
-int64_t Schedule::PayPrepayments(int32_t row, std::size_t& next, Part& monthly,
-                                 const PartRate& rate, IntegerSums& sums) const {
+// A part's instalment (or principal part) lowered for its balance after a
+// prepayment over the rows it has left.
+void Schedule::LowerPart(Part& part, const PartRate& rate, double annual_rate, int32_t per_year,
+                         int32_t rows_left) const {
+  if (part.balance == 0 || rows_left < 1) {
+    return;
+  }
+  if (method_ == Method::kEqualPrincipal) {
+    part.amount = std::min(RoundedPart(part.balance, rows_left, policy_.installment.unit / minor_,
+                                       policy_.installment.mode),
+                           part.amount);
+    return;
+  }
+  // Never more than before, and always above the interest the balance now
+  // bears, so that it keeps falling, whatever the rounding (or the
+  // instalment before) did. (An instalment the integers cannot hold, the
+  // calculator's being infinite over very many rows, keeps it.)
+  const std::optional<int64_t> rounded =
+      Reamortized(part.balance, annual_rate, per_year, rows_left);
+  part.amount = std::max(std::min(rounded.value_or(part.amount), part.amount),
+                         RowInterest(part.balance, rate) + 1);
+}
+
+// The prepayments of one row, in the order given, from the monthly part
+// and, for what exceeds its balance, the bonus part; returns the lump sum
+// paid. Those that find the balance repaid are not paid.
+int64_t Schedule::PayPrepayments(int32_t row, std::size_t& next, Parts& parts,
+                                 IntegerSums& sums) const {
   int64_t lump = 0;
   for (; next < prepayments_.size() && prepayments_[next].row == row; ++next) {
     const Lump& pre = prepayments_[next];
-    if (monthly.balance == 0) {
+    if (parts.monthly.balance == 0 && parts.bonus.balance == 0) {
       sums.first_unpaid_row = sums.unpaid == 0 ? row : sums.first_unpaid_row;
       ++sums.unpaid;
       continue;
     }
-    const int64_t paid = std::min(pre.amount, monthly.balance);
-    monthly.balance -= paid;
-    lump += paid;
-    if (pre.effect == PrepayEffect::kLowerInstallment && monthly.balance > 0) {
-      const int32_t left = loan_.count - row;
-      int64_t lowered = 0;
-      if (method_ == Method::kEqualPrincipal) {
-        lowered = RoundedPart(monthly.balance, left, policy_.installment.unit / minor_,
-                              policy_.installment.mode);
-        lowered = std::min(lowered, monthly.amount);
-      } else {
-        const double next_amount =
-            ComputeInstallment(Value(monthly.balance), loan_.annual_rate, loan_.per_year, left)
-                .amount;
-        // Never more than before: an instalment the integers cannot hold
-        // (the calculator's is infinite over very many rows) keeps it.
-        const std::optional<int64_t> rounded =
-            RoundToUnit(next_amount, minor_, policy_.installment);
-        lowered = rounded ? std::min(*rounded, monthly.amount) : monthly.amount;
-        // Always above the interest the balance now bears, so that it keeps
-        // falling, whatever the rounding (or the instalment before) did.
-        lowered = std::max(lowered, RowInterest(monthly.balance, rate) + 1);
+    const int64_t paid = std::min(pre.amount, parts.monthly.balance);
+    const int64_t to_bonus = std::min(pre.amount - paid, parts.bonus.balance);
+    parts.monthly.balance -= paid;
+    parts.bonus.balance -= to_bonus;
+    lump += paid + to_bonus;
+    if (pre.effect == PrepayEffect::kLowerInstallment) {
+      if (paid > 0) {
+        LowerPart(parts.monthly, parts.rate, parts.annual_rate, loan_.per_year, loan_.count - row);
       }
-      monthly.amount = lowered;
+      if (to_bonus > 0) {
+        LowerPart(parts.bonus, parts.bonus_rate, parts.annual_rate, 2, parts.bonus_rows_left);
+      }
     }
   }
   return lump;
@@ -755,8 +812,10 @@ int64_t Schedule::PayPrepayments(int32_t row, std::size_t& next, Part& monthly,
 bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const {
   const bool equal = method_ == Method::kEqualPrincipal;
   const bool level_last = policy_.last == LastRepayment::kLevel && !equal;
-  const PartRate rate = RateOf(rate_);
-  const PartRate bonus_rate = RateOf(bonus_rate_);
+  PartRate rate = RateOf(rate_);
+  PartRate bonus_rate = RateOf(bonus_rate_);
+  double annual_rate = loan_.annual_rate;
+  std::size_t next_step = 0;
   // Whole yen need no division (the common case, once per amount of a row).
   const bool whole = minor_ == 100;
   const double per_unit = static_cast<double>(100 / minor_);
@@ -775,8 +834,40 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
   int32_t k = 1;
   for (;; ++k) {
     const bool last = k == loan_.count;
-    ScheduleRow row{};
+    // Every member is set below; the bonus's and the rate's here (a
+    // zeroed row of this size costs a string store a row).
+    ScheduleRow row;
     row.number = k;
+    row.bonus = false;
+    row.bonus_installment = 0;
+    row.bonus_interest = 0;
+    row.bonus_principal = 0;
+    row.rate = {};
+    if (next_step < rate_steps_.size() && rate_steps_[next_step].row == k) {
+      // From this row on the rate is the change's; each level part is
+      // re-amortized for its balance over the rows it has left.
+      const internal::RateStep& step = rate_steps_[next_step++];
+      annual_rate = step.annual_rate;
+      rate = RateOf(step.rate);
+      bonus_rate = RateOf(step.bonus_rate);
+      row.rate = step.text;
+      // (A stated instalment stays: only its split changes.)
+      const auto reamortize = [&](Part& part, const PartRate& r, int32_t per_year,
+                                  int32_t rows_left) {
+        if (!equal && part.balance > 0) {
+          const int64_t interest = RowInterest(part.balance, r);
+          part.amount = std::max(
+              Reamortized(part.balance, annual_rate, per_year, rows_left).value_or(part.amount),
+              interest + 1);
+        }
+      };
+      if (!stated_) {
+        reamortize(monthly, rate, loan_.per_year, loan_.count - k + 1);
+      }
+      reamortize(bonus, bonus_rate, 2, bonus_rows_ - bonus_seen);
+    } else if (k == 1 && !rate_steps_.empty()) {
+      row.rate = rate_text_[0];
+    }
     const PartRow m = RowOfPart(monthly, rate, equal, last, level_last);
     int64_t installment = m.installment;
     int64_t interest = m.interest;
@@ -796,7 +887,8 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
     }
     int64_t lump = 0;
     if (next_prepayment < prepayment_count && prepayments_[next_prepayment].row == k) {
-      lump = PayPrepayments(k, next_prepayment, monthly, rate, sums);
+      Parts parts{monthly, bonus, rate, bonus_rate, annual_rate, bonus_rows_ - bonus_seen};
+      lump = PayPrepayments(k, next_prepayment, parts, sums);
     }
     row.installment = value(installment);
     row.interest = value(interest);

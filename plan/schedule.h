@@ -63,16 +63,23 @@
 // an earlier one ended it, is not paid (ScheduleTotals says so). The
 // summary gives the interest saved: the interest of the same plan without
 // prepayments less this plan's, negative where they cost interest.
+//
+// Rate changes (金利変更, plan/rate_changes.h). From a stated row on the
+// rate is another one, and each part is re-amortized there for its balance
+// and the rows it has left; a row where the rate changes carries the new
+// rate's text (ScheduleRow::rate), as does row 1 of a plan with changes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "commands/calc_commands.h"
 #include "plan/calendar.h"
+#include "plan/rate_changes.h"
 #include "plan/rounding.h"
 
 namespace tovel::plan {
@@ -89,6 +96,12 @@ struct ScheduleRow {
   double bonus_installment;
   double bonus_interest;
   double bonus_principal;
+  // In a plan with rate changes, the annual rate's text (as given) on row 1
+  // and on each row where it changes, empty on the others and in every
+  // other plan. It points into the Schedule that ran it: valid while that
+  // schedule (or one it is moved into) lives, so a sink that keeps rows
+  // keeps their texts or the schedule.
+  std::string_view rate;
 };
 
 struct ScheduleTotals {
@@ -191,6 +204,8 @@ struct Plan {
   // Bonus::first_month, so that the bonus months are the calendar's. The
   // rows' year-months are the front end's to show (CalendarOf).
   std::optional<YearMonth> start = {};
+  // Rate changes, in any order (plan/rate_changes.h).
+  std::vector<RateChange> rate_changes = {};
 };
 
 // Why a schedule cannot be made.
@@ -204,7 +219,7 @@ enum class PlanProblem {
   kInstallmentNotValid,   // a stated instalment that is not a finite amount of 0 or more
   kBonusNeedsMonthly,     // bonus repayments with PER-YEAR other than 12
   kBonusTooLarge,         // the bonus part exceeds the principal
-  kBonusWithPrepayment,   // both at once
+  kBonusWithPrepayment,   // no longer given: bonus repayments and prepayments go together
   kNeedsRoundedInterest,  // bonus or prepayments under an unrounded interest
   // A rounded interest with instalment=none: an integer plan needs its
   // instalment rounded (plan/rounding.h).
@@ -216,6 +231,12 @@ enum class PlanProblem {
   kPrepaymentNotValid,   // a row below 1, or an amount that is not a number above 0
   kPrepaymentAfterEnd,   // on row COUNT or later, whose instalment already clears the balance
   kPrepaymentBelowUnit,  // an amount below the integers' unit: nothing would be paid
+  // A rate change (its negative or too precise rate is kRateNegative or
+  // kRateTooPrecise, about PlanInput::kRateChange):
+  kRateChangeNotValid,    // a row below 1, or a rate that is not a number
+  kRateChangeAfterEnd,    // a row after COUNT
+  kRateChangeTwice,       // a second change on one row
+  kRateChangeNotCovered,  // a stated instalment below the interest at the change's rate
 };
 
 // The stated value a refusal is about, for a front end to point at its
@@ -231,12 +252,14 @@ enum class PlanInput {
   kInstallment,
   kBonus,
   kPrepayment,
+  kRateChange,
 };
 
 struct PlanRefusal {
   PlanProblem problem;
   PlanInput input;
-  std::size_t prepayment;  // for PlanInput::kPrepayment: its index in Plan::prepayments
+  std::size_t prepayment;       // for PlanInput::kPrepayment: its index in Plan::prepayments
+  std::size_t rate_change = 0;  // for PlanInput::kRateChange: its index in Plan::rate_changes
 };
 
 // A problem's name for programs and tables of texts: lower case words
@@ -335,13 +358,31 @@ class Schedule {
   bool MakeMonthlyPart(const Plan& plan, PlanRefusal& refusal);
   bool MakePrepayments(const Plan& plan, PlanRefusal& refusal);
   bool CheckRange(PlanRefusal& refusal) const;
+  // Rate changes (plan/rate_changes.cpp): reading them, the largest
+  // instalment they can give a part, and a part's re-amortized instalment.
+  bool ReadRateChanges(const Plan& plan, PlanRefusal& refusal);
+  bool MakeRateSteps(PlanRefusal& refusal);
+  std::optional<int64_t> Reamortized(int64_t balance, double annual_rate, int32_t per_year,
+                                     int32_t rows_left) const;
+  double DoubleReamortized(double balance, double annual_rate, int32_t rows_left) const;
 
   // The steps of Run().
   std::optional<ScheduleTotals> RunDouble(RowSink& sink) const;
   bool RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const;
   PartRate RateOf(const Fraction& rate) const;
-  int64_t PayPrepayments(int32_t row, std::size_t& next, Part& monthly, const PartRate& rate,
-                         IntegerSums& sums) const;
+  // Both parts of a run where a prepayment is paid, the rates then in
+  // force, and the bonus rows left after this one.
+  struct Parts {
+    Part& monthly;
+    Part& bonus;
+    const PartRate& rate;
+    const PartRate& bonus_rate;
+    double annual_rate;
+    int32_t bonus_rows_left;
+  };
+  void LowerPart(Part& part, const PartRate& rate, double annual_rate, int32_t per_year,
+                 int32_t rows_left) const;
+  int64_t PayPrepayments(int32_t row, std::size_t& next, Parts& parts, IntegerSums& sums) const;
   double Value(int64_t minor_units) const;
 
   Loan loan_{};
@@ -365,6 +406,14 @@ class Schedule {
   // The double plan (interest unrounded).
   double double_installment_ = 0;
   bool ends_early_ = true;
+  // Rate changes in row order, and the loan's own rate text, which row 1
+  // shows when there are any (kept on the heap, as the changes' texts are,
+  // so that the rows' views stay valid when the schedule is moved); the
+  // largest instalment (with its interest, for equal principal parts) of
+  // both parts after any change, in minor units.
+  std::vector<internal::RateStep> rate_steps_;
+  std::vector<std::string> rate_text_;
+  int64_t step_largest_ = 0;
 };
 
 namespace internal {

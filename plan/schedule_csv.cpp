@@ -32,6 +32,9 @@ void CsvSchedule::Begin() {
   if (columns_.prepayment) {
     line_ += ",prepayment";
   }
+  if (columns_.rate) {
+    line_ += ",rate";
+  }
   line_ += "\r\n";
   out_.Write(line_);
 }
@@ -50,6 +53,14 @@ bool CsvSchedule::Row(const ScheduleRow& row) {
   if (columns_.prepayment) {
     AppendAmounts(line_, {row.prepayment});
   }
+  if (columns_.rate) {
+    // The rate in force, on every row.
+    if (!row.rate.empty()) {
+      rate_ = row.rate;
+    }
+    line_ += ',';
+    line_ += rate_;
+  }
   line_ += "\r\n";
   out_.Write(line_);
   return out_.ok();
@@ -64,6 +75,9 @@ void CsvSchedule::End(const ScheduleTotals& totals, const ScheduleNotes& notes) 
   }
   if (columns_.prepayment) {
     AppendAmounts(line_, {totals.prepaid});
+  }
+  if (columns_.rate) {
+    line_ += ',';
   }
   line_ += "\r\n";
   out_.Write(line_);
@@ -119,6 +133,9 @@ void CsvSchedule::Note(std::string_view what, std::string_view value, std::strin
     line_ += ",,,";
   }
   if (columns_.prepayment) {
+    line_ += ',';
+  }
+  if (columns_.rate) {
     line_ += ',';
   }
   line_ += "\r\n";

@@ -13,10 +13,12 @@
 
 namespace tovel::plan {
 
-// The optional columns: the bonus part's own amounts, the prepayments.
+// The optional columns: the bonus part's own amounts, the prepayments, and
+// the annual rate (a plan with rate changes).
 struct ScheduleColumns {
   bool bonus;
   bool prepayment;
+  bool rate = false;
 };
 
 // Where the CSV goes, a line at a time.
@@ -41,7 +43,9 @@ class TextSink {
 // (the row from which a double schedule no longer carries cents).
 // A dated schedule (plan/calendar.h) has a column "month" after the number,
 // YYYY-MM on each row and empty on the others, and the note last-month, the
-// last, with the year-month of its last row.
+// last, with the year-month of its last row. A plan with rate changes has a
+// column "rate" last, the annual rate in force on each row (as its text was
+// given), empty on the others.
 class CsvSchedule : public RowSink {
  public:
   CsvSchedule(ScheduleColumns columns, TextSink& out) : columns_(columns), out_(out) {}
@@ -59,6 +63,7 @@ class CsvSchedule : public RowSink {
   std::optional<Calendar> calendar_;
   TextSink& out_;
   std::string line_;  // reused for every line
+  std::string rate_;  // the rate in force
 };
 
 }  // namespace tovel::plan

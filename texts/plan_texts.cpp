@@ -235,6 +235,25 @@ constexpr PlanTextRow kRows[] = {
     {PlanText::kNoteLastMonth, "note-last-month", "Last repayment: {month}",
      "最終回の返済: {month}"},
     {PlanText::kHeadingMonth, "heading-month", "Month", "年月"},
+    {PlanText::kRateChangeNotValid, "rate-change-not-valid",
+     "{rate_change}: needs a row of 1 or more and a rate that is a number",
+     "{rate_change}: 1 以上の回と数値の金利が必要です"},
+    {PlanText::kRateChangeAfterEnd, "rate-change-after-end",
+     "{rate_change}: row {row} is after the last repayment, row {count}",
+     "{rate_change}: {row} 回目は最終回 ({count} 回目) より後です"},
+    {PlanText::kRateChangeTwice, "rate-change-twice",
+     "{rate_change}: the rate already changes on row {row}; give one rate for each row",
+     "{rate_change}: {row} 回目の金利はすでに変更されています。1つの回には1つの金利を指定して"
+     "ください"},
+    {PlanText::kRateChangeNotCovered, "rate-change-not-covered",
+     "{rate_change}: {instalment} stays through rate changes, and at this rate it does not "
+     "cover the interest on the principal",
+     "{rate_change}: {instalment} の返済額は金利が変わっても変わりませんが、この金利では元金に"
+     "対する利息に足りません"},
+    {PlanText::kRateChangeTooLarge, "rate-change-too-large",
+     "{rate_change}: at this rate the instalment is beyond the amounts the schedule can hold",
+     "{rate_change}: この金利では返済額が返済予定表で扱える金額を超えます"},
+    {PlanText::kHeadingRate, "heading-rate", "Rate %", "金利 %"},
 };
 
 // The rows stand in the order of PlanText, so that a key is its own index.
@@ -247,7 +266,7 @@ constexpr bool InKeyOrder() {
   return true;
 }
 static_assert(InKeyOrder());
-static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kHeadingMonth) + 1);
+static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kHeadingRate) + 1);
 
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || c == '_';
@@ -362,6 +381,10 @@ std::vector<ScheduleNote> NotesOf(const plan::ScheduleTotals& totals,
 
 PlanText PlanProblemText(plan::PlanProblem problem, const PlanContext& context) {
   const bool hundredths = context.policy.minor_unit() == 1;
+  if (context.rate_change &&
+      (problem == plan::PlanProblem::kNotFinite || problem == plan::PlanProblem::kTooLarge)) {
+    return PlanText::kRateChangeTooLarge;
+  }
   switch (problem) {
     case plan::PlanProblem::kPrincipalNotWhole:
       return hundredths ? PlanText::kPrincipalNotWholeHundredths : PlanText::kPrincipalNotWholeYen;
@@ -405,6 +428,14 @@ PlanText PlanProblemText(plan::PlanProblem problem, const PlanContext& context) 
       return PlanText::kPrepaymentAfterEnd;
     case plan::PlanProblem::kPrepaymentBelowUnit:
       return PlanText::kPrepaymentBelowUnit;
+    case plan::PlanProblem::kRateChangeNotValid:
+      return PlanText::kRateChangeNotValid;
+    case plan::PlanProblem::kRateChangeAfterEnd:
+      return PlanText::kRateChangeAfterEnd;
+    case plan::PlanProblem::kRateChangeTwice:
+      return PlanText::kRateChangeTwice;
+    case plan::PlanProblem::kRateChangeNotCovered:
+      return PlanText::kRateChangeNotCovered;
   }
   return PlanText::kNotFinite;
 }

@@ -11,6 +11,7 @@
 //   {rounding}           the setting that chooses the rounding ("--rounding")
 //   {policy}             the rounding as it was chosen ("yen-floor")
 //   {prepayment}         one stated prepayment ("option --prepay 12:0.5")
+//   {rate_change}        one stated rate change ("option --rate-from 13:3.375")
 //   {income}, {ratio}, {other}  the inputs of a borrowable amount
 //                        ("INCOME", "option --ratio", "option --other-repayments")
 // the others are amounts, counts and percentages as the program writes them.
@@ -130,6 +131,17 @@ enum class PlanText {
   kNoteLastMonth,  // {month}
   // The heading of a dated schedule's year-month column.
   kHeadingMonth,
+  // A rate change that cannot be made (plan::PlanProblem about
+  // plan::PlanInput::kRateChange); {rate_change} names it ("option
+  // --rate-from 13:3.375"), {row} is its row. Its negative or too precise
+  // rate is said by kRateNegative and kRateTooPrecise*, {rate} naming it.
+  kRateChangeNotValid,         // {rate_change}
+  kRateChangeAfterEnd,         // {rate_change} {row} {count}
+  kRateChangeTwice,            // {rate_change} {row}
+  kRateChangeNotCovered,       // {rate_change} {instalment}
+  kRateChangeTooLarge,         // {rate_change}
+  // The heading of the column of the rates of a plan with rate changes.
+  kHeadingRate,
 };
 
 // One row of the table: the key, a stable name for it ("count-too-many",
@@ -182,11 +194,13 @@ std::vector<ScheduleNote> NotesOf(const plan::ScheduleTotals& totals,
 // Which text says why a schedule cannot be made, for a plan under this
 // rounding policy (chosen by the name policy_name), with or without a
 // stated instalment. kNotFinite under an unrounded interest is
-// kNotFiniteAmount, which names the instalment.
+// kNotFiniteAmount, which names the instalment. About a rate change
+// (rate_change), kNotFinite and kTooLarge are kRateChangeTooLarge.
 struct PlanContext {
   const plan::RoundingPolicy& policy;
   std::string_view policy_name;
   bool stated;
+  bool rate_change = false;
 };
 PlanText PlanProblemText(plan::PlanProblem problem, const PlanContext& context);
 

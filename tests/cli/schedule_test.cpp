@@ -492,6 +492,9 @@ TEST(ScheduleTest, PlanNotesInEveryForm) {
 // Bonus: half of 1,200 over 6 months repaid on row 6 (every sixth row),
 // 600 x 1.06 = 636; the monthly half 600 x 0.01 / (1 - 1.01^-6) = 103.53,
 // 103 a month, interest 6, 5, 4, 3, 2, 1, the last row 105 + 1.
+// Rate change: the prepayment's loan without it, at 24 % (2 % a month)
+// from row 3: 505 left over 2 months is 505 x 0.02 / (1 - 1.02^-2) =
+// 260.10, 260; interest 10, then 5 (of 255), and row 4 pays 255 + 5.
 TEST(ScheduleTest, OptionalColumnsInEveryForm) {
   struct Case {
     std::vector<std::string> args;
@@ -501,6 +504,8 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
                                            "--rounding", "yen-floor", "--prepay", "2:100"};
   const std::vector<std::string> bonus = {
       "1200", "12", "12", "6", "--rounding", "yen-floor", "--bonus-share", "50"};
+  const std::vector<std::string> rate_change = {"1000",       "12",        "12",          "4",
+                                                "--rounding", "yen-floor", "--rate-from", "3:24"};
   const auto amount = [](const char* text) {
     return std::string(R"({"text":")") + text + R"(","value":)" +
            std::string(text, std::string(text).find('.')) + "}";
@@ -573,6 +578,30 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
            R"("totals":{"repaid":)" +
            amount("1257.00") + R"(,"interest":)" + amount("57.00") + R"(,"principal":)" +
            amount("1200.00") + "}}\n"},
+      {rate_change,
+       "  No.  Instalment    Interest   Principal     Balance  Rate %\n"
+       "    1      256.00       10.00      246.00      754.00      12\n"
+       "    2      256.00        7.00      249.00      505.00\n"
+       "    3      260.00       10.00      250.00      255.00      24\n"
+       "    4      260.00        5.00      255.00        0.00\n"
+       "Total     1032.00       32.00     1000.00\n"
+       "Term: 4 months\n",
+       "number,instalment,interest,principal,balance,rate\r\n"
+       "1,256.00,10.00,246.00,754.00,12\r\n"
+       "2,256.00,7.00,249.00,505.00,12\r\n"
+       "3,260.00,10.00,250.00,255.00,24\r\n"
+       "4,260.00,5.00,255.00,0.00,24\r\n"
+       "total,1032.00,32.00,1000.00,,\r\n",
+       R"({"rounding":"yen-floor","rows":[)"
+       "\n" +
+           row(1, "256.00", "10.00", "246.00", "754.00") + R"(,"rate":"12"},)" + "\n" +
+           row(2, "256.00", "7.00", "249.00", "505.00") + "},\n" +
+           row(3, "260.00", "10.00", "250.00", "255.00") + R"(,"rate":"24"},)" + "\n" +
+           row(4, "260.00", "5.00", "255.00", "0.00") +
+           "}\n],\n"
+           R"("totals":{"repaid":)" +
+           amount("1032.00") + R"(,"interest":)" + amount("32.00") + R"(,"principal":)" +
+           amount("1000.00") + "}}\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args = {"schedule"};
@@ -587,6 +616,31 @@ TEST(ScheduleTest, OptionalColumnsInEveryForm) {
       EXPECT_EQ(r.out, *expected) << format;
     }
   }
+}
+
+// Bonus repayments with a prepayment, on the bonus loan above: 100 with row
+// 2 pays the monthly part, whose 503 less 98 and 100 leaves 305; its
+// interest is then 3 (of 305), 2 and 1, and row 6 pays its last 2
+// (interest 0.02, truncated) with the bonus part's 636 as before. Without
+// the prepayment the interest is 57: 4 saved.
+TEST(ScheduleTest, BonusWithPrepaymentPaysTheMonthlyPart) {
+  const std::vector<std::string> args = {"schedule", "1200",       "12",        "12",
+                                         "6",        "--rounding", "yen-floor", "--bonus-share",
+                                         "50",       "--prepay",   "2:100"};
+  RunResult r = RunCalc(args);
+  EXPECT_EQ(r.status, 0) << Describe(args, r);
+  EXPECT_EQ(r.out,
+            "  No.  Instalment    Interest   Principal     Balance       Bonus     Prepaid\n"
+            "    1      103.00        6.00       97.00     1103.00\n"
+            "    2      103.00        5.00       98.00      905.00                  100.00\n"
+            "    3      103.00        3.00      100.00      805.00\n"
+            "    4      103.00        2.00      101.00      704.00\n"
+            "    5      103.00        1.00      102.00      602.00\n"
+            "    6      638.00       36.00      602.00        0.00      636.00\n"
+            "Total     1153.00       53.00     1100.00                              100.00\n"
+            "Term: 6 months\n"
+            "Total repaid with prepayments: 1253.00\n"
+            "Interest saved by prepayments: 4.00\n");
 }
 
 // count and rate in all three forms; a missing answer is an error with

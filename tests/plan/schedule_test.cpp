@@ -23,15 +23,6 @@
 namespace tovel::plan {
 namespace {
 
-// A monthly plan of texts typed as the command line takes them (literals,
-// which outlive it), under a preset.
-Plan MonthlyPlan(const char* principal, const char* rate, const char* count, const char* preset) {
-  Plan plan;
-  plan.loan = {principal, rate, "12", count};
-  plan.policy = *FindPreset(preset);
-  return plan;
-}
-
 // Sums of rows first..last (1-based) of one column.
 double Sum(const PlanRun& run, int first, int last, double ScheduleRow::*column) {
   double sum = 0;

@@ -29,7 +29,7 @@ TEST(PlanTextsTest, BothLanguagesTakeTheSameValues) {
       "interest",  "zero",       "given",       "printed",  "rows",    "count",
       "income",    "ratio",      "other",       "percent",  "allowed", "yearly",
       "unit",      "prepayment", "prepayments", "row",      "start",   "per_year",
-      "month",     "year",       "years",       "months",   "term"};
+      "month",     "year",       "years",       "months",   "term",    "rate_change"};
   std::set<std::string_view> codes;
   for (const PlanTextRow& row : PlanTexts()) {
     SCOPED_TRACE(row.code);

@@ -1,0 +1,69 @@
+// Rate changes (金利変更) of a plan: from a stated row on, the annual rate
+// is another one. The interest of that row and of every later one is worked
+// out at the new rate, and each part of the loan (the monthly part, and the
+// bonus part on its own rows) is re-amortized there: a level part's
+// instalment becomes the calculator's for the part's balance before that
+// row at the new rate over the rows the part has left (that row included),
+// rounded by the plan's policy; an equal-principal part keeps its principal
+// part and pays the new interest. Prepayments that lower the instalment
+// after a change use the rate then in force, and the plan without
+// prepayments that the interest saved is measured against has the same
+// changes.
+//
+// Under a rounded interest a re-amortized instalment is never at or below
+// the interest then due (at least that interest plus one minor unit, as for
+// a lowered instalment): a rounding that would leave the balance standing or
+// growing is overruled. Under an unrounded interest the instalment is the
+// calculator's arithmetic on the balance's double, rounded up rather than
+// down where rounding down would not reach the interest.
+//
+// A stated instalment stays through rate changes, as a lender's instalment
+// does between its reviews: only its split between interest and principal
+// changes. A change at whose rate the interest on the whole principal would
+// exceed it is refused (the balance could then grow: interest left unpaid
+// is not part of this plan), so a stated instalment always covers the
+// interest.
+//
+// A change names its row by number (1 .. COUNT: a change on row 1 gives the
+// whole loan the new rate) and its rate as text in the field grammar, read
+// strictly, as the loan's own rate is: the same refusals (negative, too
+// precise for the integers) apply to it. Two changes on one row and a
+// change after row COUNT are refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "plan/rounding.h"
+
+namespace tovel::plan {
+
+// A change as its user states it: from row `row` on, the annual rate in
+// percent is `rate` (text as typed). The text needs to outlive only the
+// call that reads it.
+struct RateChange {
+  int32_t row;
+  std::string_view rate;
+};
+
+namespace internal {
+
+// A change as a schedule keeps it: the rate as the calculator's field
+// reader reads its text, its exact fractions per period and per half year
+// (the bonus part's period; 0/1 for a double plan), and its text, which the
+// rows where it takes effect show; `given` is its index in
+// Plan::rate_changes.
+struct RateStep {
+  int32_t row;
+  std::size_t given;
+  double annual_rate;
+  Fraction rate;
+  Fraction bonus_rate;
+  std::string text;
+};
+
+}  // namespace internal
+
+}  // namespace tovel::plan
