@@ -33,6 +33,8 @@ enum class OptionId {
   kUnit,
   kYears,
   kStart,
+  kDue,
+  kBalloon,
   kHelp,
   kVersion,
 };

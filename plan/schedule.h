@@ -63,6 +63,28 @@
 // an earlier one ended it, is not paid (ScheduleTotals says so). The
 // summary gives the interest saved: the interest of the same plan without
 // prepayments less this plan's, negative where they cost interest.
+//
+// Payments in advance (Due::kStart, plan/instalment_terms.h). Row 1 falls
+// due as the loan begins and carries no interest; every later row's
+// interest is on the balance the row before left, as in any schedule. The
+// calculator's instalment is replaced by the advance one (LevelInstallment),
+// rounded alike; equal principal parts are the same parts, the first without
+// interest; prepayments work as above (from row 2 on the rows read as any
+// loan's). Not with bonus repayments (kDueStartWithBonus): their own rows
+// fall due half-yearly, not at the start of the loan.
+//
+// A balloon (Plan::balloon, plan/instalment_terms.h). The level instalment
+// is the one that leaves the balloon owed after COUNT rows, rounded by the
+// policy; the last row clears the balance as always, so it pays the balloon
+// with its instalment and the principal parts sum to the principal. A
+// balloon at or above the principal makes the balance grow towards it (the
+// instalment is then below the interest); at or above what the principal
+// grows to with nothing repaid it is refused (kBalloonTooLarge). With a
+// stated instalment the balloon must be below the principal, and the
+// schedule ends at the first row whose instalment would leave the balloon or
+// less owed: that row pays the rest (what the count of an instalment with a
+// balloon counts). Level repayment only, and not with bonus repayments,
+// prepayments or a level last repayment (each refused by name).
 #pragma once
 
 #include <cstddef>
@@ -73,6 +95,7 @@
 
 #include "commands/calc_commands.h"
 #include "plan/calendar.h"
+#include "plan/instalment_terms.h"
 #include "plan/rounding.h"
 
 namespace tovel::plan {
@@ -191,6 +214,12 @@ struct Plan {
   // Bonus::first_month, so that the bonus months are the calendar's. The
   // rows' year-months are the front end's to show (CalendarOf).
   std::optional<YearMonth> start = {};
+  // When each instalment falls due in its period (plan/instalment_terms.h).
+  Due due = Due::kEnd;
+  // What is still owed after the last level instalment, paid with the last
+  // row: an amount of 0 or more (a whole number of the integers' minor
+  // units in an integer plan); empty or 0: none.
+  std::string_view balloon = {};
 };
 
 // Why a schedule cannot be made.
@@ -216,6 +245,13 @@ enum class PlanProblem {
   kPrepaymentNotValid,   // a row below 1, or an amount that is not a number above 0
   kPrepaymentAfterEnd,   // on row COUNT or later, whose instalment already clears the balance
   kPrepaymentBelowUnit,  // an amount below the integers' unit: nothing would be paid
+  kBalloonNotValid,      // not an amount of 0 or more (in an integer plan, whole minor units)
+  kBalloonTooLarge,  // at or above what the principal grows to (stated instalment: the principal)
+  kBalloonWithEqualPrincipal,  // a balloon for equal principal parts
+  kBalloonWithBonus,           // a balloon with bonus repayments
+  kBalloonWithPrepayment,      // a balloon with prepayments
+  kBalloonWithLevelLast,       // a balloon under a level last repayment (last=level)
+  kDueStartWithBonus,          // payments in advance with bonus repayments
 };
 
 // The stated value a refusal is about, for a front end to point at its
@@ -231,6 +267,8 @@ enum class PlanInput {
   kInstallment,
   kBonus,
   kPrepayment,
+  kBalloon,
+  kDue,
 };
 
 struct PlanRefusal {
@@ -269,7 +307,9 @@ class Schedule {
   static std::optional<Schedule> Make(const Loan& loan, const Plan& plan, PlanRefusal& refusal);
 
   // The first instalment (level) or the first principal part
-  // (equal-principal), in currency units, and the first period's interest.
+  // (equal-principal), in currency units, and the first period's interest
+  // (paid in advance, row 2's, on the balance row 1 leaves: the largest
+  // interest of any row while the balance falls).
   double installment() const;
   double first_interest() const;
   // The loan as read (its rate_text empty: the texts are not kept).
@@ -288,6 +328,8 @@ class Schedule {
     int64_t first_interest;
     Fraction rate;
     Rounding interest;
+    bool advance;     // payments in advance: row 1 bears no interest
+    int64_t balloon;  // what the rows stop at with a stated instalment
   };
   std::optional<Integers> integers() const;
 
@@ -335,6 +377,14 @@ class Schedule {
   bool MakeMonthlyPart(const Plan& plan, PlanRefusal& refusal);
   bool MakePrepayments(const Plan& plan, PlanRefusal& refusal);
   bool CheckRange(PlanRefusal& refusal) const;
+  bool ReadTerms(const Plan& plan, PlanRefusal& refusal);
+  bool MakeIntegerBalloon(const Plan& plan, PlanRefusal& refusal);
+  bool CheckBalloonRange(PlanRefusal& refusal) const;
+  // The instalment the plan starts from when none is stated: the
+  // calculator's, or the level one of the plan's terms.
+  double CalculatedInstallment() const;
+  // Whether the balance grows, towards a balloon at or above the principal.
+  bool Grows() const;
 
   // The steps of Run().
   std::optional<ScheduleTotals> RunDouble(RowSink& sink) const;
@@ -362,6 +412,11 @@ class Schedule {
   int64_t first_interest_ = 0;
   Fraction rate_{0, 1};
   Fraction bonus_rate_{0, 1};
+  // Payments in advance, and the balloon (the value as the field reader
+  // reads it; in an integer plan also in minor units).
+  Due due_ = Due::kEnd;
+  double balloon_value_ = 0;
+  int64_t balloon_ = 0;
   // The double plan (interest unrounded).
   double double_installment_ = 0;
   bool ends_early_ = true;

@@ -11,6 +11,8 @@
 //   {rounding}           the setting that chooses the rounding ("--rounding")
 //   {policy}             the rounding as it was chosen ("yen-floor")
 //   {prepayment}         one stated prepayment ("option --prepay 12:0.5")
+//   {balloon}, {due}     the balloon and payments in advance as stated
+//                        ("option --balloon 957000", "option --due start")
 //   {income}, {ratio}, {other}  the inputs of a borrowable amount
 //                        ("INCOME", "option --ratio", "option --other-repayments")
 // the others are amounts, counts and percentages as the program writes them.
@@ -130,6 +132,17 @@ enum class PlanText {
   kNoteLastMonth,  // {month}
   // The heading of a dated schedule's year-month column.
   kHeadingMonth,
+  // A plan with a balloon or payments in advance that cannot be made
+  // (plan::PlanProblem, plan::RateProblem).
+  kBalloonNotValid,            // {balloon} {unit}
+  kBalloonTooLarge,            // {balloon} {limit}: what the principal grows to
+  kBalloonNotBelowPrincipal,   // {balloon} {instalment}
+  kBalloonWithEqualPrincipal,  // {balloon}
+  kBalloonWithBonus,           // {balloon}
+  kBalloonWithPrepayment,      // {balloon}
+  kBalloonWithLevelLast,       // {balloon} {rounding} {policy}
+  kDueStartWithBonus,          // {due}
+  kRateBalloonNotValid,        // {balloon}
 };
 
 // One row of the table: the key, a stable name for it ("count-too-many",

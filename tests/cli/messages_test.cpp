@@ -39,10 +39,9 @@ TEST(MessagesTest, SynopsesShowTheOptionsOfEachCommand) {
             "                  [--json]\n"
             "       tovel-calc schedule PRINCIPAL RATE PER-YEAR {COUNT|--years YEARS}\n"
             "                  [options]\n"
-            "       tovel-calc count PRINCIPAL RATE PER-YEAR INSTALMENT [--rounding R]\n"
-            "                  [--format table|csv|json]\n"
+            "       tovel-calc count PRINCIPAL RATE PER-YEAR INSTALMENT [options]\n"
             "       tovel-calc rate PRINCIPAL INSTALMENT PER-YEAR {COUNT|--years YEARS}\n"
-            "                  [--rounding R] [--format table|csv|json]\n"
+            "                  [options]\n"
             "       tovel-calc borrow INCOME RATE PER-YEAR {COUNT|--years YEARS} [options]\n"
             "       tovel-calc --help | --version");
   // Every option has its help, under the name it is given by.
