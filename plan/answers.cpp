@@ -339,9 +339,51 @@ class RateSearch {
     return FromOrder(hi);
   }
 
-  // The shortest rate text in [low_rate, next) printing `found`, checked by
-  // reading it back as a field would.
-  RateAnswer Shortest(double low_rate, double next, int64_t found, int64_t target) const {
+  // The bisection of FirstReaching(key, high), taken only as far as a
+  // question about its result needs: whether a rate lies below it. Its
+  // steps are kept between questions, so that all of them together cost at
+  // most the whole bisection, and a rate the first steps already place
+  // (such as the lowest rate itself) costs none, where every step at a very
+  // long COUNT may take seconds.
+  class Bound {
+   public:
+    Bound(const RateSearch& search, int64_t key, double high)
+        : search_(search), key_(key), at_zero_(search.Reaches(0.0, key)), hi_(Order(high)) {}
+
+    bool Below(double rate) {
+      if (at_zero_) {
+        return false;  // the result is 0
+      }
+      const uint64_t order = Order(rate);
+      // The result lies in (lo, hi].
+      while (true) {
+        if (order <= lo_) {
+          return true;
+        }
+        if (order >= hi_ || hi_ - lo_ <= 1) {
+          return order < hi_;
+        }
+        const uint64_t mid = lo_ + (hi_ - lo_) / 2;
+        if (search_.Reaches(FromOrder(mid), key_)) {
+          hi_ = mid;
+        } else {
+          lo_ = mid;
+        }
+      }
+    }
+
+   private:
+    const RateSearch& search_;
+    int64_t key_;
+    bool at_zero_;
+    uint64_t lo_ = Order(0.0);
+    uint64_t hi_;
+  };
+
+  // The shortest rate text from low_rate printing `found` and below `next`
+  // (the first rate printing more), checked by reading it back as a field
+  // would. Only a text that prints `found` asks where `next` is.
+  RateAnswer Shortest(double low_rate, Bound& next, int64_t found, int64_t target) const {
     for (int decimals = 0; decimals <= 40; ++decimals) {
       char buffer[400];
       const auto end = std::to_chars(buffer, buffer + sizeof buffer, low_rate,
@@ -352,11 +394,8 @@ class RateSearch {
         text = StepUp(text);
       }
       const double rate = ParseDecimalField(text);
-      if (rate >= next) {
-        continue;
-      }
       const double value = At(rate);
-      if (Printed(value) == found) {
+      if (Printed(value) == found && next.Below(rate)) {
         // Trailing zeros of the decimals say nothing: 2.50 is 2.5.
         if (text.find('.') != std::string::npos) {
           while (text.back() == '0') {
@@ -450,7 +489,7 @@ std::optional<RateAnswer> FindRate(const Plan& plan, RateProblem& problem) {
     return std::nullopt;
   }
   // The rates printing `found` lie in [low_rate, next).
-  const double next = search.FirstReaching(*found + 1, *high);
+  RateSearch::Bound next(search, *found + 1, *high);
   return search.Shortest(low_rate, next, *found, *target);
 }
 
