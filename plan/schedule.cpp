@@ -665,10 +665,12 @@ bool Schedule::MakeMonthlyPart(const Plan& plan, PlanRefusal& refusal) {
     return Refuse(refusal, PlanProblem::kTooLarge, input);
   }
   installment_ = *rounded;
-  // Paid in advance, the first interest is row 2's, on what row 1 leaves.
-  const int64_t first_balance = due_ == Due::kStart
-                                    ? std::max<int64_t>(monthly_principal - installment_, 0)
-                                    : monthly_principal;
+  // Paid in advance, the first interest is row 2's, on what row 1 leaves;
+  // none where row 1 ends the schedule.
+  const int64_t first_balance = due_ != Due::kStart ? monthly_principal
+                                : monthly_principal - installment_ > (stated_ ? balloon_ : 0)
+                                    ? monthly_principal - installment_
+                                    : 0;
   const std::optional<int64_t> first =
       RoundedProduct(first_balance, rate_, policy_.interest.unit / minor_, policy_.interest.mode);
   if (!first || (!equal && !Grows() && *first > installment_)) {
@@ -749,9 +751,11 @@ double Schedule::installment() const {
 
 double Schedule::first_interest() const {
   if (!policy_.integral()) {
-    const double balance = due_ == Due::kStart
-                               ? std::max(loan_.principal - double_installment_, 0.0)
-                               : loan_.principal;
+    // Paid in advance, on what row 1 leaves; none where row 1 ends it.
+    const double left = loan_.principal - double_installment_;
+    const double balance = due_ != Due::kStart                       ? loan_.principal
+                           : left > (stated_ ? balloon_value_ : 0.0) ? left
+                                                                     : 0.0;
     return Canonical(balance * PeriodRate(loan_.annual_rate, loan_.per_year));
   }
   return Value(first_interest_);

@@ -245,9 +245,8 @@ constexpr PlanTextRow kRows[] = {
      "{balloon}: 最終回の残価は、返済しなかった場合に元金が最終回までに増える額 {limit} "
      "より少なくしてください"},
     {PlanText::kBalloonNotBelowPrincipal, "balloon-not-below-principal",
-     "{balloon}: with a stated instalment ({instalment}) a balloon must be less than the "
-     "principal",
-     "{balloon}: 返済額を指定するとき ({instalment}) は、最終回の残価を元金より少なくしてください"},
+     "{balloon}: where the instalment is given, a balloon must be less than the principal",
+     "{balloon}: 返済額を指定するときは、最終回の残価を元金より少なくしてください"},
     {PlanText::kBalloonWithEqualPrincipal, "balloon-with-equal-principal",
      "{balloon}: a balloon is for level instalments only, not for equal principal parts",
      "{balloon}: 最終回の残価は元利均等返済だけで使え、元金均等返済では使えません"},

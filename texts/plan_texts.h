@@ -136,7 +136,7 @@ enum class PlanText {
   // (plan::PlanProblem, plan::RateProblem).
   kBalloonNotValid,            // {balloon} {unit}
   kBalloonTooLarge,            // {balloon} {limit}: what the principal grows to
-  kBalloonNotBelowPrincipal,   // {balloon} {instalment}
+  kBalloonNotBelowPrincipal,   // {balloon}
   kBalloonWithEqualPrincipal,  // {balloon}
   kBalloonWithBonus,           // {balloon}
   kBalloonWithPrepayment,      // {balloon}
