@@ -411,8 +411,13 @@ bool Schedule::ReadStated(const Plan& plan, PlanRefusal& refusal) {
 // they apply to. A balloon of 0 is none.
 bool Schedule::ReadTerms(const Plan& plan, PlanRefusal& refusal) {
   due_ = plan.due;
+  calculated_ = loan_.installment;
   if (due_ == Due::kStart && plan.bonus) {
     return Refuse(refusal, PlanProblem::kDueStartWithBonus, PlanInput::kDue);
+  }
+  if (due_ == Due::kStart) {
+    calculated_ =
+        LevelInstallment(loan_.principal, loan_.annual_rate, loan_.per_year, loan_.count, 0, due_);
   }
   if (plan.balloon.empty()) {
     return true;
@@ -425,6 +430,8 @@ bool Schedule::ReadTerms(const Plan& plan, PlanRefusal& refusal) {
   if (balloon_value_ == 0) {
     return true;
   }
+  calculated_ = LevelInstallment(loan_.principal, loan_.annual_rate, loan_.per_year, loan_.count,
+                                 balloon_value_, due_);
   const PlanProblem conflict =
       method_ == Method::kEqualPrincipal      ? PlanProblem::kBalloonWithEqualPrincipal
       : plan.bonus                            ? PlanProblem::kBalloonWithBonus
@@ -448,11 +455,7 @@ bool Schedule::ReadTerms(const Plan& plan, PlanRefusal& refusal) {
 }
 
 double Schedule::CalculatedInstallment() const {
-  if (due_ == Due::kEnd && balloon_value_ == 0) {
-    return loan_.installment;
-  }
-  return LevelInstallment(loan_.principal, loan_.annual_rate, loan_.per_year, loan_.count,
-                          balloon_value_, due_);
+  return calculated_;
 }
 
 // The calculator's arithmetic in doubles; only the instalment may be

@@ -417,6 +417,7 @@ class Schedule {
   Due due_ = Due::kEnd;
   double balloon_value_ = 0;
   int64_t balloon_ = 0;
+  double calculated_ = 0;  // CalculatedInstallment(), worked out once
   // The double plan (interest unrounded).
   double double_installment_ = 0;
   bool ends_early_ = true;
