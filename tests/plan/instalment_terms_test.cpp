@@ -1,10 +1,10 @@
 // Payments in advance and a balloon: the instalment against the spreadsheet
 // functions' printed results (type 1, fv), the schedule's rows against
 // published interest figures, and rounded schedules, counts and rates
-// against an oracle that works in exact rationals (big integers) and
-// replays the rows from the rule as stated, over random plans aimed at the
-// edges (COUNT 1, rate 0, exact ties, a balloon next to its limit or above
-// the principal, an instalment one unit above the interest).
+// against an oracle that works in exact rationals (tests/oracles/natural.h)
+// and replays the rows from the rule as stated, over random plans aimed at
+// the edges (COUNT 1, rate 0, exact ties, a balloon next to its limit or
+// above the principal, an instalment one unit above the interest).
 #include "plan/instalment_terms.h"
 
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 #include "plan/answers.h"
 #include "plan/rounding.h"
 #include "plan/schedule.h"
+#include "tests/oracles/natural.h"
 #include "tests/plan/plan_run.h"
 
 namespace tovel::plan {
@@ -131,68 +132,14 @@ TEST(InstalmentTermsTest, DealersResidualPlansAsABalloon) {
   }
 }
 
-// Non-negative big integers, little-endian in 32-bit limbs: all the oracle
-// needs is products, sums, differences and comparisons.
-using Big = std::vector<uint32_t>;
+using test::Compare;
+using test::NaturalOf;
+using test::Product;
+using test::Sum;
+using Big = test::Natural;
 
-Big BigOf(uint64_t v) {
-  Big b;
-  for (; v != 0; v >>= 32) {
-    b.push_back(static_cast<uint32_t>(v));
-  }
-  return b;
-}
-
-Big Times(const Big& a, uint32_t m) {
-  Big out;
-  uint64_t carry = 0;
-  for (uint32_t limb : a) {
-    const uint64_t p = static_cast<uint64_t>(limb) * m + carry;
-    out.push_back(static_cast<uint32_t>(p));
-    carry = p >> 32;
-  }
-  if (carry != 0) {
-    out.push_back(static_cast<uint32_t>(carry));
-  }
-  while (!out.empty() && out.back() == 0) {
-    out.pop_back();
-  }
-  return out;
-}
-
-Big Plus(const Big& a, const Big& b) {
-  Big out;
-  uint64_t carry = 0;
-  for (std::size_t k = 0; k < std::max(a.size(), b.size()) || carry != 0; ++k) {
-    const uint64_t sum = carry + (k < a.size() ? a[k] : 0) + (k < b.size() ? b[k] : 0);
-    out.push_back(static_cast<uint32_t>(sum));
-    carry = sum >> 32;
-  }
-  return out;
-}
-
-Big Product(const Big& a, const Big& b) {
-  Big out;
-  for (std::size_t j = b.size(); j-- > 0;) {
-    out.insert(out.begin(), 0u);
-    out = Plus(out, Times(a, b[j]));
-  }
-  while (!out.empty() && out.back() == 0) {
-    out.pop_back();
-  }
-  return out;
-}
-
-int Compare(const Big& a, const Big& b) {
-  if (a.size() != b.size()) {
-    return a.size() < b.size() ? -1 : 1;
-  }
-  for (std::size_t k = a.size(); k-- > 0;) {
-    if (a[k] != b[k]) {
-      return a[k] < b[k] ? -1 : 1;
-    }
-  }
-  return 0;
+Big Times(const Big& a, uint64_t m) {
+  return Product(a, NaturalOf(m));
 }
 
 // The instalment as an exact fraction X / Y of minor units, X = top - minus
@@ -207,19 +154,19 @@ struct ExactInstallment {
 
 ExactInstallment ExactOf(int64_t principal, int64_t balloon, uint32_t n_factor, uint32_t d_factor,
                          int32_t count, Due due) {
-  std::vector<Big> n_powers{BigOf(1)};
-  std::vector<Big> d_powers{BigOf(1)};
+  std::vector<Big> n_powers{NaturalOf(1)};
+  std::vector<Big> d_powers{NaturalOf(1)};
   for (int32_t k = 0; k < count; ++k) {
     n_powers.push_back(Times(n_powers.back(), n_factor));
     d_powers.push_back(Times(d_powers.back(), d_factor));
   }
   Big sum;
   for (std::size_t k = 0; k < static_cast<std::size_t>(count); ++k) {
-    sum = Plus(sum, Product(n_powers[k], d_powers[static_cast<std::size_t>(count) - 1 - k]));
+    sum = Sum(sum, Product(n_powers[k], d_powers[static_cast<std::size_t>(count) - 1 - k]));
   }
   const std::size_t m = static_cast<std::size_t>(due == Due::kEnd ? count : count - 1);
-  return {Product(n_powers[m], BigOf(static_cast<uint64_t>(principal))),
-          Product(d_powers[m], BigOf(static_cast<uint64_t>(balloon))),
+  return {Product(n_powers[m], NaturalOf(static_cast<uint64_t>(principal))),
+          Product(d_powers[m], NaturalOf(static_cast<uint64_t>(balloon))),
           due == Due::kEnd ? Times(sum, d_factor) : sum};
 }
 
@@ -227,13 +174,12 @@ ExactInstallment ExactOf(int64_t principal, int64_t balloon, uint32_t n_factor, 
 // E = 2^32 - 1: every term kept non-negative.
 int Side(const ExactInstallment& x, int64_t bound, uint64_t factor) {
   constexpr uint64_t kE = 0xFFFFFFFFu;
-  const Big scale = BigOf(2 * factor);
+  const Big scale = NaturalOf(2 * factor);
   const Big bound_part = Product(Times(x.divisor, static_cast<uint32_t>(kE)),
-                                 BigOf(static_cast<uint64_t>(bound < 0 ? -bound : bound)));
+                                 NaturalOf(static_cast<uint64_t>(bound < 0 ? -bound : bound)));
   const Big left = Product(x.top, scale);
   const Big right = Product(x.minus, scale);
-  return bound < 0 ? Compare(Plus(left, bound_part), right)
-                   : Compare(left, Plus(right, bound_part));
+  return bound < 0 ? Compare(Sum(left, bound_part), right) : Compare(left, Sum(right, bound_part));
 }
 
 // Whether `rounded` (minor units) is the rounding of v = X / Y by unit u in
