@@ -408,7 +408,8 @@ TEST(InstalmentTermsTest, RoundedPlansAgreeWithExactRationals) {
     // the principal: an exact one, printing it.
     Plan rate_plan = plan;
     rate_plan.loan = {principal_text, "0", "12", count_text};
-    rate_plan.installment = UnitsText(installment, minor);
+    const std::string installment_text = UnitsText(installment, minor);
+    rate_plan.installment = installment_text;
     RateProblem rate_problem{};
     const std::optional<RateAnswer> rate = FindRate(rate_plan, rate_problem);
     if (rate) {
