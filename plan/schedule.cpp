@@ -721,8 +721,9 @@ bool Schedule::CheckRange(PlanRefusal& refusal) const {
 
 // A balloon at or above the principal: the balance grows towards it, and a
 // rounded instalment below the exact one lets it grow further, by less than
-// one instalment unit a row, compounded at the period rate: it stays below
-// B + unit * S, S = (b^n - 1) / i (n at a zero rate). Every row's interest
+// one instalment unit a row (half a unit rounded to nearest, nothing rounded
+// up), compounded at the period rate: it stays below B + unit * (S + 1),
+// S = (b^n - 1) / i (n at a zero rate). Every row's interest
 // is at most that bound's interest, every sum at most COUNT rows of the
 // instalment and that interest, and the last row the bound with its
 // interest; worked out in doubles with room to spare.
@@ -731,7 +732,11 @@ bool Schedule::CheckBalloonRange(PlanRefusal& refusal) const {
   const double n = static_cast<double>(loan_.count);
   const double grown = GrownPrincipal(1.0, loan_.annual_rate, loan_.per_year, loan_.count, due_);
   const double sum = i > 0 ? (grown - 1) / i : n;
-  const double unit = static_cast<double>(policy_.installment.unit / minor_);
+  const RoundMode mode = policy_.installment.mode;
+  const double unit = mode == RoundMode::kCeiling ? 0.0
+                      : mode == RoundMode::kNearest
+                          ? static_cast<double>(policy_.installment.unit / minor_) / 2
+                          : static_cast<double>(policy_.installment.unit / minor_);
   const double top = static_cast<double>(balloon_) + unit * (sum + 1);
   const double interest = top * i + static_cast<double>(policy_.interest.unit / minor_);
   const double total = n * (static_cast<double>(installment_) + interest) + top + interest;
