@@ -539,6 +539,12 @@ std::string Line(std::string_view text) {
   return "tovel-calc: " + std::string(text) + "\n";
 }
 
+// The balloon as a refusal names it: "option --balloon 957000".
+std::string BalloonName(Language language, std::string_view balloon) {
+  return (Japanese(language) ? "オプション --balloon " : "option --balloon ") +
+         std::string(balloon);
+}
+
 }  // namespace
 
 std::string HelpText(Language language) {
@@ -560,12 +566,6 @@ std::string UsageErrorText(Language language, const UsageError& error) {
   return Line(UsageMessage(language, error)) +
          (Japanese(language) ? "詳しくは 'tovel-calc --help' を参照してください。\n"
                              : "Try 'tovel-calc --help' for more information.\n");
-}
-
-// The balloon as a refusal names it: "option --balloon 957000".
-std::string BalloonName(Language language, std::string_view balloon) {
-  return (Japanese(language) ? "オプション --balloon " : "option --balloon ") +
-         std::string(balloon);
 }
 
 std::string PlanProblemText(Language language, plan::PlanProblem problem,

@@ -432,14 +432,18 @@ bool Schedule::ReadTerms(const Plan& plan, PlanRefusal& refusal) {
   }
   calculated_ = LevelInstallment(loan_.principal, loan_.annual_rate, loan_.per_year, loan_.count,
                                  balloon_value_, due_);
-  const PlanProblem conflict =
-      method_ == Method::kEqualPrincipal      ? PlanProblem::kBalloonWithEqualPrincipal
-      : plan.bonus                            ? PlanProblem::kBalloonWithBonus
-      : !plan.prepayments.empty()             ? PlanProblem::kBalloonWithPrepayment
-      : policy_.last == LastRepayment::kLevel ? PlanProblem::kBalloonWithLevelLast
-                                              : PlanProblem::kBalloonNotValid;
-  if (conflict != PlanProblem::kBalloonNotValid) {
-    return Refuse(refusal, conflict, PlanInput::kBalloon);
+  // The plans a balloon has no meaning for.
+  if (method_ == Method::kEqualPrincipal) {
+    return Refuse(refusal, PlanProblem::kBalloonWithEqualPrincipal, PlanInput::kBalloon);
+  }
+  if (plan.bonus) {
+    return Refuse(refusal, PlanProblem::kBalloonWithBonus, PlanInput::kBalloon);
+  }
+  if (!plan.prepayments.empty()) {
+    return Refuse(refusal, PlanProblem::kBalloonWithPrepayment, PlanInput::kBalloon);
+  }
+  if (policy_.last == LastRepayment::kLevel) {
+    return Refuse(refusal, PlanProblem::kBalloonWithLevelLast, PlanInput::kBalloon);
   }
   // The instalment reaches 0 where the balloon reaches what the principal
   // grows to (a NaN instalment is left to the checks of a finite one).
