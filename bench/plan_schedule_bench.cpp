@@ -2,7 +2,8 @@
 // rate changes every 5 years), computed with its rows handed to a sink that
 // keeps nothing, and the rows of a long plan written as CSV into a buffer
 // that goes nowhere (the work of `tovel-calc schedule --format csv` without
-// the system's write).
+// the system's write); the count and rate answers of a 420-row loan, plain,
+// paid in advance, with a balloon and with both.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 
 #include "cli/output.h"
 #include "cli/writers.h"
+#include "plan/answers.h"
 #include "plan/rounding.h"
 #include "plan/schedule.h"
 
@@ -37,7 +39,8 @@ void MakeAndRun(benchmark::State& state, const tovel::plan::Plan& plan) {
 }
 
 // Arguments: the preset (0 exact, 1 yen-floor, 2 cent), the method (0 level,
-// 1 equal-principal, 2 level with a 40 % bonus share).
+// 1 equal-principal, 2 level with a 40 % bonus share, 3 level paid in
+// advance with a balloon of a quarter of the principal).
 void BM_Schedule420(benchmark::State& state) {
   static const char* const kPresets[] = {"exact", "yen-floor", "cent"};
   tovel::plan::Plan plan;
@@ -47,12 +50,17 @@ void BM_Schedule420(benchmark::State& state) {
     plan.method = tovel::plan::Method::kEqualPrincipal;
   } else if (state.range(1) == 2) {
     plan.bonus = tovel::plan::Bonus{tovel::plan::BonusBasis::kShare, "40"};
+  } else if (state.range(1) == 3) {
+    plan.due = tovel::plan::Due::kStart;
+    plan.balloon = "7500000";
   }
   MakeAndRun(state, plan);
 }
 BENCHMARK(BM_Schedule420)
     ->ArgsProduct({{0, 1, 2}, {0, 1}})
     ->Args({1, 2})
+    ->Args({0, 3})
+    ->Args({1, 3})
     ->Unit(benchmark::kMicrosecond);
 
 // The same 420-row loan with the rate changing every 5 years (rows 61, 121,
@@ -85,6 +93,45 @@ BENCHMARK(BM_Schedule420RateChanges)
     ->Args({0, 2})
     ->Args({1, 0})
     ->Unit(benchmark::kMicrosecond);
+// The terms of argument 0 (0 none, 1 paid in advance, 2 a balloon of
+// 5,000,000, 3 both) and the preset of argument 1 (0 exact, 1 yen-floor),
+// on 20,000,000 at 3 % over 420 months and the instalment it gives.
+tovel::plan::Plan TermsPlan(const benchmark::State& state, const char* installment) {
+  tovel::plan::Plan plan;
+  plan.loan = {"20000000", "3", "12", "420"};
+  plan.policy = *tovel::plan::FindPreset(state.range(1) == 0 ? "exact" : "yen-floor");
+  plan.installment = installment;
+  if ((state.range(0) & 1) != 0) {
+    plan.due = tovel::plan::Due::kStart;
+  }
+  if ((state.range(0) & 2) != 0) {
+    plan.balloon = "5000000";
+  }
+  return plan;
+}
+
+// The instalments of those terms, yen-floor.
+const char* const kTermsInstallments[] = {"76970", "76778", "70227", "70035"};
+
+void BM_Count(benchmark::State& state) {
+  const tovel::plan::Plan plan = TermsPlan(state, kTermsInstallments[state.range(0)]);
+  for (auto _ : state) {
+    tovel::plan::CountProblem problem{};
+    tovel::plan::PlanRefusal refusal{};
+    benchmark::DoNotOptimize(tovel::plan::CountRepayments(plan, problem, refusal));
+  }
+}
+BENCHMARK(BM_Count)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
+
+void BM_Rate(benchmark::State& state) {
+  tovel::plan::Plan plan = TermsPlan(state, kTermsInstallments[state.range(0)]);
+  plan.loan.annual_rate = "0";
+  for (auto _ : state) {
+    tovel::plan::RateProblem problem{};
+    benchmark::DoNotOptimize(tovel::plan::FindRate(plan, problem));
+  }
+}
+BENCHMARK(BM_Rate)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 tovel::cli::WriteResult Nowhere(tovel::cli::Stream, const char*, std::size_t, int&) {
   return tovel::cli::WriteResult::kOk;

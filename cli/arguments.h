@@ -94,6 +94,10 @@ struct Request {
   std::string ratio = "flat35";
   std::string other_repayments;
   plan::BorrowUnit unit = plan::BorrowUnit::kTenThousand;
+  // --due: when each instalment falls due in its period; --balloon: what
+  // is owed after the last level instalment, as given (empty: none).
+  plan::Due due = plan::Due::kEnd;
+  std::string balloon;
 };
 
 // The commands, one row each: everything the program knows of a command.

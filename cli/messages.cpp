@@ -541,6 +541,12 @@ std::string Line(std::string_view text) {
   return "tovel-calc: " + std::string(text) + "\n";
 }
 
+// The balloon as a refusal names it: "option --balloon 957000".
+std::string BalloonName(Language language, std::string_view balloon) {
+  return (Japanese(language) ? "オプション --balloon " : "option --balloon ") +
+         std::string(balloon);
+}
+
 }  // namespace
 
 std::string HelpText(Language language) {
@@ -596,7 +602,10 @@ std::string PlanProblemText(Language language, plan::PlanProblem problem,
                     {"prepayment", prepayment},
                     {"row", row},
                     {"count", context.count},
-                    {"unit", context.policy.minor_unit() == 1 ? "0.01" : "1"}}));
+                    {"unit", context.policy.minor_unit() == 1 ? "0.01" : "1"},
+                    {"balloon", BalloonName(language, context.balloon)},
+                    {"due", ja ? "オプション --due start" : "option --due start"},
+                    {"limit", context.limit}}));
 }
 
 std::string CountProblemText(Language language, plan::CountProblem problem,
@@ -606,9 +615,13 @@ std::string CountProblemText(Language language, plan::CountProblem problem,
 }
 
 std::string RateProblemText(Language language, plan::RateProblem problem,
-                            std::string_view zero_rate_installment, std::string_view given) {
+                            std::string_view zero_rate_installment, std::string_view given,
+                            std::string_view balloon) {
   const std::optional<texts::PlanText> text = texts::RateProblemText(problem);
-  return text ? Line(Fill(*text, language, {{"zero", zero_rate_installment}, {"given", given}}))
+  return text ? Line(Fill(*text, language,
+                          {{"zero", zero_rate_installment},
+                           {"given", given},
+                           {"balloon", BalloonName(language, balloon)}}))
               : std::string();
 }
 

@@ -30,8 +30,9 @@ std::string UsageErrorText(Language language, const UsageError& error);
 // A schedule that cannot be made for valid arguments, under the rounding
 // policy named `rounding`; `installment` is the calculator's instalment as
 // written (said where it is not finite), `stated` whether one was given,
-// `prepayment` the --prepay the refusal is about (or none) and `count` the
-// COUNT argument.
+// `prepayment` the --prepay the refusal is about (or none), `count` the
+// COUNT argument, `balloon` the --balloon as given and `limit` what the
+// principal grows to (the bound a balloon must stay below), as written.
 struct PlanContext {
   const plan::RoundingPolicy& policy;
   std::string_view rounding;
@@ -41,17 +42,22 @@ struct PlanContext {
   std::string_view count;
   // The --rate-from the refusal is about, or none.
   const Request::RateFrom* rate_change = nullptr;
+  // The --balloon as given, and what the principal grows to.
+  std::string_view balloon = {};
+  std::string_view limit = {};
 };
 std::string PlanProblemText(Language language, plan::PlanProblem problem,
                             const PlanContext& context);
 
 // count and rate answers that do not exist; the note of a rate that does
 // not give the instalment exactly. first_interest, zero_rate_installment
-// and given (the instalment asked for) as written.
+// and given (the instalment asked for) as written; balloon the --balloon
+// as given.
 std::string CountProblemText(Language language, plan::CountProblem problem,
                              std::string_view first_interest);
 std::string RateProblemText(Language language, plan::RateProblem problem,
-                            std::string_view zero_rate_installment, std::string_view given);
+                            std::string_view zero_rate_installment, std::string_view given,
+                            std::string_view balloon);
 std::string InexactRateText(Language language, std::string_view given, std::string_view printed);
 
 // A borrowable amount that does not exist, with the figures the answer

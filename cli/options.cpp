@@ -302,6 +302,17 @@ bool ReadStart(std::string_view value, Request& request, OptionFault& fault) {
   return request.start.has_value();
 }
 
+bool ReadDue(std::string_view value, Request& request, OptionFault& fault) {
+  static constexpr Word<plan::Due> kDues[] = {{"end", plan::Due::kEnd},
+                                              {"start", plan::Due::kStart}};
+  return ReadWordInto(value, kDues, request.due, fault);
+}
+
+bool ReadBalloon(std::string_view value, Request& request, OptionFault& fault) {
+  request.balloon = value;
+  return ReadAmount(value, true, OptionFault::kForm, fault);
+}
+
 bool ReadNothing(std::string_view, Request&, OptionFault&) {
   return true;
 }
@@ -549,6 +560,52 @@ constexpr OptionSpec kOptions[] = {
       "します。各部分の返済額を残高と残りの回数で\n"
       "計算し直します (元金均等の元金部分と、指定した\n"
       "--instalment はそのまま)。複数指定可 (1つの回に1つ)"},
+     {kNoNeeds, kNoNeeds},
+     {kNoExcludes, kNoExcludes}},
+    {OptionId::kDue,
+     "--due",
+     "",
+     "end|start",
+     kPlans,
+     ReadDue,
+     false,
+     OptionId::kNone,
+     "",
+     {"end or start", "end または start"},
+     {"when each instalment\n"
+      "falls due: at the end of its period (default),\n"
+      "or at the start (payments in advance: the first\n"
+      "repayment is made as the loan begins and bears\n"
+      "no interest); not with bonus repayments",
+      "各回の返済の時期:\n"
+      "期末 (既定) か期首 (期首払い: 初回は借入と\n"
+      "同時で利息が付きません)。ボーナス返済とは\n"
+      "併用できません"},
+     {kNoNeeds, kNoNeeds},
+     {kNoExcludes, kNoExcludes}},
+    {OptionId::kBalloon,
+     "--balloon",
+     "",
+     "AMOUNT",
+     kPlans,
+     ReadBalloon,
+     false,
+     OptionId::kNone,
+     "",
+     {"an amount of 0 or more", "0 以上の金額"},
+     {"a balloon (residual\n"
+      "value): the level instalment leaves AMOUNT owed\n"
+      "after COUNT repayments, and the last one pays it\n"
+      "with its instalment; with count, the repayments\n"
+      "run until AMOUNT or less is owed. Level\n"
+      "instalments only; not with bonus repayments,\n"
+      "--prepay or last=level",
+      "最終回の残価:\n"
+      "元利均等の返済額を COUNT 回の返済後に AMOUNT\n"
+      "が残る額とし、最終回に返済額と一緒に支払います。\n"
+      "count では残高が AMOUNT 以下になるまで返済します。\n"
+      "元利均等返済だけで、ボーナス返済、--prepay、\n"
+      "last=level とは併用できません"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
     {OptionId::kRatio,

@@ -34,6 +34,8 @@ enum class OptionId {
   kYears,
   kStart,
   kRateFrom,
+  kDue,
+  kBalloon,
   kHelp,
   kVersion,
 };

@@ -79,6 +79,8 @@ plan::Plan PlanOf(const Request& request) {
   for (const Request::RateFrom& r : request.rate_changes) {
     plan.rate_changes.push_back({r.at.row, r.rate});
   }
+  plan.due = request.due;
+  plan.balloon = request.balloon;
   return plan;
 }
 
@@ -103,20 +105,25 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
     const Request::RateFrom* rate_change = refusal.input == plan::PlanInput::kRateChange
                                                ? &request.rate_changes[refusal.rate_change]
                                                : nullptr;
-    return Refuse(err, PlanProblemText(language, refusal.problem,
-                                       {request.policy, request.rounding, stated,
-                                        FormatAmount(loan.installment), prepayment,
-                                        std::to_string(loan.count), rate_change}));
+    const std::string limit = FormatAmount(plan::GrownPrincipal(
+        loan.principal, loan.annual_rate, loan.per_year, loan.count, request.due));
+    return Refuse(
+        err, PlanProblemText(
+                 language, refusal.problem,
+                 {request.policy, request.rounding, stated, FormatAmount(loan.installment),
+                  prepayment, std::to_string(loan.count), rate_change, request.balloon, limit}));
   }
 
   plan::ScheduleColumns columns{plan.bonus.has_value(), !plan.prepayments.empty()};
   columns.rate = !plan.rate_changes.empty();
-  const bool plain = !columns.bonus && !columns.prepayment && !columns.rate && !stated;
+  const double balloon = request.balloon.empty() ? 0.0 : ParseDecimalField(request.balloon);
+  const bool plain = !columns.bonus && !columns.prepayment && !columns.rate && !stated &&
+                     balloon == 0 && request.due == plan::Due::kEnd;
   // The calculator's instalment sizes the table, as it always has; a stated
-  // or bonus instalment may be larger.
+  // or bonus instalment may be larger, and a last row paying a balloon.
   const double largest =
       plain ? loan.installment
-            : std::max({loan.installment, schedule->installment(), loan.principal});
+            : std::max({loan.installment, schedule->installment(), loan.principal}) + balloon;
   const std::unique_ptr<ScheduleWriter> writer = MakeScheduleWriter(
       request.format, request.rounding, columns, {loan.per_year, request.calendar}, language,
       TableWidthsFor(loan, largest, columns, language), out);
@@ -138,12 +145,24 @@ int Count(const Request& request, const System& system, Output& out, Output& err
       plan::CountRepayments(PlanOf(request), problem, refusal);
   if (!count) {
     if (problem == plan::CountProblem::kPlan) {
-      return Refuse(err,
-                    PlanProblemText(language, refusal.problem,
-                                    {request.policy, request.rounding, true, {}, nullptr, {}}));
+      return Refuse(err, PlanProblemText(language, refusal.problem,
+                                         {request.policy,
+                                          request.rounding,
+                                          true,
+                                          {},
+                                          nullptr,
+                                          {},
+                                          nullptr,
+                                          request.balloon,
+                                          {}}));
     }
     const plan::Loan loan = LoanOf(request);
-    const double first = loan.principal * PeriodRate(loan.annual_rate, loan.per_year);
+    // Paid in advance, the first interest is on what row 1 leaves.
+    const double balance =
+        request.due == plan::Due::kStart
+            ? std::max(loan.principal - ParseDecimalField(request.installment), 0.0)
+            : loan.principal;
+    const double first = balance * PeriodRate(loan.annual_rate, loan.per_year);
     return Refuse(err, CountProblemText(language, problem, FormatAmount(first)));
   }
   WriteCount(request.format, *count, ParseIntegerField(request.per_year), language, out);
@@ -160,9 +179,11 @@ int Rate(const Request& request, const System& system, Output& out, Output& err)
   plan::RateProblem problem{};
   const std::optional<plan::RateAnswer> rate = plan::FindRate(PlanOf(request), problem);
   if (!rate) {
-    const double zero = ComputeInstallment(principal, 0.0, per_year, count).amount;
-    return Refuse(
-        err, RateProblemText(language, problem, FormatAmount(zero), FormatAmount(installment)));
+    const double balloon = request.balloon.empty() ? 0.0 : ParseDecimalField(request.balloon);
+    const double zero =
+        plan::LevelInstallment(principal, 0.0, per_year, count, balloon, request.due);
+    return Refuse(err, RateProblemText(language, problem, FormatAmount(zero),
+                                       FormatAmount(installment), request.balloon));
   }
   WriteRate(request.format, *rate, out);
   if (!rate->exact) {

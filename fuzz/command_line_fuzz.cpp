@@ -88,11 +88,13 @@ double Work(const tovel::cli::Parsed& parsed) {
     case Command::kPrincipal:
       return LoopPasses(r);
     case Command::kSchedule: {
-      // The instalment, and once more for each prepayment that lowers it;
-      // with bonus repayments the plan counts its bonus rows one row at a
-      // time before the first row.
+      // The instalment, once more for payments in advance or a balloon
+      // (their own instalment) and for each prepayment that lowers it; with
+      // bonus repayments the plan counts its bonus rows one row at a time
+      // before the first row.
       const bool bonus = !r.bonus_share.empty() || !r.bonus_installment.empty();
-      return LoopPasses(r) * static_cast<double>(1 + r.prepayments.size()) +
+      const bool terms = r.due == tovel::plan::Due::kStart || !r.balloon.empty();
+      return LoopPasses(r) * static_cast<double>(1 + (terms ? 1 : 0) + r.prepayments.size()) +
              (bonus ? static_cast<double>(tovel::ParseIntegerField(r.count)) : 0);
     }
     case Command::kCount: {

@@ -29,25 +29,28 @@ constexpr int32_t kMaxCount = std::numeric_limits<int32_t>::max();
 constexpr int64_t kMaxAnswer = kMaxCount - 1;
 
 // The rows a loan repaying `repaid` a row at the real period rate i takes
-// before a row's part reaches the balance: the k at which
-// P (1 + i)^k - repaid ((1 + i)^k - 1) / i falls to repaid / (1 + i), plus
-// the row that clears. Needs repaid > P i.
-double RealRows(double principal, double repaid, double i) {
+// before a row's instalment would leave the balloon B or less owed: the k at
+// which P (1 + i)^k - repaid ((1 + i)^k - 1) / i falls to
+// (repaid + B) / (1 + i), plus the row that clears. Needs repaid > P i.
+double RealRows(double principal, double repaid, double i, double balloon) {
   if (i == 0) {
-    return principal / repaid + 1;
+    return (principal - balloon) / repaid + 1;
   }
-  return std::log(repaid / ((1 + i) * (repaid - principal * i))) / std::log1p(i) + 1;
+  return std::log((repaid - balloon * i) / ((1 + i) * (repaid - principal * i))) / std::log1p(i) +
+         1;
 }
 
 // At a zero rate every interest is 0 and every part the instalment: the
 // count of `units` repaid by `step` a row, the last row paying the rest;
-// amounts are units * multiplier / divisor, as the rows show them.
-CountAnswer QuotientCount(uint64_t units, uint64_t step, double multiplier, double divisor) {
+// amounts are units * multiplier / divisor, as the rows show them. A
+// balloon is paid on top of the last row, `units` the balance above it.
+CountAnswer QuotientCount(uint64_t units, uint64_t step, double multiplier, double divisor,
+                          uint64_t balloon = 0) {
   const uint64_t rows = units == 0 ? 1 : (units + step - 1) / step;
   const uint64_t last = units - (rows - 1) * step;
   const auto value = [&](uint64_t v) { return static_cast<double>(v) * multiplier / divisor; };
   return {static_cast<int32_t>(std::min<uint64_t>(rows, static_cast<uint64_t>(kMaxCount))),
-          value(last), value(units), 0.0};
+          value(last + balloon), value(units + balloon), 0.0};
 }
 
 // The zero-rate count of a double plan, where the differences P - k A are
@@ -92,7 +95,15 @@ struct RowBounds {
 };
 
 RowBounds IntegerRowBounds(const Schedule::Integers& n) {
-  const double p = static_cast<double>(n.principal);
+  // Paid in advance, row 1 repays the instalment without interest, and the
+  // rest is an ordinary loan of one row fewer.
+  const int64_t principal = n.advance ? n.principal - n.installment : n.principal;
+  const int64_t advance_rows = n.advance ? 1 : 0;
+  if (principal <= n.balloon) {
+    return {0.0, advance_rows + 1};
+  }
+  const double p = static_cast<double>(principal);
+  const double b = static_cast<double>(n.balloon);
   const double a = static_cast<double>(n.installment);
   const double i = static_cast<double>(n.rate.numerator) / static_cast<double>(n.rate.denominator);
   const int64_t unit = n.interest.unit / n.minor;
@@ -103,16 +114,17 @@ RowBounds IntegerRowBounds(const Schedule::Integers& n) {
   const double down = n.interest.mode == RoundMode::kCeiling ? 0.0 : static_cast<double>(unit);
   // Every row's interest is at most the first's, the balance only falling.
   const int64_t least_part = n.installment - n.first_interest;
-  int64_t above = (n.principal + least_part - 1) / least_part + 1;
+  int64_t above = (principal - n.balloon + least_part - 1) / least_part + 1;
   if (a - up > p * i) {
-    const double real = RealRows(p, a - up, i) * (1 + 1e-9) + 2;
+    const double real = RealRows(p, a - up, i, b) * (1 + 1e-9) + 2;
     if (real < static_cast<double>(above)) {
       above = static_cast<int64_t>(real);
     }
   }
   // Where the doubles cannot tell the two amounts apart, no bound from below.
-  const double below = (RealRows(p, a + down, i) - 1) * (1 - 1e-9) - 2;
-  return {std::isfinite(below) ? below : 0.0, above};
+  const double below = (RealRows(p, a + down, i, b) - 1) * (1 - 1e-9) - 2;
+  return {std::isfinite(below) ? below + static_cast<double>(advance_rows) : 0.0,
+          above + advance_rows};
 }
 
 }  // namespace
@@ -124,6 +136,7 @@ std::optional<CountAnswer> CountRepayments(const Plan& plan, CountProblem& probl
     problem = CountProblem::kPlan;
     return std::nullopt;
   }
+  // When the instalments fall due and the balloon are the plan's own.
   Plan level = plan;
   level.method = Method::kLevel;
   level.bonus.reset();
@@ -146,12 +159,16 @@ std::optional<CountAnswer> CountRepayments(const Plan& plan, CountProblem& probl
   }
   problem = CountProblem::kNone;
   const std::optional<Schedule::Integers> integers = schedule->integers();
+  const double balloon = plan.balloon.empty() ? 0.0 : ParseDecimalField(plan.balloon);
   std::optional<CountAnswer> quotient;
   if (integers && integers->rate.numerator == 0) {
-    quotient = QuotientCount(static_cast<uint64_t>(integers->principal),
+    // The balance above the balloon is repaid a row at a time; the last row
+    // pays the balloon too.
+    quotient = QuotientCount(static_cast<uint64_t>(integers->principal - integers->balloon),
                              static_cast<uint64_t>(integers->installment), 1.0,
-                             static_cast<double>(100 / integers->minor));
-  } else if (!integers && PeriodRate(loan.annual_rate, loan.per_year) == 0) {
+                             static_cast<double>(100 / integers->minor),
+                             static_cast<uint64_t>(integers->balloon));
+  } else if (!integers && balloon == 0 && PeriodRate(loan.annual_rate, loan.per_year) == 0) {
     quotient = ExactZeroRateCount(loan.principal, a);
   }
   if (quotient) {
@@ -176,7 +193,9 @@ std::optional<CountAnswer> CountRepayments(const Plan& plan, CountProblem& probl
     run_to = std::min<int64_t>(bounds.above + 1, kMaxCount);
   } else {
     const double i = PeriodRate(loan.annual_rate, loan.per_year);
-    const double estimate = i > 0 ? std::log(a / (a - first)) / std::log1p(i) : loan.principal / a;
+    const double estimate = (i > 0 ? std::log((a - balloon * i) / (a - first)) / std::log1p(i)
+                                   : (loan.principal - balloon) / a) +
+                            (plan.due == Due::kStart ? 1 : 0);
     if (!(estimate < kMaxCount / 1.01 - 16)) {
       problem = CountProblem::kTooMany;
       return std::nullopt;
@@ -249,11 +268,17 @@ double HundredthsValue(int64_t hundredths) {
 // PER-YEAR and COUNT, comparing instalments as printed.
 class RateSearch {
  public:
-  RateSearch(double principal, int32_t per_year, int32_t count, const RoundingPolicy& policy)
-      : principal_(principal), per_year_(per_year), count_(count), policy_(policy) {}
+  RateSearch(double principal, int32_t per_year, int32_t count, const RoundingPolicy& policy,
+             double balloon, Due due)
+      : principal_(principal),
+        per_year_(per_year),
+        count_(count),
+        policy_(policy),
+        balloon_(balloon),
+        due_(due) {}
 
   double At(double rate) const {
-    return ComputeInstallment(principal_, rate, per_year_, count_).amount;
+    return LevelInstallment(principal_, rate, per_year_, count_, balloon_, due_);
   }
 
   // The printed instalment, in hundredths, as an integer for comparison:
@@ -327,11 +352,53 @@ class RateSearch {
     return FromOrder(hi);
   }
 
-  // The shortest rate text in [low_rate, next) printing `found`, checked by
-  // reading it back as a field would. Every double's exact expansion ends
-  // within kMostDecimals decimals, and reads back as itself, so low_rate's
-  // own digits end the search at the latest.
-  RateAnswer Shortest(double low_rate, double next, int64_t found, int64_t target) const {
+  // The bisection of FirstReaching(key, high), taken only as far as a
+  // question about its result needs: whether a rate lies below it. Its
+  // steps are kept between questions, so that all of them together cost at
+  // most the whole bisection, and a rate the first steps already place
+  // (such as the lowest rate itself) costs none, where every step at a very
+  // long COUNT may take seconds.
+  class Bound {
+   public:
+    Bound(const RateSearch& search, int64_t key, double high)
+        : search_(search), key_(key), at_zero_(search.Reaches(0.0, key)), hi_(Order(high)) {}
+
+    bool Below(double rate) {
+      if (at_zero_) {
+        return false;  // the result is 0
+      }
+      const uint64_t order = Order(rate);
+      // The result lies in (lo, hi].
+      while (true) {
+        if (order <= lo_) {
+          return true;
+        }
+        if (order >= hi_ || hi_ - lo_ <= 1) {
+          return order < hi_;
+        }
+        const uint64_t mid = lo_ + (hi_ - lo_) / 2;
+        if (search_.Reaches(FromOrder(mid), key_)) {
+          hi_ = mid;
+        } else {
+          lo_ = mid;
+        }
+      }
+    }
+
+   private:
+    const RateSearch& search_;
+    int64_t key_;
+    bool at_zero_;
+    uint64_t lo_ = Order(0.0);
+    uint64_t hi_;
+  };
+
+  // The shortest rate text from low_rate printing `found` and below `next`
+  // (the first rate printing more), checked by reading it back as a field
+  // would; only a text that prints `found` asks where `next` is. Every
+  // double's exact expansion ends within kMostDecimals decimals, and reads
+  // back as itself, so low_rate's own digits end the search at the latest.
+  RateAnswer Shortest(double low_rate, Bound& next, int64_t found, int64_t target) const {
     constexpr int kMostDecimals = 1074;  // 2^-1074's
     for (int decimals = 0; decimals <= kMostDecimals; ++decimals) {
       std::string text = tovel::internal::FixedDecimalText(low_rate, decimals);
@@ -339,11 +406,8 @@ class RateSearch {
         text = StepUp(text);
       }
       const double rate = ParseDecimalField(text);
-      if (rate >= next) {
-        continue;
-      }
       const double value = At(rate);
-      if (Printed(value) == found) {
+      if (Printed(value) == found && next.Below(rate)) {
         return {WithoutTrailingZeros(text), rate, Shown(value, found), found == target};
       }
     }
@@ -364,6 +428,8 @@ class RateSearch {
   int32_t per_year_;
   int32_t count_;
   RoundingPolicy policy_;
+  double balloon_;
+  Due due_;
 };
 
 }  // namespace
@@ -382,7 +448,15 @@ std::optional<RateAnswer> FindRate(const Plan& plan, RateProblem& problem) {
     problem = RateProblem::kNegative;
     return std::nullopt;
   }
-  const RateSearch search(principal, per_year, count, plan.policy);
+  // A balloon below the principal: the instalment then rises with the rate
+  // from (P - B) / COUNT at rate 0, as without one.
+  const double balloon = plan.balloon.empty() ? 0.0 : ParseDecimalField(plan.balloon);
+  if (!plan.balloon.empty() && (!ScanDecimal(plan.balloon, ScanMode::kStrict) || !(balloon >= 0) ||
+                                !(balloon == 0 || balloon < principal))) {
+    problem = RateProblem::kBalloonNotValid;
+    return std::nullopt;
+  }
+  const RateSearch search(principal, per_year, count, plan.policy, balloon, plan.due);
   const std::optional<int64_t> target = search.Target(plan.installment, installment);
   if (!target) {
     problem = RateProblem::kTooLarge;
@@ -416,7 +490,7 @@ std::optional<RateAnswer> FindRate(const Plan& plan, RateProblem& problem) {
     return std::nullopt;
   }
   // The rates printing `found` lie in [low_rate, next).
-  const double next = search.FirstReaching(*found + 1, *high);
+  RateSearch::Bound next(search, *found + 1, *high);
   return search.Shortest(low_rate, next, *found, *target);
 }
 

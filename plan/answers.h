@@ -55,8 +55,11 @@ enum class CountProblem {
 };
 
 // The count of plan.installment for plan.loan's principal, rate and
-// PER-YEAR under plan.policy (its last repayment taken as clearing); the
-// loan's COUNT, the method, bonus and prepayments are not used. A plan that
+// PER-YEAR under plan.policy (its last repayment taken as clearing), due as
+// plan.due says; with plan.balloon (below the principal) the count is that
+// of the rows until one would leave the balloon or less owed, and the last
+// repayment pays the rest with it. The loan's COUNT, the method, bonus and
+// prepayments are not used. A plan that
 // cannot be made is refused with kPlan and the refusal.
 std::optional<CountAnswer> CountRepayments(const Plan& plan, CountProblem& problem,
                                            PlanRefusal& refusal);
@@ -77,14 +80,17 @@ enum class RateProblem {
   kTooLarge,         // an instalment above kMaxRateInstallment
   kNearestTooLarge,  // not given exactly, and the nearest instalment above it
                      // that a rate gives is above kMaxRateInstallment
+  kBalloonNotValid,  // a balloon that is not an amount of 0 or more below the principal
 };
 
 // The largest instalment a rate is looked for: its hundredths are exact.
 constexpr double kMaxRateInstallment = 1e15;
 
 // The rate of plan.installment for plan.loan's principal, PER-YEAR and
-// COUNT under plan.policy's instalment rounding; the loan's rate, the
-// method, bonus and prepayments are not used. The texts are read as the
+// COUNT under plan.policy's instalment rounding, the instalment due as
+// plan.due says and leaving plan.balloon owed (LevelInstallment; a balloon
+// must be below the principal); the loan's rate, the method, bonus and
+// prepayments are not used. The texts are read as the
 // calculator's fields read them (the instalment's decimal exactly where
 // the policy rounds it).
 std::optional<RateAnswer> FindRate(const Plan& plan, RateProblem& problem);

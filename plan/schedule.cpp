@@ -118,15 +118,17 @@ struct DoubleRows {
   bool level_last;
   bool ends_early;
   int32_t count;
+  bool advance;  // paid in advance: row 1 bears no interest
+  double leave;  // a stated instalment's balloon: a row leaving this or less ends it
 
   // Row k; `clears` says whether it repays the balance.
   ScheduleRow Row(int32_t k, double balance, bool& clears) const {
     ScheduleRow row{};
     row.number = k;
-    row.interest = Canonical(balance * rate);
+    row.interest = advance && k == 1 ? 0.0 : Canonical(balance * rate);
     const double part = equal ? amount : Canonical(amount - row.interest);
     const bool last = k == count;
-    clears = !(last && level_last && !equal) && (last || (ends_early && part >= balance));
+    clears = !(last && level_last && !equal) && (last || (ends_early && part >= balance - leave));
     if (clears) {
       row.principal = balance;
       row.installment = Canonical(balance + row.interest);
@@ -152,7 +154,11 @@ class ExactDrift {
   // or more from its exact value; the drift moves on past the row.
   bool Off(const ScheduleRow& row, bool clears, double before) {
     const double rate = rows_.rate;
-    const double interest_error = TwoProduct(before, rate_halves_, rate).error + drift_ * rate;
+    // Row 1 paid in advance bears no interest, exactly.
+    const double interest_error =
+        rows_.advance && row.number == 1
+            ? 0.0
+            : TwoProduct(before, rate_halves_, rate).error + drift_ * rate;
     bool off = OffByHalfACent(interest_error);
     if (clears) {
       // The principal part is the balance; the instalment adds the interest.
@@ -209,7 +215,9 @@ inline int64_t RowInterest(int64_t balance, const Rate& rate) {
 }
 
 // One row of a part: its interest, principal part and instalment. A part
-// already repaid pays nothing; `last` is the part's last row.
+// already repaid pays nothing; `last` is the part's last row; a row whose
+// instalment would leave `leave` or less owed (a stated instalment's
+// balloon; else 0) repays the balance.
 struct PartRow {
   int64_t installment;
   int64_t interest;
@@ -217,7 +225,8 @@ struct PartRow {
 };
 
 template <typename Part, typename Rate>
-inline PartRow RowOfPart(Part& part, const Rate& rate, bool equal, bool last, bool keep_level) {
+inline PartRow RowOfPart(Part& part, const Rate& rate, bool equal, bool last, bool keep_level,
+                         int64_t leave = 0) {
   if (part.balance == 0) {
     return {0, 0, 0};
   }
@@ -227,7 +236,7 @@ inline PartRow RowOfPart(Part& part, const Rate& rate, bool equal, bool last, bo
   r.installment = equal ? part.amount + r.interest : part.amount;
   if (last && keep_level) {
     // The level total: the instalment stays, whatever it leaves.
-  } else if (last || r.principal >= part.balance) {
+  } else if (last || r.principal >= part.balance - leave) {
     r.principal = part.balance;
     r.installment = part.balance + r.interest;
   }
@@ -316,6 +325,24 @@ std::string_view ProblemName(PlanProblem problem) {
       return "rate-change-twice";
     case PlanProblem::kRateChangeNotCovered:
       return "rate-change-not-covered";
+    case PlanProblem::kBalloonNotValid:
+      return "balloon-not-valid";
+    case PlanProblem::kBalloonTooLarge:
+      return "balloon-too-large";
+    case PlanProblem::kBalloonWithEqualPrincipal:
+      return "balloon-with-equal-principal";
+    case PlanProblem::kBalloonWithBonus:
+      return "balloon-with-bonus";
+    case PlanProblem::kBalloonWithPrepayment:
+      return "balloon-with-prepayment";
+    case PlanProblem::kBalloonWithLevelLast:
+      return "balloon-with-level-last";
+    case PlanProblem::kDueStartWithBonus:
+      return "due-start-with-bonus";
+    case PlanProblem::kBalloonWithRateChange:
+      return "balloon-with-rate-change";
+    case PlanProblem::kDueStartWithRateChange:
+      return "due-start-with-rate-change";
   }
   return {};
 }
@@ -336,7 +363,8 @@ std::optional<Schedule> Schedule::Make(const Loan& loan, const Plan& plan, PlanR
     Refuse(refusal, PlanProblem::kNotFinite, PlanInput::kLoan);
     return std::nullopt;
   }
-  if (!s.ReadStated(plan, refusal) || !s.ReadRateChanges(plan, refusal)) {
+  if (!s.ReadStated(plan, refusal) || !s.ReadRateChanges(plan, refusal) ||
+      !s.ReadTerms(plan, refusal)) {
     return std::nullopt;
   }
   if (!s.policy_.integral()) {
@@ -345,9 +373,9 @@ std::optional<Schedule> Schedule::Make(const Loan& loan, const Plan& plan, PlanR
     }
     return s;
   }
-  if (!s.MakeIntegerLoan(plan, refusal) || !s.MakeBonusPart(plan, refusal) ||
-      !s.MakeMonthlyPart(plan, refusal) || !s.MakePrepayments(plan, refusal) ||
-      !s.MakeRateSteps(refusal) || !s.CheckRange(refusal)) {
+  if (!s.MakeIntegerLoan(plan, refusal) || !s.MakeIntegerBalloon(plan, refusal) ||
+      !s.MakeBonusPart(plan, refusal) || !s.MakeMonthlyPart(plan, refusal) ||
+      !s.MakePrepayments(plan, refusal) || !s.MakeRateSteps(refusal) || !s.CheckRange(refusal)) {
     return std::nullopt;
   }
   return s;
@@ -398,6 +426,69 @@ bool Schedule::ReadStated(const Plan& plan, PlanRefusal& refusal) {
   return true;
 }
 
+// When the instalments fall due and the balloon: their values and the plans
+// they apply to. A balloon of 0 is none.
+bool Schedule::ReadTerms(const Plan& plan, PlanRefusal& refusal) {
+  due_ = plan.due;
+  calculated_ = loan_.installment;
+  if (due_ == Due::kStart && plan.bonus) {
+    return Refuse(refusal, PlanProblem::kDueStartWithBonus, PlanInput::kDue);
+  }
+  // A rate change re-amortizes the calculator's instalment, not the
+  // instalment of payments in advance or of a balloon.
+  if (due_ == Due::kStart && !plan.rate_changes.empty()) {
+    return Refuse(refusal, PlanProblem::kDueStartWithRateChange, PlanInput::kDue);
+  }
+  if (due_ == Due::kStart) {
+    calculated_ =
+        LevelInstallment(loan_.principal, loan_.annual_rate, loan_.per_year, loan_.count, 0, due_);
+  }
+  if (plan.balloon.empty()) {
+    return true;
+  }
+  balloon_value_ = ParseDecimalField(plan.balloon);
+  if (!Stated(plan.balloon) || !(balloon_value_ >= 0) || !std::isfinite(balloon_value_)) {
+    return Refuse(refusal, PlanProblem::kBalloonNotValid, PlanInput::kBalloon);
+  }
+  balloon_value_ = balloon_value_ == 0 ? 0.0 : balloon_value_;  // -0 is 0
+  if (balloon_value_ == 0) {
+    return true;
+  }
+  calculated_ = LevelInstallment(loan_.principal, loan_.annual_rate, loan_.per_year, loan_.count,
+                                 balloon_value_, due_);
+  // The plans a balloon has no meaning for.
+  if (method_ == Method::kEqualPrincipal) {
+    return Refuse(refusal, PlanProblem::kBalloonWithEqualPrincipal, PlanInput::kBalloon);
+  }
+  if (plan.bonus) {
+    return Refuse(refusal, PlanProblem::kBalloonWithBonus, PlanInput::kBalloon);
+  }
+  if (!plan.prepayments.empty()) {
+    return Refuse(refusal, PlanProblem::kBalloonWithPrepayment, PlanInput::kBalloon);
+  }
+  if (!plan.rate_changes.empty()) {
+    return Refuse(refusal, PlanProblem::kBalloonWithRateChange, PlanInput::kBalloon);
+  }
+  if (policy_.last == LastRepayment::kLevel) {
+    return Refuse(refusal, PlanProblem::kBalloonWithLevelLast, PlanInput::kBalloon);
+  }
+  // The instalment reaches 0 where the balloon reaches what the principal
+  // grows to (a NaN instalment is left to the checks of a finite one).
+  if (!stated_ && CalculatedInstallment() <= 0) {
+    return Refuse(refusal, PlanProblem::kBalloonTooLarge, PlanInput::kBalloon);
+  }
+  // A stated instalment's balloon is compared with the principal in the
+  // plan's own numbers: the doubles here, the integers in an integer plan.
+  if (stated_ && !policy_.integral() && !(balloon_value_ < loan_.principal)) {
+    return Refuse(refusal, PlanProblem::kBalloonTooLarge, PlanInput::kBalloon);
+  }
+  return true;
+}
+
+double Schedule::CalculatedInstallment() const {
+  return calculated_;
+}
+
 // The calculator's arithmetic in doubles; only the instalment may be
 // rounded.
 bool Schedule::MakeDoublePlan(const Plan& plan, PlanRefusal& refusal) {
@@ -408,7 +499,7 @@ bool Schedule::MakeDoublePlan(const Plan& plan, PlanRefusal& refusal) {
   const Rounding& rounding = policy_.installment;
   double amount = equal     ? loan_.principal / static_cast<double>(loan_.count)
                   : stated_ ? stated_value_
-                            : loan_.installment;
+                            : CalculatedInstallment();
   if (!std::isfinite(amount)) {
     return Refuse(refusal, PlanProblem::kNotFinite,
                   stated_ ? PlanInput::kInstallment : PlanInput::kLoan);
@@ -437,8 +528,13 @@ bool Schedule::MakeDoublePlan(const Plan& plan, PlanRefusal& refusal) {
     }
     amount = static_cast<double>(*units) / static_cast<double>(100 / minor);
     // A rounded instalment below the interest would let the balance grow
-    // without end, as integer plans refuse too.
-    if (!equal && !stated_ && amount < first_interest()) {
+    // without end, as integer plans refuse too (unless the balance is to
+    // grow, towards a balloon above the principal).
+    const double first_balance =
+        due_ == Due::kStart ? std::max(loan_.principal - amount, 0.0) : loan_.principal;
+    const bool grows = balloon_value_ >= loan_.principal && balloon_value_ > 0;
+    if (!equal && !stated_ && !grows &&
+        amount < Canonical(first_balance * PeriodRate(loan_.annual_rate, loan_.per_year))) {
       return Refuse(refusal, PlanProblem::kInterestNotCovered, PlanInput::kRounding);
     }
   }
@@ -466,7 +562,7 @@ bool Schedule::MakeIntegerLoan(const Plan& plan, PlanRefusal& refusal) {
   if (loan_.annual_rate < 0) {
     return Refuse(refusal, PlanProblem::kRateNegative, PlanInput::kRate);
   }
-  const double calculated = stated_ ? stated_value_ : loan_.installment;
+  const double calculated = stated_ ? stated_value_ : CalculatedInstallment();
   const PlanInput installment_input = stated_ ? PlanInput::kInstallment : PlanInput::kLoan;
   if (!equal && !std::isfinite(calculated)) {
     return Refuse(refusal, PlanProblem::kNotFinite, installment_input);
@@ -490,6 +586,25 @@ bool Schedule::MakeIntegerLoan(const Plan& plan, PlanRefusal& refusal) {
       return Refuse(refusal, PlanProblem::kRateTooPrecise, PlanInput::kRate);
     }
   }
+  return true;
+}
+
+// The balloon in minor units, exactly as written.
+bool Schedule::MakeIntegerBalloon(const Plan& plan, PlanRefusal& refusal) {
+  if (balloon_value_ == 0) {
+    return true;
+  }
+  const std::optional<int64_t> units = ExactDecimalUnits(*Stated(plan.balloon), minor_);
+  if (!units) {
+    return Refuse(refusal, PlanProblem::kBalloonNotValid, PlanInput::kBalloon);
+  }
+  if (*units > kMaxExact) {
+    return Refuse(refusal, PlanProblem::kTooLarge, PlanInput::kBalloon);
+  }
+  if (stated_ && *units >= principal_) {
+    return Refuse(refusal, PlanProblem::kBalloonTooLarge, PlanInput::kBalloon);
+  }
+  balloon_ = *units;
   return true;
 }
 
@@ -563,7 +678,7 @@ bool Schedule::MakeMonthlyPart(const Plan& plan, PlanRefusal& refusal) {
   } else if (stated_) {
     rounded = RoundDecimalToUnit(*Stated(plan.installment), minor_, policy_.installment);
   } else {
-    double amount = loan_.installment;
+    double amount = CalculatedInstallment();
     if (bonus_principal_ > 0) {
       amount = ComputeInstallment(static_cast<double>(monthly_principal) / per_unit,
                                   loan_.annual_rate, loan_.per_year, loan_.count)
@@ -581,9 +696,15 @@ bool Schedule::MakeMonthlyPart(const Plan& plan, PlanRefusal& refusal) {
     return Refuse(refusal, PlanProblem::kTooLarge, input);
   }
   installment_ = *rounded;
-  const std::optional<int64_t> first = RoundedProduct(
-      monthly_principal, rate_, policy_.interest.unit / minor_, policy_.interest.mode);
-  if (!first || (!equal && *first > installment_)) {
+  // Paid in advance, the first interest is row 2's, on what row 1 leaves;
+  // none where row 1 ends the schedule.
+  const int64_t first_balance = due_ != Due::kStart ? monthly_principal
+                                : monthly_principal - installment_ > (stated_ ? balloon_ : 0)
+                                    ? monthly_principal - installment_
+                                    : 0;
+  const std::optional<int64_t> first =
+      RoundedProduct(first_balance, rate_, policy_.interest.unit / minor_, policy_.interest.mode);
+  if (!first || (!equal && !Grows() && *first > installment_)) {
     return Refuse(refusal, PlanProblem::kInterestNotCovered,
                   stated_ ? PlanInput::kInstallment : PlanInput::kRounding);
   }
@@ -613,6 +734,9 @@ bool Schedule::MakePrepayments(const Plan& plan, PlanRefusal& refusal) {
 // every amount and sum is at most COUNT times the largest instalment plus
 // the principal, bonus part included.
 bool Schedule::CheckRange(PlanRefusal& refusal) const {
+  if (Grows()) {
+    return CheckBalloonRange(refusal);
+  }
   const bool equal = method_ == Method::kEqualPrincipal;
   const int64_t largest = std::max((equal ? installment_ + first_interest_ : installment_) +
                                        bonus_installment_ + (equal ? bonus_principal_ : 0),
@@ -624,6 +748,37 @@ bool Schedule::CheckRange(PlanRefusal& refusal) const {
   return true;
 }
 
+// A balloon at or above the principal: the balance grows towards it, and a
+// rounded instalment below the exact one lets it grow further, by less than
+// one instalment unit a row (half a unit rounded to nearest, nothing rounded
+// up), compounded at the period rate: it stays below B + unit * (S + 1),
+// S = (b^n - 1) / i (n at a zero rate). Every row's interest
+// is at most that bound's interest, every sum at most COUNT rows of the
+// instalment and that interest, and the last row the bound with its
+// interest; worked out in doubles with room to spare.
+bool Schedule::CheckBalloonRange(PlanRefusal& refusal) const {
+  const double i = static_cast<double>(rate_.numerator) / static_cast<double>(rate_.denominator);
+  const double n = static_cast<double>(loan_.count);
+  const double grown = GrownPrincipal(1.0, loan_.annual_rate, loan_.per_year, loan_.count, due_);
+  const double sum = i > 0 ? (grown - 1) / i : n;
+  const RoundMode mode = policy_.installment.mode;
+  const double unit = mode == RoundMode::kCeiling ? 0.0
+                      : mode == RoundMode::kNearest
+                          ? static_cast<double>(policy_.installment.unit / minor_) / 2
+                          : static_cast<double>(policy_.installment.unit / minor_);
+  const double top = static_cast<double>(balloon_) + unit * (sum + 1);
+  const double interest = top * i + static_cast<double>(policy_.interest.unit / minor_);
+  const double total = n * (static_cast<double>(installment_) + interest) + top + interest;
+  if (!(total * 1.01 < static_cast<double>(kMaxExact))) {
+    return Refuse(refusal, PlanProblem::kTooLarge, PlanInput::kLoan);
+  }
+  return true;
+}
+
+bool Schedule::Grows() const {
+  return !stated_ && balloon_ > 0 && balloon_ >= principal_;
+}
+
 double Schedule::installment() const {
   if (!policy_.integral()) {
     return double_installment_;
@@ -633,7 +788,12 @@ double Schedule::installment() const {
 
 double Schedule::first_interest() const {
   if (!policy_.integral()) {
-    return Canonical(loan_.principal * PeriodRate(loan_.annual_rate, loan_.per_year));
+    // Paid in advance, on what row 1 leaves; none where row 1 ends it.
+    const double left = loan_.principal - double_installment_;
+    const double balance = due_ != Due::kStart                       ? loan_.principal
+                           : left > (stated_ ? balloon_value_ : 0.0) ? left
+                                                                     : 0.0;
+    return Canonical(balance * PeriodRate(loan_.annual_rate, loan_.per_year));
   }
   return Value(first_interest_);
 }
@@ -650,7 +810,8 @@ std::optional<Schedule::Integers> Schedule::integers() const {
   if (!policy_.integral()) {
     return std::nullopt;
   }
-  return Integers{minor_, principal_, installment_, first_interest_, rate_, policy_.interest};
+  return Integers{minor_, principal_,       installment_,        first_interest_,
+                  rate_,  policy_.interest, due_ == Due::kStart, stated_ ? balloon_ : 0};
 }
 
 double Schedule::Value(int64_t minor_units) const {
@@ -673,7 +834,9 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
                   method_ == Method::kEqualPrincipal,
                   policy_.last == LastRepayment::kLevel,
                   ends_early_,
-                  loan_.count};
+                  loan_.count,
+                  due_ == Due::kStart,
+                  stated_ ? balloon_value_ : 0.0};
   // Where a rate change takes effect, its rate and (level) the instalment
   // for the balance over the rows left.
   const auto step_at = [this, next = std::size_t{0}](int32_t k, double before,
@@ -741,7 +904,8 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
   if (!(kRoundingError * grown * amounts < kHalfCent)) {
     const DoubleRows first{double_installment_, PeriodRate(loan_.annual_rate, loan_.per_year),
                            rows.equal,          rows.level_last,
-                           ends_early_,         loan_.count};
+                           ends_early_,         loan_.count,
+                           rows.advance,        rows.leave};
     totals.inexact_from_row = ExactDrift(first).FirstOffRow(loan_.principal, k, step_at);
   }
   return totals;
@@ -816,6 +980,11 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
   PartRate bonus_rate = RateOf(bonus_rate_);
   double annual_rate = loan_.annual_rate;
   std::size_t next_step = 0;
+  // Row 1 paid in advance bears no interest; a stated instalment's balloon
+  // is where the rows stop. (Neither comes with rate changes.)
+  const PartRate no_interest{0, 1, rate.unit, rate.mode};
+  const bool advance = due_ == Due::kStart;
+  const int64_t leave = stated_ ? balloon_ : 0;
   // Whole yen need no division (the common case, once per amount of a row).
   const bool whole = minor_ == 100;
   const double per_unit = static_cast<double>(100 / minor_);
@@ -868,7 +1037,8 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
     } else if (k == 1 && !rate_steps_.empty()) {
       row.rate = rate_text_[0];
     }
-    const PartRow m = RowOfPart(monthly, rate, equal, last, level_last);
+    const PartRow m =
+        RowOfPart(monthly, advance && k == 1 ? no_interest : rate, equal, last, level_last, leave);
     int64_t installment = m.installment;
     int64_t interest = m.interest;
     int64_t principal = m.principal;

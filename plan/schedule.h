@@ -68,6 +68,30 @@
 // rate is another one, and each part is re-amortized there for its balance
 // and the rows it has left; a row where the rate changes carries the new
 // rate's text (ScheduleRow::rate), as does row 1 of a plan with changes.
+// Not with payments in advance or a balloon (kRateChangeWithTerms): their
+// instalment is not re-amortized at a change.
+//
+// Payments in advance (Due::kStart, plan/instalment_terms.h). Row 1 falls
+// due as the loan begins and carries no interest; every later row's
+// interest is on the balance the row before left, as in any schedule. The
+// calculator's instalment is replaced by the advance one (LevelInstallment),
+// rounded alike; equal principal parts are the same parts, the first without
+// interest; prepayments work as above (from row 2 on the rows read as any
+// loan's). Not with bonus repayments (kDueStartWithBonus): their own rows
+// fall due half-yearly, not at the start of the loan.
+//
+// A balloon (Plan::balloon, plan/instalment_terms.h). The level instalment
+// is the one that leaves the balloon owed after COUNT rows, rounded by the
+// policy; the last row clears the balance as always, so it pays the balloon
+// with its instalment and the principal parts sum to the principal. A
+// balloon at or above the principal makes the balance grow towards it (the
+// instalment is then below the interest); at or above what the principal
+// grows to with nothing repaid it is refused (kBalloonTooLarge). With a
+// stated instalment the balloon must be below the principal, and the
+// schedule ends at the first row whose instalment would leave the balloon or
+// less owed: that row pays the rest (what the count of an instalment with a
+// balloon counts). Level repayment only, and not with bonus repayments,
+// prepayments, rate changes or a level last repayment (each refused by name).
 #pragma once
 
 #include <cstddef>
@@ -79,6 +103,7 @@
 
 #include "commands/calc_commands.h"
 #include "plan/calendar.h"
+#include "plan/instalment_terms.h"
 #include "plan/rate_changes.h"
 #include "plan/rounding.h"
 
@@ -206,6 +231,12 @@ struct Plan {
   std::optional<YearMonth> start = {};
   // Rate changes, in any order (plan/rate_changes.h).
   std::vector<RateChange> rate_changes = {};
+  // When each instalment falls due in its period (plan/instalment_terms.h).
+  Due due = Due::kEnd;
+  // What is still owed after the last level instalment, paid with the last
+  // row: an amount of 0 or more (a whole number of the integers' minor
+  // units in an integer plan); empty or 0: none.
+  std::string_view balloon = {};
 };
 
 // Why a schedule cannot be made.
@@ -237,6 +268,15 @@ enum class PlanProblem {
   kRateChangeAfterEnd,    // a row after COUNT
   kRateChangeTwice,       // a second change on one row
   kRateChangeNotCovered,  // a stated instalment below the interest at the change's rate
+  kBalloonNotValid,       // not an amount of 0 or more (in an integer plan, whole minor units)
+  kBalloonTooLarge,  // at or above what the principal grows to (stated instalment: the principal)
+  kBalloonWithEqualPrincipal,  // a balloon for equal principal parts
+  kBalloonWithBonus,           // a balloon with bonus repayments
+  kBalloonWithPrepayment,      // a balloon with prepayments
+  kBalloonWithLevelLast,       // a balloon under a level last repayment (last=level)
+  kDueStartWithBonus,          // payments in advance with bonus repayments
+  kBalloonWithRateChange,      // a balloon with rate changes
+  kDueStartWithRateChange,     // payments in advance with rate changes
 };
 
 // The stated value a refusal is about, for a front end to point at its
@@ -253,6 +293,8 @@ enum class PlanInput {
   kBonus,
   kPrepayment,
   kRateChange,
+  kBalloon,
+  kDue,
 };
 
 struct PlanRefusal {
@@ -292,7 +334,9 @@ class Schedule {
   static std::optional<Schedule> Make(const Loan& loan, const Plan& plan, PlanRefusal& refusal);
 
   // The first instalment (level) or the first principal part
-  // (equal-principal), in currency units, and the first period's interest.
+  // (equal-principal), in currency units, and the first period's interest
+  // (paid in advance, row 2's, on the balance row 1 leaves: the largest
+  // interest of any row while the balance falls).
   double installment() const;
   double first_interest() const;
   // The loan as read (its rate_text empty: the texts are not kept).
@@ -311,6 +355,8 @@ class Schedule {
     int64_t first_interest;
     Fraction rate;
     Rounding interest;
+    bool advance;     // payments in advance: row 1 bears no interest
+    int64_t balloon;  // what the rows stop at with a stated instalment
   };
   std::optional<Integers> integers() const;
 
@@ -365,6 +411,14 @@ class Schedule {
   std::optional<int64_t> Reamortized(int64_t balance, double annual_rate, int32_t per_year,
                                      int32_t rows_left) const;
   double DoubleReamortized(double balance, double annual_rate, int32_t rows_left) const;
+  bool ReadTerms(const Plan& plan, PlanRefusal& refusal);
+  bool MakeIntegerBalloon(const Plan& plan, PlanRefusal& refusal);
+  bool CheckBalloonRange(PlanRefusal& refusal) const;
+  // The instalment the plan starts from when none is stated: the
+  // calculator's, or the level one of the plan's terms.
+  double CalculatedInstallment() const;
+  // Whether the balance grows, towards a balloon at or above the principal.
+  bool Grows() const;
 
   // The steps of Run().
   std::optional<ScheduleTotals> RunDouble(RowSink& sink) const;
@@ -403,6 +457,12 @@ class Schedule {
   int64_t first_interest_ = 0;
   Fraction rate_{0, 1};
   Fraction bonus_rate_{0, 1};
+  // Payments in advance, and the balloon (the value as the field reader
+  // reads it; in an integer plan also in minor units).
+  Due due_ = Due::kEnd;
+  double balloon_value_ = 0;
+  int64_t balloon_ = 0;
+  double calculated_ = 0;  // CalculatedInstallment(), worked out once
   // The double plan (interest unrounded).
   double double_installment_ = 0;
   bool ends_early_ = true;

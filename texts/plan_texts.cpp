@@ -254,6 +254,44 @@ constexpr PlanTextRow kRows[] = {
      "{rate_change}: at this rate the instalment is beyond the amounts the schedule can hold",
      "{rate_change}: この金利では返済額が返済予定表で扱える金額を超えます"},
     {PlanText::kHeadingRate, "heading-rate", "Rate %", "金利 %"},
+    {PlanText::kBalloonNotValid, "balloon-not-valid",
+     "{balloon}: a balloon must be an amount of 0 or more, with a rounded interest in whole "
+     "steps of {unit}",
+     "{balloon}: 最終回の残価は 0 以上の金額で、利息を丸めるときは {unit} 単位で指定してください"},
+    {PlanText::kBalloonTooLarge, "balloon-too-large",
+     "{balloon}: a balloon must be less than {limit}, what the principal grows to by the last "
+     "repayment with nothing repaid",
+     "{balloon}: 最終回の残価は、返済しなかった場合に元金が最終回までに増える額 {limit} "
+     "より少なくしてください"},
+    {PlanText::kBalloonNotBelowPrincipal, "balloon-not-below-principal",
+     "{balloon}: where the instalment is given, a balloon must be less than the principal",
+     "{balloon}: 返済額を指定するときは、最終回の残価を元金より少なくしてください"},
+    {PlanText::kBalloonWithEqualPrincipal, "balloon-with-equal-principal",
+     "{balloon}: a balloon is for level instalments only, not for equal principal parts",
+     "{balloon}: 最終回の残価は元利均等返済だけで使え、元金均等返済では使えません"},
+    {PlanText::kBalloonWithBonus, "balloon-with-bonus",
+     "{balloon}: a balloon cannot be used with bonus repayments",
+     "{balloon}: 最終回の残価はボーナス返済と一緒に使えません"},
+    {PlanText::kBalloonWithPrepayment, "balloon-with-prepayment",
+     "{balloon}: a balloon cannot be used with prepayments",
+     "{balloon}: 最終回の残価は繰上返済と一緒に使えません"},
+    {PlanText::kBalloonWithLevelLast, "balloon-with-level-last",
+     "{balloon}: a balloon needs a last repayment that clears the balance, not {rounding} "
+     "{policy} (last=level)",
+     "{balloon}: 最終回の残価には残高を清算する最終回が必要で、{rounding} {policy} (last=level) "
+     "では使えません"},
+    {PlanText::kDueStartWithBonus, "due-start-with-bonus",
+     "{due}: payments in advance cannot be used with bonus repayments",
+     "{due}: 期首払いはボーナス返済と一緒に使えません"},
+    {PlanText::kBalloonWithRateChange, "balloon-with-rate-change",
+     "{balloon}: a balloon cannot be used with rate changes",
+     "{balloon}: 最終回の残価は金利変更と一緒に使えません"},
+    {PlanText::kDueStartWithRateChange, "due-start-with-rate-change",
+     "{due}: payments in advance cannot be used with rate changes",
+     "{due}: 期首払いは金利変更と一緒に使えません"},
+    {PlanText::kRateBalloonNotValid, "rate-balloon-not-valid",
+     "{balloon}: for a rate, a balloon must be an amount of 0 or more below the principal",
+     "{balloon}: 金利の計算では、最終回の残価を 0 以上で元金より少ない金額にしてください"},
 };
 
 // The rows stand in the order of PlanText, so that a key is its own index.
@@ -266,7 +304,7 @@ constexpr bool InKeyOrder() {
   return true;
 }
 static_assert(InKeyOrder());
-static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kHeadingRate) + 1);
+static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kRateBalloonNotValid) + 1);
 
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || c == '_';
@@ -436,6 +474,24 @@ PlanText PlanProblemText(plan::PlanProblem problem, const PlanContext& context) 
       return PlanText::kRateChangeTwice;
     case plan::PlanProblem::kRateChangeNotCovered:
       return PlanText::kRateChangeNotCovered;
+    case plan::PlanProblem::kBalloonNotValid:
+      return PlanText::kBalloonNotValid;
+    case plan::PlanProblem::kBalloonTooLarge:
+      return context.stated ? PlanText::kBalloonNotBelowPrincipal : PlanText::kBalloonTooLarge;
+    case plan::PlanProblem::kBalloonWithEqualPrincipal:
+      return PlanText::kBalloonWithEqualPrincipal;
+    case plan::PlanProblem::kBalloonWithBonus:
+      return PlanText::kBalloonWithBonus;
+    case plan::PlanProblem::kBalloonWithPrepayment:
+      return PlanText::kBalloonWithPrepayment;
+    case plan::PlanProblem::kBalloonWithLevelLast:
+      return PlanText::kBalloonWithLevelLast;
+    case plan::PlanProblem::kDueStartWithBonus:
+      return PlanText::kDueStartWithBonus;
+    case plan::PlanProblem::kBalloonWithRateChange:
+      return PlanText::kBalloonWithRateChange;
+    case plan::PlanProblem::kDueStartWithRateChange:
+      return PlanText::kDueStartWithRateChange;
   }
   return PlanText::kNotFinite;
 }
@@ -467,6 +523,8 @@ std::optional<PlanText> RateProblemText(plan::RateProblem problem) {
       return PlanText::kRateTooLarge;
     case plan::RateProblem::kNearestTooLarge:
       return PlanText::kRateNearestTooLarge;
+    case plan::RateProblem::kBalloonNotValid:
+      return PlanText::kRateBalloonNotValid;
     case plan::RateProblem::kNone:
       break;
   }

@@ -12,6 +12,8 @@
 //   {policy}             the rounding as it was chosen ("yen-floor")
 //   {prepayment}         one stated prepayment ("option --prepay 12:0.5")
 //   {rate_change}        one stated rate change ("option --rate-from 13:3.375")
+//   {balloon}, {due}     the balloon and payments in advance as stated
+//                        ("option --balloon 957000", "option --due start")
 //   {income}, {ratio}, {other}  the inputs of a borrowable amount
 //                        ("INCOME", "option --ratio", "option --other-repayments")
 // the others are amounts, counts and percentages as the program writes them.
@@ -135,13 +137,26 @@ enum class PlanText {
   // plan::PlanInput::kRateChange); {rate_change} names it ("option
   // --rate-from 13:3.375"), {row} is its row. Its negative or too precise
   // rate is said by kRateNegative and kRateTooPrecise*, {rate} naming it.
-  kRateChangeNotValid,         // {rate_change}
-  kRateChangeAfterEnd,         // {rate_change} {row} {count}
-  kRateChangeTwice,            // {rate_change} {row}
-  kRateChangeNotCovered,       // {rate_change} {instalment}
-  kRateChangeTooLarge,         // {rate_change}
+  kRateChangeNotValid,    // {rate_change}
+  kRateChangeAfterEnd,    // {rate_change} {row} {count}
+  kRateChangeTwice,       // {rate_change} {row}
+  kRateChangeNotCovered,  // {rate_change} {instalment}
+  kRateChangeTooLarge,    // {rate_change}
   // The heading of the column of the rates of a plan with rate changes.
   kHeadingRate,
+  // A plan with a balloon or payments in advance that cannot be made
+  // (plan::PlanProblem, plan::RateProblem).
+  kBalloonNotValid,            // {balloon} {unit}
+  kBalloonTooLarge,            // {balloon} {limit}: what the principal grows to
+  kBalloonNotBelowPrincipal,   // {balloon}
+  kBalloonWithEqualPrincipal,  // {balloon}
+  kBalloonWithBonus,           // {balloon}
+  kBalloonWithPrepayment,      // {balloon}
+  kBalloonWithLevelLast,       // {balloon} {rounding} {policy}
+  kDueStartWithBonus,          // {due}
+  kBalloonWithRateChange,      // {balloon}
+  kDueStartWithRateChange,     // {due}
+  kRateBalloonNotValid,        // {balloon}
 };
 
 // One row of the table: the key, a stable name for it ("count-too-many",

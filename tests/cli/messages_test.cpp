@@ -1,7 +1,8 @@
 // The help as the tables make it: every line fits a terminal of 80 columns
 // in both languages, each command's synopsis shows the options it takes
 // (--format for count and rate, which an earlier help left out), and every
-// rounding preset of the plan has its help.
+// rounding preset of the plan has its help; the refusals of a balloon and
+// of payments in advance name their option, every value filled, in both.
 #include "cli/messages.h"
 
 #include <gtest/gtest.h>
@@ -39,10 +40,9 @@ TEST(MessagesTest, SynopsesShowTheOptionsOfEachCommand) {
             "                  [--json]\n"
             "       tovel-calc schedule PRINCIPAL RATE PER-YEAR {COUNT|--years YEARS}\n"
             "                  [options]\n"
-            "       tovel-calc count PRINCIPAL RATE PER-YEAR INSTALMENT [--rounding R]\n"
-            "                  [--format table|csv|json]\n"
+            "       tovel-calc count PRINCIPAL RATE PER-YEAR INSTALMENT [options]\n"
             "       tovel-calc rate PRINCIPAL INSTALMENT PER-YEAR {COUNT|--years YEARS}\n"
-            "                  [--rounding R] [--format table|csv|json]\n"
+            "                  [options]\n"
             "       tovel-calc borrow INCOME RATE PER-YEAR {COUNT|--years YEARS} [options]\n"
             "       tovel-calc --help | --version");
   // Every option has its help, under the name it is given by.
@@ -59,6 +59,30 @@ TEST(MessagesTest, EveryPresetHasItsHelp) {
     EXPECT_NE(HelpText(Language::kJapanese).find("\n      " + std::string(p.name) + " "),
               std::string::npos)
         << p.name;
+  }
+}
+
+TEST(MessagesTest, BalloonAndAdvanceRefusalsNameTheirOption) {
+  const plan::RoundingPolicy policy = *plan::FindPreset("yen-floor-level");
+  const PlanContext context{policy, "yen-floor-level", false,    "",       nullptr,
+                            "12",   nullptr,           "957000", "1030.30"};
+  for (const Language language : {Language::kEnglish, Language::kJapanese}) {
+    for (const plan::PlanProblem problem :
+         {plan::PlanProblem::kBalloonNotValid, plan::PlanProblem::kBalloonTooLarge,
+          plan::PlanProblem::kBalloonWithEqualPrincipal, plan::PlanProblem::kBalloonWithBonus,
+          plan::PlanProblem::kBalloonWithPrepayment, plan::PlanProblem::kBalloonWithLevelLast,
+          plan::PlanProblem::kBalloonWithRateChange, plan::PlanProblem::kDueStartWithBonus,
+          plan::PlanProblem::kDueStartWithRateChange}) {
+      const std::string text = PlanProblemText(language, problem, context);
+      SCOPED_TRACE(text);
+      const bool due = problem == plan::PlanProblem::kDueStartWithBonus ||
+                       problem == plan::PlanProblem::kDueStartWithRateChange;
+      EXPECT_NE(text.find(due ? "--due start" : "--balloon 957000"), std::string::npos);
+      EXPECT_EQ(text.find('{'), std::string::npos);
+    }
+    const std::string rate =
+        RateProblemText(language, plan::RateProblem::kBalloonNotValid, "", "", "2000");
+    EXPECT_NE(rate.find("--balloon 2000"), std::string::npos) << rate;
   }
 }
 

@@ -689,6 +689,75 @@ std::vector<std::string> Args(std::vector<std::string> args, const std::vector<s
   return args;
 }
 
+// Payments in advance with a balloon, small enough to work by hand at 1 % a
+// month in whole yen: 1,000 over 3 months leaving 500 is (1000 x 1.01^2 -
+// 500) / (1 + 1.01 + 1.01^2) = 171.64, 171; row 1 bears no interest (829
+// left), row 2 8 (666 left), and row 3 pays 666 with 6 of interest: the
+// balloon with the rest. count of 171 runs one row more (row 3 would
+// leave 501), and rate gives 11 % back for 171.
+TEST(ScheduleTest, AdvanceAndBalloonInEveryForm) {
+  const std::vector<std::string> plan = {"--due", "start",      "--balloon",
+                                         "500",   "--rounding", "yen-floor"};
+  EXPECT_EQ(RunCalc(Args({"schedule", "1000", "12", "12", "3"}, plan)).out,
+            "  No.  Instalment    Interest   Principal     Balance\n"
+            "    1      171.00        0.00      171.00      829.00\n"
+            "    2      171.00        8.00      163.00      666.00\n"
+            "    3      672.00        6.00      666.00        0.00\n"
+            "Total     1014.00       14.00     1000.00\n"
+            "Term: 3 months\n");
+  EXPECT_EQ(RunCalc(Args({"schedule", "1000", "12", "12", "3", "--format", "csv"}, plan)).out,
+            "number,instalment,interest,principal,balance\r\n1,171.00,0.00,171.00,829.00\r\n"
+            "2,171.00,8.00,163.00,666.00\r\n3,672.00,6.00,666.00,0.00\r\n"
+            "total,1014.00,14.00,1000.00,\r\n");
+  const RunResult json = RunCalc(Args({"schedule", "1000", "12", "12", "3", "--json"}, plan));
+  EXPECT_NE(json.out.find(R"({"number":1,"instalment":{"text":"171.00","value":171},)"
+                          R"("interest":{"text":"0.00","value":0},)"),
+            std::string::npos)
+      << json.out;
+  EXPECT_EQ(RunCalc(Args({"count", "1000", "12", "12", "171", "--format", "csv"}, plan)).out,
+            "count,last_instalment,repaid,interest\r\n4,506.00,1019.00,19.00\r\n");
+  EXPECT_EQ(RunCalc(Args({"rate", "1000", "171", "12", "3", "--json"}, plan)).out,
+            R"({"rate":"11","instalment":{"text":"171.00","value":171},"exact":true})"
+            "\n");
+}
+
+// Each refusal names the option it is about.
+TEST(ScheduleTest, AdvanceAndBalloonRefusedByName) {
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"schedule", "1000", "12", "12", "3", "--balloon", "2000"},
+       "tovel-calc: option --balloon 2000: a balloon must be less than 1030.30, what the "
+       "principal grows to by the last repayment with nothing repaid\n"},
+      {{"schedule", "1000", "12", "12", "12", "--due", "start", "--bonus-share", "10", "--rounding",
+        "yen-floor"},
+       "tovel-calc: option --due start: payments in advance cannot be used with bonus "
+       "repayments\n"},
+      {{"schedule", "1000", "12", "12", "12", "--balloon", "100", "--prepay", "3:100", "--rounding",
+        "yen-floor"},
+       "tovel-calc: option --balloon 100: a balloon cannot be used with prepayments\n"},
+      {{"schedule", "1000", "12", "12", "12", "--balloon", "100", "--method", "equal-principal"},
+       "tovel-calc: option --balloon 100: a balloon is for level instalments only, not for "
+       "equal principal parts\n"},
+      {{"count", "1000", "12", "12", "100", "--balloon", "1000"},
+       "tovel-calc: option --balloon 1000: where the instalment is given, a balloon must be "
+       "less than the principal\n"},
+      {{"rate", "1000", "100", "12", "12", "--balloon", "1000"},
+       "tovel-calc: option --balloon 1000: for a rate, a balloon must be an amount of 0 or more "
+       "below the principal\n"},
+  };
+  for (const auto& c : cases) {
+    const RunResult r = RunCalc(c.args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+  const RunResult word = RunCalc({"schedule", "1000", "12", "12", "3", "--due", "middle"});
+  EXPECT_EQ(word.status, 2);
+  EXPECT_NE(word.err.find("--due"), std::string::npos) << word.err;
+}
+
 // A dated schedule is the undated one with a month on every row: the same
 // amounts line by line, the bonus on the rows of the bonus months in the
 // calendar (row 1 in the start's month, as --first-month put it), a

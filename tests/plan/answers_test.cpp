@@ -211,6 +211,19 @@ TEST(RateTest, PublishedRate) {
   EXPECT_EQ(FormatAmount(ComputeInstallment(8000, rate->rate, 12, 48).amount), "200.00");
 }
 
+// An instalment the zero rate already prints, at the largest count: the
+// answer is rate 0, found without looking for where the next cent begins,
+// whose search at 2^31 - 1 repayments runs the discount loop pass by pass
+// (some 150 s when it was done in full).
+TEST(RateTest, ZeroRateAtTheLargestCount) {
+  RateProblem problem{};
+  const std::optional<RateAnswer> rate =
+      Rate("100", "0.0000001", "12", "2147483647", *FindPreset("exact"), problem);
+  ASSERT_TRUE(rate);
+  EXPECT_EQ(rate->rate_text, "0");
+  EXPECT_TRUE(rate->exact);
+}
+
 // The rate of the calculator's own instalment round-trips: payment at the
 // rate text prints the instalment, and the text is no longer than the rate
 // the instalment came from.

@@ -1,7 +1,7 @@
 // The schedule in the calculator's doubles against the same schedule in
 // exact arithmetic: every double is a binary fraction, so the exact rows of
 // the same instalment and period rate are binary fractions too, worked out
-// here with schoolbook big integers. The first row an amount of which is
+// here with schoolbook big integers (tests/oracles/natural.h). The first row an amount of which is
 // half a cent or more from its exact value is the row the schedule names as
 // the one from which it no longer carries cents.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "arith/level_payment.h"
 #include "plan/rounding.h"
 #include "plan/schedule.h"
+#include "tests/oracles/natural.h"
 #include "tests/plan/plan_run.h"
 
 namespace tovel::plan {
@@ -29,12 +30,6 @@ struct Dyadic {
   int64_t exponent = 0;
 };
 
-void Trim(std::vector<uint32_t>& m) {
-  while (!m.empty() && m.back() == 0) {
-    m.pop_back();
-  }
-}
-
 Dyadic FromDouble(double v) {
   int e = 0;
   const double f = std::frexp(std::abs(v), &e);  // |v| = f * 2^e, f in [0.5, 1)
@@ -43,73 +38,25 @@ Dyadic FromDouble(double v) {
   d.negative = v < 0;
   d.magnitude = {static_cast<uint32_t>(significand), static_cast<uint32_t>(significand >> 32)};
   d.exponent = e - 53;
-  Trim(d.magnitude);
+  test::Trim(d.magnitude);
   return d;
-}
-
-std::vector<uint32_t> ShiftLeft(const std::vector<uint32_t>& m, int64_t bits) {
-  std::vector<uint32_t> out(static_cast<std::size_t>(bits / 32), 0);
-  const int shift = static_cast<int>(bits % 32);
-  uint32_t carry = 0;
-  for (const uint32_t digit : m) {
-    out.push_back(shift == 0 ? digit : (digit << shift) | carry);
-    carry = shift == 0 ? 0 : digit >> (32 - shift);
-  }
-  out.push_back(carry);
-  Trim(out);
-  return out;
-}
-
-int CompareMagnitudes(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-  if (a.size() != b.size()) {
-    return a.size() < b.size() ? -1 : 1;
-  }
-  for (std::size_t k = a.size(); k-- > 0;) {
-    if (a[k] != b[k]) {
-      return a[k] < b[k] ? -1 : 1;
-    }
-  }
-  return 0;
-}
-
-// a + b or a - b for magnitudes (a >= b for the difference).
-std::vector<uint32_t> AddMagnitudes(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b,
-                                    bool subtract) {
-  std::vector<uint32_t> out(std::max(a.size(), b.size()) + 1, 0);
-  int64_t carry = 0;
-  for (std::size_t k = 0; k < out.size(); ++k) {
-    const int64_t x = k < a.size() ? a[k] : 0;
-    const int64_t y = k < b.size() ? b[k] : 0;
-    int64_t v = subtract ? x - y + carry : x + y + carry;
-    carry = 0;
-    if (v < 0) {
-      v += int64_t{1} << 32;
-      carry = -1;
-    } else if (v >= (int64_t{1} << 32)) {
-      v -= int64_t{1} << 32;
-      carry = 1;
-    }
-    out[k] = static_cast<uint32_t>(v);
-  }
-  Trim(out);
-  return out;
 }
 
 Dyadic Add(Dyadic a, Dyadic b) {
   const int64_t low = std::min(a.exponent, b.exponent);
-  a.magnitude = ShiftLeft(a.magnitude, a.exponent - low);
-  b.magnitude = ShiftLeft(b.magnitude, b.exponent - low);
+  a.magnitude = test::ShiftLeft(a.magnitude, a.exponent - low);
+  b.magnitude = test::ShiftLeft(b.magnitude, b.exponent - low);
   Dyadic out;
   out.exponent = low;
   if (a.negative == b.negative) {
     out.negative = a.negative;
-    out.magnitude = AddMagnitudes(a.magnitude, b.magnitude, false);
-  } else if (CompareMagnitudes(a.magnitude, b.magnitude) >= 0) {
+    out.magnitude = test::Sum(a.magnitude, b.magnitude);
+  } else if (test::Compare(a.magnitude, b.magnitude) >= 0) {
     out.negative = a.negative;
-    out.magnitude = AddMagnitudes(a.magnitude, b.magnitude, true);
+    out.magnitude = test::Difference(a.magnitude, b.magnitude);
   } else {
     out.negative = b.negative;
-    out.magnitude = AddMagnitudes(b.magnitude, a.magnitude, true);
+    out.magnitude = test::Difference(b.magnitude, a.magnitude);
   }
   return out;
 }
@@ -120,24 +67,10 @@ Dyadic Negated(Dyadic a) {
 }
 
 Dyadic Multiply(const Dyadic& a, const Dyadic& b) {
-  std::vector<uint64_t> wide(a.magnitude.size() + b.magnitude.size() + 1, 0);
-  for (std::size_t i = 0; i < a.magnitude.size(); ++i) {
-    uint64_t carry = 0;
-    for (std::size_t j = 0; j < b.magnitude.size(); ++j) {
-      const uint64_t v =
-          wide[i + j] + static_cast<uint64_t>(a.magnitude[i]) * b.magnitude[j] + carry;
-      wide[i + j] = v & 0xFFFFFFFFu;
-      carry = v >> 32;
-    }
-    wide[i + b.magnitude.size()] += carry;
-  }
   Dyadic out;
   out.negative = a.negative != b.negative;
   out.exponent = a.exponent + b.exponent;
-  for (const uint64_t digit : wide) {
-    out.magnitude.push_back(static_cast<uint32_t>(digit));
-  }
-  Trim(out.magnitude);
+  out.magnitude = test::Product(a.magnitude, b.magnitude);
   return out;
 }
 
@@ -155,7 +88,7 @@ bool OffByHalfACent(const Dyadic& exact, double shown) {
   if (e >= 0) {
     return true;
   }
-  return CompareMagnitudes(scaled.magnitude, ShiftLeft({1}, -e)) >= 0;
+  return test::Compare(scaled.magnitude, test::ShiftLeft({1}, -e)) >= 0;
 }
 
 // The exact schedule of texts typed as the command line takes them.
