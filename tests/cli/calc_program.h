@@ -27,15 +27,11 @@ RunResult RunCalc(const std::vector<std::string>& args, Lang lang = Lang::kEngli
 // going on after it. The results are in the order of runs.
 std::vector<RunResult> RunCalcMany(const std::vector<std::vector<std::string>>& runs);
 
-// Every run as its own process on native POSIX builds, where a start is
-// cheap; every 7th under Wine and the emulators. 7 is prime to the 2 and
-// the 4 runs that the tests make of each case, so the sample takes every
-// kind of run.
-#if defined(_WIN32) || defined(TOVEL_CALC_EMULATOR)
-inline constexpr std::size_t kProcessEvery = 7;
-#else
-inline constexpr std::size_t kProcessEvery = 1;
-#endif
+// Every run as its own process where a start is cheap; every 7th where it
+// costs more than the run (TOVEL_CALC_PROCESS_EVERY, see CMakeLists.txt).
+// 7 is prime to the 2 and the 4 runs that the tests make of each case, so
+// the sample takes every kind of run.
+inline constexpr std::size_t kProcessEvery = TOVEL_CALC_PROCESS_EVERY;
 
 // Whether RunCalc can show the program in that language here: always on
 // POSIX; on Windows only when it is the session's display language.
