@@ -1,8 +1,9 @@
-// tovel_calc_batch RUNS RESULTS: many runs of tovel-calc in one process, for the
+// tovel_calc_batch RUNS RESULTS LANG: many runs of tovel-calc in one process, for the
 // tests of the builds where starting a program is dear (a WebAssembly
 // module under node, an Arm program under qemu, a Windows one under Wine).
 // Each run goes through the program's own entry point (cli::Run) with its
-// output captured in memory, in English, as the tests' runs are.
+// output captured in memory, in the language LANG ("en" or "ja") that the
+// test chose for the program's runs.
 //
 // The file RUNS holds the runs one after another, each as its argument
 // count and then every argument as its length in bytes, a colon, the bytes
@@ -15,6 +16,7 @@
 // non-blocking, and the C library's buffered writes do not wait on a full
 // one.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -79,10 +81,12 @@ bool ReadRun(std::FILE* file, std::vector<std::string>& args, bool& malformed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fputs("usage: tovel_calc_batch RUNS RESULTS\n", stderr);
+  if (argc != 4 || (std::strcmp(argv[3], "en") != 0 && std::strcmp(argv[3], "ja") != 0)) {
+    std::fputs("usage: tovel_calc_batch RUNS RESULTS en|ja\n", stderr);
     return 2;
   }
+  const tovel::Language language =
+      std::strcmp(argv[3], "ja") == 0 ? tovel::Language::kJapanese : tovel::Language::kEnglish;
   std::FILE* runs = std::fopen(argv[1], "rb");
   if (runs == nullptr) {
     std::perror(argv[1]);
@@ -94,7 +98,7 @@ int main(int argc, char** argv) {
     std::fclose(runs);
     return 2;
   }
-  const tovel::cli::System system{tovel::Language::kEnglish, Capture, NoErrorText};
+  const tovel::cli::System system{language, Capture, NoErrorText};
   std::vector<std::string> args;
   bool malformed = false;
   while (ReadRun(runs, args, malformed)) {

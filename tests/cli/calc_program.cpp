@@ -43,7 +43,7 @@ std::string TempPath(const std::string& what) {
 // fewer than asked when the batch ended early, and the batch's own result
 // in `batch`.
 std::vector<RunResult> RunBatch(const std::vector<std::vector<std::string>>& runs,
-                                std::size_t first, RunResult& batch) {
+                                std::size_t first, Lang lang, RunResult& batch) {
   const std::string runs_path = TempPath("runs");
   const std::string results_path = TempPath("results");
   {
@@ -57,7 +57,8 @@ std::vector<RunResult> RunBatch(const std::vector<std::vector<std::string>>& run
   }
   RunOptions options;
   options.timeout_seconds = 280;
-  batch = RunProgram(TOVEL_CALC_BATCH, {runs_path, results_path}, options);
+  batch = RunProgram(TOVEL_CALC_BATCH,
+                     {runs_path, results_path, lang == Lang::kJapanese ? "ja" : "en"}, options);
   std::string text;
   {
     std::ifstream file(results_path, std::ios::binary);
@@ -106,12 +107,12 @@ RunResult RunCalc(const std::vector<std::string>& args, Lang lang, RunOptions op
   return RunProgram(TOVEL_CALC_PROGRAM, args, options);
 }
 
-std::vector<RunResult> RunCalcMany(const std::vector<std::vector<std::string>>& runs) {
+std::vector<RunResult> RunCalcMany(const std::vector<std::vector<std::string>>& runs, Lang lang) {
   std::vector<RunResult> results;
   while (results.size() < runs.size()) {
     const std::size_t first = results.size();
     RunResult batch;
-    std::vector<RunResult> answered = RunBatch(runs, first, batch);
+    std::vector<RunResult> answered = RunBatch(runs, first, lang, batch);
     const bool progressed = !answered.empty();
     for (RunResult& r : answered) {
       results.push_back(std::move(r));
@@ -126,11 +127,11 @@ std::vector<RunResult> RunCalcMany(const std::vector<std::vector<std::string>>& 
     // The run that ended it as the program itself; the rest in a new batch,
     // or as programs too when the batch answered nothing.
     do {
-      results.push_back(RunCalc(runs[results.size()]));
+      results.push_back(RunCalc(runs[results.size()], lang));
     } while (!progressed && results.size() < runs.size());
   }
   for (std::size_t k = 0; k < runs.size(); k += kProcessEvery) {
-    const RunResult r = RunCalc(runs[k]);
+    const RunResult r = RunCalc(runs[k], lang);
     const RunResult& b = results[k];
     EXPECT_TRUE(r.exited == b.exited && r.status == b.status && r.out == b.out && r.err == b.err)
         << "the program and its batch differ:\n"
