@@ -168,25 +168,43 @@ void ExpectJsonValue(const Json& amount, double expected, const std::string& wha
   }
 }
 
+// One command line of a test: which answer, its inputs, plain or --json,
+// and where the shared table states it, the plain output it must give.
+struct Ask {
+  std::string trace;
+  bool payment = true;
+  Inputs in;
+  bool json = false;
+  std::string table_out;
+};
+
+std::vector<std::string> AskArgs(const Ask& ask) {
+  std::vector<std::string> args = Args(ask.payment, ask.in);
+  if (ask.json) {
+    args.push_back("--json");
+  }
+  return args;
+}
+
 // Plain output: the two texts of the command, one per line.
-void ExpectPlainAnswer(bool payment, const Inputs& in) {
-  const std::vector<std::string> args = Args(payment, in);
-  const RunResult r = RunCalc(args);
-  if (!StrictlyAccepted(in)) {
+void ExpectPlainAnswer(const Ask& ask, const RunResult& r) {
+  const std::vector<std::string> args = AskArgs(ask);
+  if (!StrictlyAccepted(ask.in)) {
     EXPECT_TRUE(r.exited && r.status == 2 && r.out.empty() && !r.err.empty()) << Describe(args, r);
     return;
   }
-  const Answer a = DialogAnswer(payment, in);
+  const Answer a = DialogAnswer(ask.payment, ask.in);
   EXPECT_TRUE(r.exited && r.status == 0 && r.err.empty()) << Describe(args, r);
   EXPECT_EQ(r.out, a.amount_text + "\n" + a.total_text + "\n") << Describe(args, r);
+  if (!ask.table_out.empty()) {
+    EXPECT_EQ(r.out, ask.table_out) << Describe(args, r);
+  }
 }
 
 // --json: valid JSON holding the command's texts and the doubles behind them.
-void ExpectJsonAnswer(bool payment, const Inputs& in) {
-  std::vector<std::string> args = Args(payment, in);
-  args.push_back("--json");
-  const RunResult r = RunCalc(args);
-  if (!StrictlyAccepted(in)) {
+void ExpectJsonAnswer(const Ask& ask, const RunResult& r) {
+  const std::vector<std::string> args = AskArgs(ask);
+  if (!StrictlyAccepted(ask.in)) {
     EXPECT_TRUE(r.exited && r.status == 2 && r.out.empty() && !r.err.empty()) << Describe(args, r);
     return;
   }
@@ -194,14 +212,35 @@ void ExpectJsonAnswer(bool payment, const Inputs& in) {
   ASSERT_EQ(r.out.back(), '\n') << Describe(args, r);
   const std::optional<Json> json = ParseJson(r.out);
   ASSERT_TRUE(json.has_value()) << "not JSON: " << Describe(args, r);
-  const Answer a = DialogAnswer(payment, in);
-  const Json& amount = (*json)[payment ? "instalment" : "principal"];
+  const Answer a = DialogAnswer(ask.payment, ask.in);
+  const Json& amount = (*json)[ask.payment ? "instalment" : "principal"];
   const Json& total = (*json)["total"];
   EXPECT_EQ(json->keys.size(), 2u) << Describe(args, r);
   EXPECT_EQ(amount["text"].text, a.amount_text) << Describe(args, r);
   EXPECT_EQ(total["text"].text, a.total_text) << Describe(args, r);
   ExpectJsonValue(amount, a.values.amount, Describe(args, r));
   ExpectJsonValue(total, a.values.total, Describe(args, r));
+}
+
+// Runs every ask (RunCalcMany: one batch, a sample as programs) and checks
+// each in order; with stop_at_failure, only up to the first that fails.
+void ExpectAnswers(const std::vector<Ask>& asks, bool stop_at_failure = false) {
+  std::vector<std::vector<std::string>> runs;
+  for (const Ask& ask : asks) {
+    runs.push_back(AskArgs(ask));
+  }
+  const std::vector<RunResult> results = RunCalcMany(runs);
+  for (std::size_t k = 0; k < asks.size(); ++k) {
+    SCOPED_TRACE(asks[k].trace);
+    if (asks[k].json) {
+      ExpectJsonAnswer(asks[k], results[k]);
+    } else {
+      ExpectPlainAnswer(asks[k], results[k]);
+    }
+    if (stop_at_failure && ::testing::Test::HasFailure()) {
+      break;  // one case shows the fault; the rest would repeat it
+    }
+  }
 }
 
 // The table every front end shares: each press as a command line, with the
@@ -211,8 +250,8 @@ TEST(AnswersTest, SharedCommandCases) {
   if (!x87::HaveX87()) {
     GTEST_SKIP() << "the reference needs an x87 unit";
   }
+  std::vector<Ask> asks;
   for (const cases::CommandCase& c : cases::kCommandCases) {
-    SCOPED_TRACE(c.name);
     const cases::Fields* before = &c.before;
     for (const cases::Step* step : {&c.first, &c.then}) {
       if (step->command == cases::Command::kNone) {
@@ -221,31 +260,32 @@ TEST(AnswersTest, SharedCommandCases) {
       const bool payment = step->command == cases::Command::kPayment;
       const Inputs in{payment ? before->principal : before->installment, before->rate,
                       before->per_year, before->count};
-      ExpectPlainAnswer(payment, in);
-      ExpectJsonAnswer(payment, in);
-      if (StrictlyAccepted(in)) {
-        const char* amount = payment ? step->want.installment : step->want.principal;
-        EXPECT_EQ(RunCalc(Args(payment, in)).out,
-                  std::string(amount) + "\n" + step->want.total + "\n");
-      }
+      const char* amount = payment ? step->want.installment : step->want.principal;
+      asks.push_back(
+          {c.name, payment, in, false, std::string(amount) + "\n" + step->want.total + "\n"});
+      asks.push_back({c.name, payment, in, true, ""});
       before = &step->want;
     }
   }
+  ExpectAnswers(asks);
 }
 
 TEST(AnswersTest, CommandLineCases) {
   if (!x87::HaveX87()) {
     GTEST_SKIP() << "the reference needs an x87 unit";
   }
+  std::vector<Ask> asks;
   for (const auto& c : local::kCommandCases) {
-    SCOPED_TRACE(c.name);
     const Inputs payment{c.principal, c.rate, c.per_year, c.count};
     const Inputs principal{c.installment, c.rate, c.per_year, c.count};
-    ExpectPlainAnswer(true, payment);
-    ExpectJsonAnswer(true, payment);
-    ExpectPlainAnswer(false, principal);
-    ExpectJsonAnswer(false, principal);
+    for (const bool json : {false, true}) {
+      asks.push_back({c.name, true, payment, json, ""});
+    }
+    for (const bool json : {false, true}) {
+      asks.push_back({c.name, false, principal, json, ""});
+    }
   }
+  ExpectAnswers(asks);
 }
 
 // The shape of both outputs, as a script sees them.
@@ -385,8 +425,9 @@ class InputGenerator {
 };
 
 // The random cases in shards, so that CTest runs them in parallel. Under
-// Wine each run of the program costs about 60 ms, under node about 50 ms and
-// under qemu about 20 ms: fewer cases there.
+// Wine and the emulators every 7th run is a start of the program as well
+// as a run in the batch (kProcessEvery), each costing about 60 ms under
+// Wine, 50 ms under node and 20 ms under qemu: fewer cases there.
 #if defined(_WIN32) || defined(TOVEL_CALC_EMULATOR)
 constexpr int kRandomCases = 200;
 #else
@@ -402,15 +443,14 @@ TEST_P(RandomAnswersTest, AgreeWithTheReference) {
   }
   const int shard = GetParam();
   InputGenerator generator(Seed() + static_cast<uint64_t>(shard));
+  std::vector<Ask> asks;
   for (int k = 0; k < kRandomCases / kShards; ++k) {
     const Inputs in = generator.Next();
-    SCOPED_TRACE("case " + std::to_string(k) + " of shard " + std::to_string(shard));
-    ExpectJsonAnswer(true, in);
-    ExpectJsonAnswer(false, in);
-    if (::testing::Test::HasFailure()) {
-      break;  // one case shows the fault; the rest would repeat it
-    }
+    const std::string trace = "case " + std::to_string(k) + " of shard " + std::to_string(shard);
+    asks.push_back({trace, true, in, true, ""});
+    asks.push_back({trace, false, in, true, ""});
   }
+  ExpectAnswers(asks, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, RandomAnswersTest, ::testing::Range(0, kShards));

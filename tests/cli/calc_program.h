@@ -1,6 +1,7 @@
 // The program under test, tovel-calc, run as a user runs it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,22 @@ enum class Lang { kEnglish, kJapanese };
 // tests' CTest environment makes English (see CMakeLists.txt).
 RunResult RunCalc(const std::vector<std::string>& args, Lang lang = Lang::kEnglish,
                   RunOptions options = {});
+
+// Runs tovel-calc once for each of runs, in lang as RunCalc does, in as few
+// processes as it takes: all through the program's entry point in one process of this
+// build's target (tovel_calc_batch), and every kProcessEvery-th run also
+// as the program itself, whose result must be the batch's byte for byte
+// (a failure of the test otherwise). A run that ends the batch early (a
+// crash) is reported as a failure and then runs as the program, the batch
+// going on after it. The results are in the order of runs.
+std::vector<RunResult> RunCalcMany(const std::vector<std::vector<std::string>>& runs,
+                                   Lang lang = Lang::kEnglish);
+
+// Every run as its own process where a start is cheap; every 7th where it
+// costs more than the run (TOVEL_CALC_PROCESS_EVERY, see CMakeLists.txt).
+// 7 is prime to the 2 and the 4 runs that the tests make of each case, so
+// the sample takes every kind of run.
+inline constexpr std::size_t kProcessEvery = TOVEL_CALC_PROCESS_EVERY;
 
 // Whether RunCalc can show the program in that language here: always on
 // POSIX; on Windows only when it is the session's display language.

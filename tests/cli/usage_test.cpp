@@ -29,10 +29,17 @@ struct BadInput {
 };
 
 // Each refused: status 2, nothing on stdout, the message and the hint.
+// The cases run together (RunCalcMany).
 template <std::size_t N>
 void ExpectRefused(const BadInput (&cases)[N], Lang lang, const std::string& hint) {
+  std::vector<std::vector<std::string>> runs;
   for (const BadInput& c : cases) {
-    const RunResult r = RunCalc(c.args, lang);
+    runs.push_back(c.args);
+  }
+  const std::vector<RunResult> results = RunCalcMany(runs, lang);
+  for (std::size_t k = 0; k < N; ++k) {
+    const BadInput& c = cases[k];
+    const RunResult& r = results[k];
     SCOPED_TRACE(Describe(c.args, r));
     EXPECT_TRUE(r.exited);
     EXPECT_EQ(r.status, 2);
