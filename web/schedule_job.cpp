@@ -117,6 +117,9 @@ class PageRows : public plan::RowSink {
     if (columns_.prepayment) {
       json.String(FormatAmount(row.prepayment));
     }
+    if (columns_.rate) {
+      json.String(row.rate);
+    }
     json.EndArray();
   }
 
@@ -248,6 +251,26 @@ bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view v
     request.first_month = month.value_or(1);
     return month.has_value();
   }
+  if (name == "due") {
+    if (value != "end" && value != "start") {
+      return false;
+    }
+    request.due = value == "start" ? plan::Due::kStart : plan::Due::kEnd;
+    return true;
+  }
+  if (name == "balloon") {
+    request.balloon.emplace(value);
+    return true;
+  }
+  if (name == "rate-from") {
+    const std::size_t colon = value.find(':');
+    if (colon == std::string_view::npos) {
+      return false;
+    }
+    request.rate_changes.push_back(
+        {std::string(value.substr(0, colon)), std::string(value.substr(colon + 1))});
+    return true;
+  }
   if (name == "prepay") {
     const std::size_t first = value.find(':');
     const std::size_t last = value.rfind(':');
@@ -264,11 +287,13 @@ bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view v
                                                    : plan::PrepayEffect::kShortenTerm});
     return true;
   }
-  std::string* const names[] = {&request.names.principal, &request.names.rate,
-                                &request.names.rounding, &request.names.policy,
-                                &request.names.prepayment};
-  constexpr std::string_view kNameParts[] = {"principal-name", "rate-name", "rounding-name",
-                                             "policy-name", "prepay-name"};
+  std::string* const names[] = {&request.names.principal,  &request.names.rate,
+                                &request.names.rounding,   &request.names.policy,
+                                &request.names.prepayment, &request.names.rate_change,
+                                &request.names.balloon,    &request.names.due};
+  constexpr std::string_view kNameParts[] = {"principal-name", "rate-name",   "rounding-name",
+                                             "policy-name",    "prepay-name", "rate-from-name",
+                                             "balloon-name",   "due-name"};
   for (std::size_t i = 0; i < std::size(kNameParts); ++i) {
     if (name == kNameParts[i]) {
       *names[i] = std::string(value);
@@ -313,14 +338,16 @@ void WriteFieldProblem(JsonWriter& json, std::size_t i, std::string_view text,
   json.EndObject();
 }
 
-// The refusal of a bonus's or a prepayment's text: the part, the
-// prepayment's index as given, and the text (or its size and the limit).
+// The refusal of a bonus's, a balloon's, a prepayment's or a rate change's
+// text: the part, the index as given of the prepayment or rate change (by
+// the name `list`), and the text (or its size and the limit).
 void WritePartProblem(JsonWriter& json, std::string_view part, std::optional<std::size_t> index,
-                      std::string_view text, StrictProblem problem) {
+                      std::string_view text, StrictProblem problem,
+                      std::string_view list = "prepayment") {
   json.Member("code", StrictProblemCode(problem));
   json.Key("values").BeginObject().Member("part", part);
   if (index) {
-    json.Member("prepayment", static_cast<int64_t>(*index));
+    json.Member(list, static_cast<int64_t>(*index));
   }
   WriteRefusedText(json, problem, text);
   json.EndObject();
@@ -384,6 +411,14 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
       });
     }
   }
+  const std::string_view balloon = request.balloon ? Trimmed(*request.balloon) : std::string_view();
+  if (request.balloon) {
+    if (const std::optional<StrictProblem> problem = StrictDecimalProblem(balloon)) {
+      return Refused("field", {}, [&](JsonWriter& json) {
+        WritePartProblem(json, "balloon", std::nullopt, balloon, *problem);
+      });
+    }
+  }
   const std::size_t prepayment_count = request.prepayments.size();
   std::vector<int32_t> rows(prepayment_count);
   for (std::size_t i = 0; i < prepayment_count; ++i) {
@@ -403,10 +438,31 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
     }
   }
 
+  // Each rate change's row, then its rate.
+  std::vector<plan::RateChange> rate_changes;
+  for (std::size_t i = 0; i < request.rate_changes.size(); ++i) {
+    const std::string_view row = Trimmed(request.rate_changes[i].row);
+    StrictProblem why{};
+    const std::optional<int32_t> value = ReadStrictCount(row, why, 1);
+    if (!value) {
+      return Refused("field", {}, [&](JsonWriter& json) {
+        WritePartProblem(json, "rate-row", i, row, why, "rate_change");
+      });
+    }
+    const std::string_view rate = Trimmed(request.rate_changes[i].rate);
+    if (const std::optional<StrictProblem> problem = StrictDecimalProblem(rate)) {
+      return Refused("field", {}, [&](JsonWriter& json) {
+        WritePartProblem(json, "rate-rate", i, rate, *problem, "rate_change");
+      });
+    }
+    rate_changes.push_back({*value, rate});
+  }
+
   // The plan as tovel-calc makes it of its arguments: the loan's texts
   // (read as the fields read them, with 返済額計算's instalment), the
-  // preset, the method, the bonus and the prepayments in row order (those
-  // of one row in the order given).
+  // preset, the method, the bonus, the prepayments in row order (those
+  // of one row in the order given), the rate changes, when the instalments
+  // fall due and the balloon.
   plan::Plan plan;
   plan.loan = {texts[0], texts[1], texts[2], texts[3]};
   plan.policy = *policy;
@@ -434,43 +490,69 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
     plan.prepayments.push_back(
         {rows[i], Trimmed(request.prepayments[i].amount), request.prepayments[i].effect});
   }
+  plan.rate_changes = std::move(rate_changes);
+  plan.due = request.due;
+  plan.balloon = balloon;
   const plan::Loan loan = plan::LoanOf(plan.loan);
   plan::PlanRefusal refusal{};
   const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, plan, refusal);
   if (!schedule) {
     // In the shared table's words, with the page's names for what they name.
-    const texts::PlanText text =
-        texts::PlanProblemText(refusal.problem, {plan.policy, request.rounding, false});
+    const bool on_rate_change = refusal.input == plan::PlanInput::kRateChange;
+    const texts::PlanText text = texts::PlanProblemText(
+        refusal.problem, {plan.policy, request.rounding, false, on_rate_change});
     const std::string amount = FormatAmount(loan.installment);
     const PlanNames& names = request.names;
     const bool on_prepayment = refusal.input == plan::PlanInput::kPrepayment;
     const std::size_t given = on_prepayment ? order[refusal.prepayment] : 0;
     const std::string prepayment =
         on_prepayment ? names.prepayment + std::to_string(given + 1) : std::string();
-    const std::string row = on_prepayment ? std::to_string(rows[given]) : std::string();
+    // A rate change's texts speak of its rate as the rate.
+    const std::string rate_change =
+        on_rate_change ? names.rate_change + std::to_string(refusal.rate_change + 1)
+                       : std::string();
+    const std::string row = on_prepayment ? std::to_string(rows[given])
+                            : on_rate_change
+                                ? std::to_string(plan.rate_changes[refusal.rate_change].row)
+                                : std::string();
     const std::string count = std::to_string(loan.count);
+    const std::string limit = FormatAmount(plan::GrownPrincipal(
+        loan.principal, loan.annual_rate, loan.per_year, loan.count, plan.due));
     return Refused("plan", {}, [&](JsonWriter& json) {
       if (refusal.input == plan::PlanInput::kBonus) {
         json.Member("input", "bonus");
       } else if (on_prepayment) {
         json.Member("input", "prepayment").Member("prepayment", static_cast<int64_t>(given));
+      } else if (on_rate_change) {
+        json.Member("input", "rate-change")
+            .Member("rate_change", static_cast<int64_t>(refusal.rate_change));
+      } else if (refusal.input == plan::PlanInput::kBalloon) {
+        json.Member("input", "balloon");
+      } else if (refusal.input == plan::PlanInput::kDue) {
+        json.Member("input", "due");
       }
-      WriteText(json, text,
-                {{"principal", names.principal},
-                 {"rate", names.rate},
-                 {"rounding", names.rounding},
-                 {"policy", names.policy.empty() ? std::string_view(request.rounding)
-                                                 : std::string_view(names.policy)},
-                 {"amount", amount},
-                 {"prepayment", prepayment},
-                 {"row", row},
-                 {"count", count},
-                 {"unit", plan.policy.minor_unit() == 1 ? "0.01" : "1"}});
+      WriteText(
+          json, text,
+          {{"principal", names.principal},
+           {"rate", on_rate_change ? std::string_view(rate_change) : std::string_view(names.rate)},
+           {"rate_change", rate_change},
+           {"balloon", names.balloon},
+           {"due", names.due},
+           {"limit", limit},
+           {"rounding", names.rounding},
+           {"policy", names.policy.empty() ? std::string_view(request.rounding)
+                                           : std::string_view(names.policy)},
+           {"amount", amount},
+           {"prepayment", prepayment},
+           {"row", row},
+           {"count", count},
+           {"unit", plan.policy.minor_unit() == 1 ? "0.01" : "1"}});
     });
   }
 
   CsvText csv_text;
-  const plan::ScheduleColumns columns{plan.bonus.has_value(), !plan.prepayments.empty()};
+  const plan::ScheduleColumns columns{plan.bonus.has_value(), !plan.prepayments.empty(),
+                                      !plan.rate_changes.empty()};
   plan::CsvSchedule csv(columns, csv_text);
   csv.Begin();
   PageRows page_rows(request, columns, csv);
@@ -483,6 +565,8 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
       .Raw(columns.bonus ? "true" : "false")
       .Key("prepayment")
       .Raw(columns.prepayment ? "true" : "false")
+      .Key("rate")
+      .Raw(columns.rate ? "true" : "false")
       .EndObject();
   page_rows.Write(json, !totals);
   if (!totals) {

@@ -56,6 +56,11 @@ struct PlanNames {
   std::string policy;
   // A prepayment, followed by its number in the order given from 1.
   std::string prepayment = "--prepay ";
+  // A rate change, followed by its number in the order given from 1; the
+  // balloon and payments in advance.
+  std::string rate_change = "--rate-from ";
+  std::string balloon = "--balloon";
+  std::string due = "--due start";
 };
 
 // What the page asks for. Texts are as the fields hold them (UTF-8); the
@@ -84,6 +89,17 @@ struct PlanRequest {
     plan::PrepayEffect effect = plan::PrepayEffect::kShortenTerm;
   };
   std::vector<Prepay> prepayments;
+  // Rate changes (--rate-from ROW:RATE) in the order given, their texts as
+  // typed.
+  struct RateFrom {
+    std::string row;
+    std::string rate;
+  };
+  std::vector<RateFrom> rate_changes;
+  // Payments in advance (--due start) and a balloon (--balloon AMOUNT, its
+  // text; empty for none).
+  plan::Due due = plan::Due::kEnd;
+  std::optional<std::string> balloon;
 };
 
 // The strict readers' reasons (arith/strict_field.h) by their names in the
@@ -98,31 +114,40 @@ std::string_view Trimmed(std::string_view text);
 // Sets one part of the request by its name in the page's protocol: the
 // fields' parts (kScheduleFields), "rounding", "method", "table-all",
 // "table-head", "table-tail", the names "principal-name", "rate-name",
-// "rounding-name", "policy-name", "prepay-name", the bonus's
+// "rounding-name", "policy-name", "prepay-name", "rate-from-name",
+// "balloon-name", "due-name", the bonus's
 // "bonus-share" or "bonus-instalment" (its text), "bonus-months" ("M,N",
 // two different months 1 to 12), "first-month" (1 to 12), and "prepay"
 // ("ROW:AMOUNT:shorten" or "ROW:AMOUNT:reduce", one prepayment more each
-// time; ROW and AMOUNT as typed). False for a name it does not know, a
+// time; ROW and AMOUNT as typed), "rate-from" ("ROW:RATE", one rate
+// change more each time, both as typed), "due" ("end" or "start") and
+// "balloon" (its text). False for a name it does not know, a
 // table size that is not a number from 0 to kMaxScheduleRows, or a month
-// or a prepayment not of those forms.
+// or a prepayment, a rate change or a due not of those forms.
 bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view value);
 
 struct ScheduleAnswer {
   // {"outcome": "whole" | "cut" | "refused",
   //  "refusal": {"kind": "field" | "plan" | "request", "code",
   //              "values": {...},  a field's: "field" (its id) or "part"
-  //                                ("bonus", "prepay-row" or
+  //                                ("bonus", "balloon", "prepay-row" or
   //                                "prepay-amount", with "prepayment": its
+  //                                index as given, "rate-row" or
+  //                                "rate-rate", with "rate_change": its
   //                                index as given), and "text" (or, too
   //                                long, "bytes" and "limit")
-  //              "input": "bonus" | "prepayment", "prepayment": index
+  //              "input": "bonus" | "prepayment" | "rate-change" |
+  //                       "balloon" | "due", "prepayment" or
+  //                       "rate_change": index
   //                                a plan's refusal of that input
   //              "text": {"en", "ja"}},  a plan's: the shared table's
   //  "rows": N, "head": [[number, instalment, interest, principal,
   //  balance, (bonus_instalment, bonus_interest, bonus_principal,)
-  //  (prepayment)], ...], "tail": [...],    the CSV's columns: the bonus's
-  //  where there is a bonus, the prepayment where there are prepayments
-  //  "columns": {"bonus": bool, "prepayment": bool},
+  //  (prepayment,) (rate)], ...], "tail": [...],  the CSV's columns: the
+  //  bonus's where there is a bonus, the prepayment where there are
+  //  prepayments, the rate (its text on the rows where it changes, else
+  //  empty) where there are rate changes
+  //  "columns": {"bonus": bool, "prepayment": bool, "rate": bool},
   //  "totals": {"repaid", "interest", "principal",
   //             "repaid_less_principal", "prepaid"},  whole only
   //  "notes": [{"code", "values": {...}, "text": {"en", "ja"}}, ...]}
