@@ -1,16 +1,20 @@
-// The plan's bonus repayments and prepayments, below its loan fields: the
-// bonus as a share of the principal or as the bonus instalment, its two
-// months (or every sixth repayment) and the month of the first repayment;
-// and a list of prepayments (the row, the amount, shorten the term or lower
-// the instalment) that grows and shrinks. Each text says at once what is
-// wrong with its form; the module says the rest at the press. The parts
-// are those tovel-calc's options take (web/schedule_job.h).
+// The plan's options below its loan fields: the bonus as a share of the
+// principal or as the bonus instalment, its two months (or every sixth
+// repayment) and the month of the first repayment; when each instalment
+// falls due (at the end of its period or, paid in advance, at its start);
+// a balloon (what is still owed after the last level instalment, paid with
+// it); and two lists that grow and shrink: prepayments (the row, the
+// amount, shorten the term or lower the instalment) and rate changes (the
+// row, the new annual rate). Each text says at once what is wrong with its
+// form; the module says the rest at the press, at the field it names. The
+// parts are those tovel-calc's options take (web/schedule_job.h).
 import { readAmount, readPerYear, readRate } from './figures.js';
 import { labelledBox, showFieldNote, textField } from './form_fields.js';
 import { formProblem } from './messages.js';
 
 const kBases = [['', 'なし'], ['share', '元金に占める割合 (%)'], ['instalment', 'ボーナス時の加算額 (円)']];
 const kEffects = [['shorten', '期間短縮'], ['reduce', '返済額軽減']];
+const kDues = [['end', '期末 (各回の終わりに返済)'], ['start', '期首 (各回の初めに返済、前払い)']];
 const kMonths = Array.from({ length: 12 }, (_, i) => [String(i + 1), `${i + 1}月`]);
 
 function choices(id, label, options, value = '') {
@@ -22,6 +26,82 @@ function choices(id, label, options, value = '') {
   return { element, box: labelledBox(id, label, element) };
 }
 
+// A list of entries of a few parts each (the prepayments, the rate
+// changes), each entry a line with its remove button; ids and names follow
+// the places in the list ("plan-prepay-2-row", 「繰上返済 2の回 (回目)」).
+// parts: [{key, what, unit, make(value)}], make giving a textField or a
+// choices of the entry's part.
+class EntryList {
+  constructor({ key, name, addText, parts, onChange }) {
+    Object.assign(this, { key, name, parts, onChange });
+    this.entries = [];
+    this.list = document.createElement('div');
+    this.list.className = 'plan-prepayments';
+    this.add = document.createElement('button');
+    this.add.type = 'button';
+    this.add.id = `plan-${key}-add`;
+    this.add.textContent = addText;
+    this.add.addEventListener('click', () => {
+      this.append();
+      this.entries.at(-1)[parts[0].key].input.focus();
+    });
+  }
+
+  // An entry more, its parts given by key (values[key]: the text or choice).
+  append(values = {}) {
+    const entry = { box: document.createElement('div') };
+    entry.box.className = 'plan-fields plan-prepayment';
+    for (const { key, make } of this.parts) {
+      entry[key] = make(values[key]);
+      entry.box.append(entry[key].box);
+    }
+    entry.remove = document.createElement('button');
+    entry.remove.type = 'button';
+    entry.remove.addEventListener('click', () => {
+      const at = this.entries.indexOf(entry);
+      this.entries.splice(at, 1);
+      entry.box.remove();
+      this.number();
+      (this.entries[at]?.[this.parts[0].key].input ?? this.add).focus();
+      this.onChange();
+    });
+    entry.box.append(entry.remove);
+    this.entries.push(entry);
+    this.list.append(entry.box);
+    this.number();
+    this.onChange();
+  }
+
+  clear() {
+    for (const entry of this.entries) {
+      entry.box.remove();
+    }
+    this.entries = [];
+  }
+
+  number() {
+    for (const [i, entry] of this.entries.entries()) {
+      const n = i + 1;
+      const name = `${this.name} ${n}`;
+      for (const { key, what, unit } of this.parts) {
+        const part = entry[key];
+        const control = part.input ?? part.element;
+        control.id = `plan-${this.key}-${n}-${key}`;
+        const label = part.box.querySelector('label');
+        label.htmlFor = control.id;
+        label.textContent = unit ? `${name}${what} (${unit})` : `${name}${what}`;
+        part.label = `${name}${what}`;
+        if (part.note) {
+          part.note.id = `${control.id}-note`;
+          control.setAttribute('aria-describedby', part.note.id);
+        }
+      }
+      entry.remove.id = `plan-${this.key}-${n}-remove`;
+      entry.remove.textContent = `${name}を削除`;
+    }
+  }
+}
+
 export class PlanExtras {
   // onChange() whenever anything here changes.
   constructor(onChange) {
@@ -29,7 +109,7 @@ export class PlanExtras {
     this.root = document.createElement('fieldset');
     this.root.className = 'plan-extras';
     const legend = document.createElement('legend');
-    legend.textContent = 'ボーナス返済・繰上返済';
+    legend.textContent = 'ボーナス返済・繰上返済・金利変更・期首払い・残価';
     const grid = document.createElement('div');
     grid.className = 'plan-fields';
     this.basis = choices('plan-bonus-basis', 'ボーナス返済', kBases);
@@ -42,77 +122,60 @@ export class PlanExtras {
       choices('plan-bonus-month-2', 'ボーナス月 (2)', kMonths, '12'),
     ];
     this.firstMonth = choices('plan-first-month', '初回返済の月', kMonths, '1');
+    // When each instalment falls due; a note under it says why the plan
+    // refuses payments in advance.
+    this.due = choices('plan-due', '返済の時期', kDues, 'end');
+    this.due.input = this.due.element;
+    this.due.note = document.createElement('p');
+    this.due.note.className = 'field-note';
+    this.due.note.id = 'plan-due-note';
+    this.due.element.setAttribute('aria-describedby', this.due.note.id);
+    this.due.box.append(this.due.note);
+    this.due.label = '返済の時期';
+    const balloon = textField({ id: 'plan-balloon', label: '最終回の残価', unit: '円',
+                                example: '例: 100万 (なしは空欄)', inputMode: 'decimal' },
+                              { onInput: () => this.changed(), onLeave: () => this.normalise() });
+    this.balloon = { ...balloon, label: '最終回の残価' };
     grid.append(this.basis.box, this.bonus.box, ...this.months.map(({ box }) => box),
-                this.firstMonth.box);
-    this.list = document.createElement('div');
-    this.list.className = 'plan-prepayments';
-    this.add = document.createElement('button');
-    this.add.type = 'button';
-    this.add.id = 'plan-prepay-add';
-    this.add.textContent = '繰上返済を追加';
-    this.add.addEventListener('click', () => {
-      this.addPrepayment();
-      this.prepayments.at(-1).row.input.focus();
-    });
-    this.prepayments = [];
-    this.root.append(legend, grid, this.list, this.add);
-    for (const select of [this.basis, ...this.months, this.firstMonth]) {
+                this.firstMonth.box, this.due.box, this.balloon.box);
+    const text = (unit, example, inputMode, onLeave = () => {}) => (value = '') => textField(
+      { id: '', label: '', unit, example, inputMode, value },
+      { onInput: () => this.changed(), onLeave });
+    this.prepayList = new EntryList({
+      key: 'prepay', name: '繰上返済', addText: '繰上返済を追加', onChange: () => this.changed(),
+      parts: [{ key: 'row', what: 'の回', unit: '回目', make: text('回目', '例: 120', 'numeric') },
+              { key: 'amount', what: 'の金額', unit: '円',
+                make: text('円', '例: 100万', 'decimal', () => this.normalise()) },
+              { key: 'effect', what: 'の方法', unit: '',
+                make: (value = 'shorten') => {
+                  const effect = choices('', '', kEffects, value);
+                  effect.element.addEventListener('change', () => this.changed());
+                  return effect;
+                } }] });
+    this.rateList = new EntryList({
+      key: 'rate', name: '金利変更', addText: '金利変更を追加', onChange: () => this.changed(),
+      parts: [{ key: 'row', what: 'の回', unit: '回目', make: text('回目', '例: 61', 'numeric') },
+              { key: 'rate', what: 'からの年利', unit: '%',
+                make: text('%', '例: 2.5', 'decimal') }] });
+    this.root.append(legend, grid, this.prepayList.list, this.prepayList.add,
+                     this.rateList.list, this.rateList.add);
+    for (const select of [this.basis, ...this.months, this.firstMonth, this.due]) {
       select.element.addEventListener('change', () => this.changed());
     }
     this.showChoices();
   }
 
-  // A prepayment's inputs, numbered in the list.
-  addPrepayment({ row = '', amount = '', effect = 'shorten' } = {}) {
-    const entry = { box: document.createElement('div') };
-    entry.box.className = 'plan-fields plan-prepayment';
-    entry.row = textField({ id: '', label: '', unit: '回目', example: '例: 120',
-                            inputMode: 'numeric', value: row },
-                          { onInput: () => this.changed(), onLeave: () => {} });
-    entry.amount = textField({ id: '', label: '', unit: '円', example: '例: 100万',
-                               inputMode: 'decimal', value: amount },
-                             { onInput: () => this.changed(), onLeave: () => this.normalise() });
-    entry.effect = choices('', '', kEffects, effect);
-    entry.effect.element.addEventListener('change', () => this.changed());
-    entry.remove = document.createElement('button');
-    entry.remove.type = 'button';
-    entry.remove.addEventListener('click', () => {
-      const at = this.prepayments.indexOf(entry);
-      this.prepayments.splice(at, 1);
-      entry.box.remove();
-      this.number();
-      (this.prepayments[at]?.row.input ?? this.add).focus();
-      this.changed();
-    });
-    entry.box.append(entry.row.box, entry.amount.box, entry.effect.box, entry.remove);
-    this.prepayments.push(entry);
-    this.list.append(entry.box);
-    this.number();
-    this.changed();
+  get prepayments() {
+    return this.prepayList.entries;
   }
 
-  // The prepayments' ids and names follow their places in the list.
-  number() {
-    for (const [i, entry] of this.prepayments.entries()) {
-      const n = i + 1;
-      const name = `繰上返済 ${n}`;
-      for (const [key, what, unit] of [['row', 'の回', '回目'], ['amount', 'の金額', '円'],
-                                       ['effect', 'の方法', '']]) {
-        const part = entry[key];
-        const control = part.input ?? part.element;
-        control.id = `plan-prepay-${n}-${key}`;
-        const label = part.box.querySelector('label');
-        label.htmlFor = control.id;
-        label.textContent = unit ? `${name}${what} (${unit})` : `${name}${what}`;
-        part.label = `${name}${what}`;
-        if (part.note) {
-          part.note.id = `${control.id}-note`;
-          control.setAttribute('aria-describedby', part.note.id);
-        }
-      }
-      entry.remove.id = `plan-prepay-${n}-remove`;
-      entry.remove.textContent = `${name}を削除`;
-    }
+  get rateChanges() {
+    return this.rateList.entries;
+  }
+
+  // A prepayment more ({row, amount, effect}).
+  addPrepayment(values) {
+    this.prepayList.append(values);
   }
 
   showChoices() {
@@ -132,9 +195,12 @@ export class PlanExtras {
 
   // Amounts typed as 10万 are shown back as 100,000 once left.
   normalise() {
-    for (const { input } of [this.bonus, ...this.prepayments.map((p) => p.amount)]) {
+    // (A bonus share is a percentage, not an amount.)
+    const share = this.basis.element.value === 'share';
+    for (const { input } of [...(share ? [] : [this.bonus]), this.balloon,
+                             ...this.prepayments.map((p) => p.amount)]) {
       const read = readAmount(input.value);
-      if (read.shown && read.shown !== input.value && this.basis.element.value !== 'share') {
+      if (read.shown && read.shown !== input.value) {
         input.value = read.shown;
       }
     }
@@ -147,9 +213,16 @@ export class PlanExtras {
       const read = this.basis.element.value === 'share' ? readRate : readAmount;
       reads.push([this.bonus, read(this.bonus.input.value)]);
     }
+    if (this.balloon.input.value.trim() !== '') {
+      reads.push([this.balloon, readAmount(this.balloon.input.value)]);
+    }
     for (const entry of this.prepayments) {
       reads.push([entry.row, readPerYear(entry.row.input.value)],
                  [entry.amount, readAmount(entry.amount.input.value)]);
+    }
+    for (const entry of this.rateChanges) {
+      reads.push([entry.row, readPerYear(entry.row.input.value)],
+                 [entry.rate, readRate(entry.rate.input.value)]);
     }
     return reads;
   }
@@ -157,7 +230,7 @@ export class PlanExtras {
   // Under each text: what is wrong with its form, or the module's reason
   // (problems: Map of field to a sentence).
   showNotes(problems = new Map()) {
-    for (const [field, read] of this.reads()) {
+    for (const [field, read] of [...this.reads(), [this.due, {}]]) {
       const problem = problems.get(field) ?? (read.problem ? formProblem(read, field.label) : '');
       showFieldNote(field, problem, '');
     }
@@ -168,7 +241,7 @@ export class PlanExtras {
     return this.reads().find(([, read]) => read.problem)?.[0] ?? null;
   }
 
-  // The module's parts: {name: text, prepay: [text, ...]}.
+  // The module's parts: {name: text, prepay: [text, ...], rate-from: [...]}.
   parts() {
     const parts = {};
     const basis = this.basis.element.value;
@@ -186,16 +259,36 @@ export class PlanExtras {
     if (prepay.length) {
       parts.prepay = prepay;
     }
+    const rates = this.rateChanges.map(({ row, rate }) => (
+      `${readPerYear(row.input.value).text ?? ''}:${readRate(rate.input.value).text ?? ''}`));
+    if (rates.length) {
+      parts['rate-from'] = rates;
+    }
+    if (this.due.element.value === 'start') {
+      parts.due = 'start';
+    }
+    if (this.balloon.input.value.trim() !== '') {
+      parts.balloon = readAmount(this.balloon.input.value).text ?? '';
+    }
     return parts;
   }
 
-  // The field a module's refusal names ({part, prepayment}), or null.
-  fieldOf({ part, prepayment } = {}) {
-    if (part === 'bonus') {
-      return this.bonus;
-    }
+  // The field a module's refusal names, or null: a text's refusal names
+  // its part (values.part, with the index of its prepayment or rate
+  // change), a plan's refusal its input. A rate change refused for its row
+  // (after the end, twice on one row) is shown at the row, else at the rate.
+  fieldOf(refusal) {
+    const { part, prepayment, rate_change: change } = refusal.kind === 'field'
+      ? refusal.values ?? {}
+      : { part: { bonus: 'bonus', balloon: 'balloon', due: 'due', prepayment: 'prepay-amount',
+                  'rate-change': /rate-change-(not-valid|after-end|twice)/.test(refusal.code ?? '')
+                    ? 'rate-row' : 'rate-rate' }[refusal.input],
+          prepayment: refusal.prepayment, rate_change: refusal.rate_change };
     const entry = this.prepayments[prepayment];
-    return { 'prepay-row': entry?.row, 'prepay-amount': entry?.amount }[part] ?? null;
+    const rate = this.rateChanges[change];
+    return { bonus: this.bonus, balloon: this.balloon, due: this.due,
+             'prepay-row': entry?.row, 'prepay-amount': entry?.amount,
+             'rate-row': rate?.row, 'rate-rate': rate?.rate }[part] ?? null;
   }
 
   // For a link: {bonus-basis, bonus, bonus-months, first-month, prepay}.
@@ -207,6 +300,10 @@ export class PlanExtras {
     }
     values.prepay = this.prepayments.map(({ row, amount, effect }) => (
       `${row.input.value.trim()}:${amount.input.value.trim()}:${effect.element.value}`));
+    values['rate-from'] = this.rateChanges.map(({ row, rate }) => (
+      `${row.input.value.trim()}:${rate.input.value.trim()}`));
+    values.due = this.due.element.value;
+    values.balloon = this.balloon.input.value.trim();
     return values;
   }
 
@@ -227,14 +324,20 @@ export class PlanExtras {
     pick(this.months[0], first ?? '');
     pick(this.months[1], second ?? '12');
     pick(this.firstMonth, values['first-month'] ?? '1');
-    for (const entry of this.prepayments) {
-      entry.box.remove();
+    pick(this.due, values.due ?? 'end');
+    if (typeof values.balloon === 'string') {
+      this.balloon.input.value = values.balloon.slice(0, this.balloon.input.maxLength);
     }
-    this.prepayments = [];
+    this.prepayList.clear();
     for (const text of values.prepay ?? []) {
       const [row = '', amount = '', effect = 'shorten'] = text.split(':');
       this.addPrepayment({ row: row.slice(0, 1100), amount: amount.slice(0, 1100),
                            effect: effect === 'reduce' ? 'reduce' : 'shorten' });
+    }
+    this.rateList.clear();
+    for (const text of values['rate-from'] ?? []) {
+      const [row = '', rate = ''] = text.split(':');
+      this.rateList.append({ row: row.slice(0, 1100), rate: rate.slice(0, 1100) });
     }
     this.changed();
   }

@@ -39,14 +39,19 @@ const kFields = [
 ];
 
 // The parts a link to the plan holds, by the names in its fragment (prepay
-// once for each prepayment).
+// once for each prepayment, rate-from for each rate change).
 const kLinkParts = ['principal', 'rate', 'term', 'per-year', 'rounding', 'method', 'bonus-basis',
-                    'bonus', 'bonus-months', 'first-month', 'prepay'];
+                    'bonus', 'bonus-months', 'first-month', 'prepay', 'rate-from', 'due',
+                    'balloon'];
+const kListParts = ['prepay', 'rate-from'];
 
 // The columns the schedule adds for a bonus and for prepayments, as the CSV
 // has them.
 const kBonusColumns = ['ボーナス返済額', 'うちボーナス利息', 'うちボーナス元金'];
 const kPrepaymentColumn = '繰上返済額';
+// The rate column of a plan with rate changes: the annual rate as given, on
+// row 1 and on each row where it changes, as tovel-calc's table has it.
+const kRateColumn = '年利 (%)';
 
 function select(id, text, options) {
   const label = document.createElement('label');
@@ -75,7 +80,8 @@ function button(id, text, onClick) {
 
 // A row whose first cell heads it; the roles are given so that the table
 // stays a table where a narrow page lays its rows out as grids.
-function cellRow(section, cells, whole) {
+// (Cells from textFrom on are texts, shown as given: a rate.)
+function cellRow(section, cells, whole, textFrom = cells.length) {
   const row = section.insertRow();
   row.setAttribute('role', 'row');
   for (const [i, text] of cells.entries()) {
@@ -86,7 +92,8 @@ function cellRow(section, cells, whole) {
       cell.textContent = text;
     } else {
       cell.setAttribute('role', 'cell');
-      cell.textContent = /^-?\d+(\.\d+)?$/.test(text) ? amountWords(text, whole) : text;
+      cell.textContent = i < textFrom && /^-?\d+(\.\d+)?$/.test(text)
+        ? amountWords(text, whole) : text;
     }
     row.append(cell);
   }
@@ -306,7 +313,8 @@ export class PlanView {
       return;
     }
     onRequest({ ...plan, ...this.choice(), ...this.extras.parts(),
-                'prepay-name': '繰上返済 ' });
+                'prepay-name': '繰上返済 ', 'rate-from-name': '金利変更 ',
+                'balloon-name': '最終回の残価', 'due-name': '期首払い' });
   }
 
   // Fills the fields with a loan ({principal, rate, term, per-year}, texts)
@@ -351,7 +359,7 @@ export class PlanView {
     }
     const params = new URLSearchParams(hash.slice('#plan?'.length));
     return Object.fromEntries(kLinkParts.filter((name) => params.has(name))
-                                         .map((name) => [name, name === 'prepay'
+                                         .map((name) => [name, kListParts.includes(name)
                                            ? params.getAll(name) : params.get(name)]));
   }
 
@@ -426,11 +434,9 @@ export class PlanView {
         this.checked.set(field.part, answer.refusal);
         this.showNotes();
       }
-      // A bonus's or a prepayment's text, or the plan's refusal of either.
+      // An option's text, or the plan's refusal of an option.
       const { refusal } = answer;
-      const extra = this.extras.fieldOf(refusal.kind === 'field' ? refusal.values
-        : { part: refusal.input === 'bonus' ? 'bonus' : 'prepay-amount',
-            prepayment: refusal.prepayment });
+      const extra = this.extras.fieldOf(refusal);
       if (extra && (refusal.kind === 'field' || refusal.input)) {
         const text = refusal.kind === 'field'
           ? fieldProblem(refusal.code, refusal.values, extra.label) : refusal.text.ja;
@@ -549,19 +555,20 @@ export class PlanView {
     headRow.setAttribute('role', 'row');
     table.classList.toggle('with-bonus', answer.columns.bonus);
     table.classList.toggle('with-prepayment', answer.columns.prepayment);
-    const columns = [...this.columns, ...(answer.columns.bonus ? kBonusColumns : []),
+    const amounts = [...this.columns, ...(answer.columns.bonus ? kBonusColumns : []),
                      ...(answer.columns.prepayment ? [kPrepaymentColumn] : [])];
+    const columns = [...amounts, ...(answer.columns.rate ? [kRateColumn] : [])];
     for (const [i, name] of columns.entries()) {
       const cell = document.createElement('th');
       cell.scope = 'col';
       cell.setAttribute('role', 'columnheader');
-      cell.textContent = i === 0 ? name : `${name} (円)`;
+      cell.textContent = i === 0 || i >= amounts.length ? name : `${name} (円)`;
       headRow.append(cell);
     }
     const body = table.createTBody();
     body.setAttribute('role', 'rowgroup');
     for (const cells of answer.head) {
-      cellRow(body, cells, whole);
+      cellRow(body, cells, whole, amounts.length);
     }
     const left = answer.rows - answer.head.length - answer.tail.length;
     if (answer.outcome === 'cut' || left > 0) {
@@ -576,7 +583,7 @@ export class PlanView {
         : `… ${left.toLocaleString('ja-JP')} 回分を省略 (CSV にはすべての回があります) …`;
     }
     for (const cells of answer.tail) {
-      cellRow(body, cells, whole);
+      cellRow(body, cells, whole, amounts.length);
     }
     if (answer.totals) {
       const { repaid, interest, principal, prepaid } = answer.totals;
@@ -584,7 +591,8 @@ export class PlanView {
       foot.setAttribute('role', 'rowgroup');
       cellRow(foot, [this.totalHeading, repaid, interest, principal, '',
                      ...(answer.columns.bonus ? ['', '', ''] : []),
-                     ...(answer.columns.prepayment ? [prepaid] : [])], whole);
+                     ...(answer.columns.prepayment ? [prepaid] : []),
+                     ...(answer.columns.rate ? [''] : [])], whole);
     }
     return table;
   }
