@@ -764,9 +764,14 @@ const values = (rows) => rows.map((row) => row.map((cell) => (/^-?[\d,]+(\.\d+)?
 
 // The table the page must show for tovel-calc's CSV (cells by row, in
 // tovel-calc's figures), and what the summary must say.
-function expectedTable(csv) {
+// A plan with rate changes (rateRows: the rows they are stated on) shows
+// the rate that the CSV gives on every row only on row 1 and those rows.
+function expectedTable(csv, rateRows = []) {
   const lines = csv.toString('latin1').split('\r\n').slice(0, -1);
-  const rows = lines.filter((line) => /^[0-9]/.test(line)).map((line) => line.split(','));
+  const rated = lines[0].endsWith(',rate');
+  const rows = lines.filter((line) => /^[0-9]/.test(line)).map((line) => line.split(','))
+    .map((row) => (rated && row[0] !== '1' && !rateRows.includes(row[0])
+      ? [...row.slice(0, -1), ''] : row));
   const total = lines.find((line) => line.startsWith('total,'));
   if (rows.length > kPageRows) {
     return { cut: true, body: [...rows.slice(0, kTableHead), ['…']], foot: [] };
@@ -869,8 +874,8 @@ async function downloaded(tab, click) {
 // it, and only its digest crosses to the test. A plan gives the plan
 // part's fields ({principal, rate, term, per-year}) as a paste would, and
 // may give extras: {choices: {select id: value}, texts: {field id: text},
-// prepayments: [{row, amount, effect}]} for the bonus and the prepayments
-// (those shown are taken away first).
+// prepayments: [{row, amount, effect}], rateChanges: [{row, rate}]} for
+// the options, the lists' entries (those shown are taken away first).
 async function scheduleAll({ plans, selectors }) {
   const create = URL.createObjectURL;
   const anchorClick = HTMLAnchorElement.prototype.click;
@@ -921,6 +926,14 @@ async function scheduleAll({ plans, selectors }) {
           select.value = effect;
           select.dispatchEvent(new Event('change', { bubbles: true }));
         }
+        while ((remove = document.querySelector('[id^="plan-rate-"][id$="-remove"]'))) {
+          remove.click();
+        }
+        for (const [i, { row, rate }] of (extras.rateChanges ?? []).entries()) {
+          document.getElementById('plan-rate-add').click();
+          paste(document.getElementById(`plan-rate-${i + 1}-row`), row);
+          paste(document.getElementById(`plan-rate-${i + 1}-rate`), rate);
+        }
       }
       for (const [id, value] of [['schedule-rounding', preset], ['schedule-method', method]]) {
         const select = document.getElementById(id);
@@ -960,7 +973,7 @@ const sha = (bytes) => `${bytes.length}:${createHash('sha256').update(bytes).dig
 // What is wrong with what the page shows for tovel-calc's CSV (null: it
 // refuses): the table value for value, the CSV byte for byte, the summary
 // from tovel-calc's own figures.
-function comparePlan(shown, csv, preset) {
+function comparePlan(shown, csv, preset, rateRows = []) {
   const problems = [];
   if (csv === null) {
     if (!shown.hidden || shown.download || !shown.message) {
@@ -968,7 +981,7 @@ function comparePlan(shown, csv, preset) {
     }
     return { problems, table: null };
   }
-  const table = expectedTable(csv);
+  const table = expectedTable(csv, rateRows);
   if (JSON.stringify(values([...shown.body, ...shown.foot])) !==
       JSON.stringify(values([...table.body, ...table.foot]))) {
     problems.push('the table differs');
@@ -1106,7 +1119,10 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
                                     ['textbox', '年間返済回数 (回)', 'plan-per-year'],
                                     ['button', 'ダイアログのローンを使う', 'plan-from-dialog'],
                                     [list, 'ボーナス返済', 'plan-bonus-basis'],
+                                    [list, '返済の時期', 'plan-due'],
+                                    ['textbox', '最終回の残価 (円)', 'plan-balloon'],
                                     ['button', '繰上返済を追加', 'plan-prepay-add'],
+                                    ['button', '金利変更を追加', 'plan-rate-add'],
                                     [list, '丸め', 'schedule-rounding'],
                                     [list, '返済方法', 'schedule-method'],
                                     ['button', '予定表を作成', 'schedule-make'],
@@ -1127,7 +1143,8 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
     await tab.press('Space');
     assert.deepEqual(await tab.evaluate(() => ['principal', 'rate', 'term', 'per-year'].map(
       (name) => document.getElementById(`plan-${name}`).value)), ['30000000', '1.5', '35年', '12']);
-    for (const id of ['plan-bonus-basis', 'plan-prepay-add', 'schedule-rounding']) {
+    for (const id of ['plan-bonus-basis', 'plan-due', 'plan-balloon', 'plan-prepay-add',
+                      'plan-rate-add', 'schedule-rounding']) {
       await tab.press('Tab');
       assert.equal(await focusedDomId(tab), id);
     }
@@ -1238,10 +1255,15 @@ test('schedule: every field says at once what is wrong, and nothing is computed 
 
 // The notes under a schedule come from the table of texts tovel-calc says
 // them from too: each is the line tovel-calc prints under its table.
-// Plans with a bonus or prepayments, aimed at what the engine refuses as
-// well as what it makes: shares at and beyond their ends, bonus months of
-// either kind, prepayments on the last row and beyond it, below the yen,
-// several on one row, and a bonus with prepayments (refused by both).
+// Plans with the options, aimed at what the engine refuses as well as what
+// it makes: shares at and beyond their ends, bonus months of either kind,
+// prepayments on the last row and beyond it, below the yen, several on one
+// row, a bonus with prepayments; rate changes on row 1, the last row and
+// beyond it, twice on one row, to 0 % and below it; payments in advance;
+// balloons of 0, below a yen, at the principal, beyond it and beyond what
+// the principal grows to; and now and then the combinations the engine
+// refuses (a balloon or payments in advance with rate changes, a bonus or
+// prepayments with a balloon, a bonus paid in advance).
 function extraPlans(seed, n) {
   const c = chooser(random(seed));
   return Array.from({ length: n }, (_, i) => {
@@ -1252,9 +1274,14 @@ function extraPlans(seed, n) {
     const texts = [`${c.int(1, 9)}${c.digits(c.int(5, 7))}`, c.pick(['1.5', '0.8', `${c.int(0, 9)}.${c.digits(2)}`, '0']),
                    perYear, String(count)];
     const options = [];
-    const extras = { choices: {}, texts: {}, prepayments: [] };
-    const bonus = i % 2 === 0 || c.chance(0.05);
-    const prepaying = i % 2 === 1 || c.chance(0.05);
+    const extras = { choices: {}, texts: {}, prepayments: [], rateChanges: [] };
+    // One option of each kind in turn, with another now and then.
+    const kind = i % 4;
+    const bonus = kind === 0 || c.chance(0.05);
+    const prepaying = kind === 1 || (kind === 0 && c.chance(0.3)) || c.chance(0.05);
+    const changing = kind === 2 || c.chance(0.05);
+    const advance = (kind === 3 && c.chance(0.6)) || c.chance(0.04);
+    const balloonAt = (kind === 3 && (!advance || c.chance(0.5))) || c.chance(0.04);
     if (bonus) {
       const share = c.chance(0.6);
       const amount = share ? odd(['100', '0.5', '0', '101'], `${c.int(1, 60)}`)
@@ -1284,20 +1311,42 @@ function extraPlans(seed, n) {
         extras.prepayments.push({ row, amount, effect });
       }
     }
-    return { texts, options, extras,
+    if (changing) {
+      const rows = [];
+      for (let k = c.int(1, 3); k > 0; k--) {
+        const row = String(odd([1, count, count + 1, rows[0] ?? 1], c.int(2, count)));
+        const rate = odd(['0', '-0.5', texts[1]], c.pick(['2.5', `${c.int(0, 6)}.${c.digits(c.int(1, 3))}`]));
+        rows.push(row);
+        options.push('--rate-from', `${row}:${rate}`);
+        extras.rateChanges.push({ row, rate });
+      }
+    }
+    extras.choices['plan-due'] = advance ? 'start' : 'end';
+    if (advance) {
+      options.push('--due', 'start');
+    }
+    const principal = texts[0];
+    const balloon = balloonAt ? odd(['0', '0.5', principal, `${principal}0`, `${principal}000`],
+                                    String(c.int(1, Number(principal) - 1))) : '';
+    extras.texts['plan-balloon'] = balloon;
+    if (balloon) {
+      options.push('--balloon', balloon);
+    }
+    return { texts, options, extras, rateRows: extras.rateChanges.map(({ row }) => row),
              fields: { principal: texts[0], rate: texts[1], term: `${count}回`, 'per-year': perYear },
              preset: odd(['exact'], c.pick(['yen-floor', 'yen-floor', 'yen-nearest', 'cent'])),
              method: c.chance(0.2) ? 'equal-principal' : 'level' };
   });
 }
 
-test('schedule: bonus and prepayment plans\' tables, summaries and CSVs are tovel-calc\'s',
+test('schedule: the options\' plans\' tables, summaries and CSVs are tovel-calc\'s',
      async () => {
   const seed = Number(env.TOVEL_WEB_SEED ?? 20261219);
   const plans = extraPlans(seed, Number(env.TOVEL_WEB_EXTRA_PLANS ?? (engine === 'webkit' ? 150 : 300)));
   const want = plans.map(nativeSchedule);
   const differing = [];
-  const seen = { whole: 0, refused: 0, bonus: 0, prepaid: 0, saved: 0 };
+  const seen = { whole: 0, refused: 0, bonus: 0, prepaid: 0, saved: 0, rated: 0, advance: 0,
+                 balloon: 0, bonusPrepaid: 0 };
   await withCalculator({}, async (tab) => {
     for (let first = 0; first < plans.length; first += kBatch) {
       const batch = plans.slice(first, first + kBatch).map(({ fields, preset, method, extras }) => (
@@ -1305,14 +1354,20 @@ test('schedule: bonus and prepayment plans\' tables, summaries and CSVs are tove
       const got = await tab.evaluate(scheduleAll, { plans: batch, selectors: kPlanFields });
       for (const [k, shown] of got.entries()) {
         const i = first + k;
-        const { problems, table } = comparePlan(shown, want[i], plans[i].preset);
+        const { problems, table } = comparePlan(shown, want[i], plans[i].preset,
+                                                plans[i].rateRows);
         if (!table) {
           seen.refused += 1;
         } else {
           seen.whole += 1;
           const csv = want[i].toString('latin1');
-          seen.bonus += csv.startsWith('number,instalment,interest,principal,balance,bonus') ? 1 : 0;
+          const bonus = csv.startsWith('number,instalment,interest,principal,balance,bonus');
+          seen.bonus += bonus ? 1 : 0;
           seen.prepaid += csv.includes(',prepayment') ? 1 : 0;
+          seen.bonusPrepaid += bonus && csv.includes(',prepayment') ? 1 : 0;
+          seen.rated += csv.split('\r\n')[0].endsWith(',rate') ? 1 : 0;
+          seen.advance += plans[i].options.includes('start') ? 1 : 0;
+          seen.balloon += plans[i].extras.texts['plan-balloon'] ? 1 : 0;
           if (csv.includes('note,interest-saved,')) {
             seen.saved += 1;
             const amount = csv.match(/note,interest-saved,([^,]+)/)[1];
@@ -1333,7 +1388,7 @@ test('schedule: bonus and prepayment plans\' tables, summaries and CSVs are tove
     console.log(`plan ${i} differs: ${[...texts, ...options, preset, method].join(' ')}: ` +
                 `${problems.join('; ')}`);
   }
-  console.log(`bonus and prepayment plans in ${engine}: ${plans.length} compared ` +
+  console.log(`option plans in ${engine}: ${plans.length} compared ` +
               `(${JSON.stringify(seen)}), ${differing.length} differ`);
   assert.equal(differing.length, 0);
   for (const [name, n] of Object.entries(seen)) {
@@ -1436,7 +1491,91 @@ test('schedule: the plan\'s link reopens the same plan and nothing else', async 
   });
 });
 
-test('schedule: a link keeps the bonus and the prepayments', async () => {
+// A list's entries are named by their places, and stay so when one goes.
+test('schedule: rate changes are named by their places in the list', async () => {
+  await withCalculator({}, async (tab) => {
+    const list = engine === 'webkit' ? 'button' : 'combobox';
+    await tab.click('#plan-rate-add');
+    await tab.insertText('61');
+    await tab.click('#plan-rate-add');
+    await tab.insertText('121');
+    await tab.click('#plan-prepay-add');
+    for (const [role, name, id] of [['textbox', '金利変更 1の回 (回目)', 'plan-rate-1-row'],
+                                    ['textbox', '金利変更 1からの年利 (%)', 'plan-rate-1-rate'],
+                                    ['button', '金利変更 1を削除', 'plan-rate-1-remove'],
+                                    ['textbox', '金利変更 2の回 (回目)', 'plan-rate-2-row'],
+                                    ['textbox', '繰上返済 1の金額 (円)', 'plan-prepay-1-amount'],
+                                    [list, '繰上返済 1の方法', 'plan-prepay-1-effect']]) {
+      assert.equal(await tab.idByRole(role, name), id, `${role} "${name}"`);
+    }
+    await tab.click('#plan-rate-1-remove');
+    assert.equal(await tab.idByRole('textbox', '金利変更 1の回 (回目)'), 'plan-rate-1-row');
+    assert.deepEqual(await tab.evaluate(() => [document.getElementById('plan-rate-1-row').value,
+                                               document.activeElement.id,
+                                               document.getElementById('plan-rate-2-row')]),
+                     ['121', 'plan-rate-1-row', null]);
+  });
+});
+
+// Each refusal of an option is shown at the field it names, worded with the
+// page's name for it, where tovel-calc refuses the same plan; a balloon of
+// the wrong form is named as it is typed.
+test('schedule: the options\' refusals are shown at their fields', async () => {
+  const fields = { principal: '3000万', rate: '1.5', term: '35年', 'per-year': '12' };
+  const texts = ['30000000', '1.5', '12', '420'];
+  const none = { 'plan-bonus-basis': '', 'plan-due': 'end' };
+  const cases = [
+    { extras: { choices: none, rateChanges: [{ row: '421', rate: '2' }] },
+      options: ['--rate-from', '421:2'], field: 'plan-rate-1-row', name: '金利変更 1' },
+    { extras: { choices: none, rateChanges: [{ row: '13', rate: '2' }, { row: '13', rate: '3' }] },
+      options: ['--rate-from', '13:2', '--rate-from', '13:3'], field: 'plan-rate-2-row',
+      name: '金利変更 2' },
+    { extras: { choices: none, rateChanges: [{ row: '13', rate: '-1' }] },
+      options: ['--rate-from', '13:-1'], field: 'plan-rate-1-rate', name: '金利変更 1' },
+    { extras: { choices: none, rateChanges: [{ row: '13', rate: 'x' }] },
+      options: ['--rate-from', '13:x'], field: 'plan-rate-1-rate', name: '金利変更 1からの年利' },
+    { extras: { choices: none, texts: { 'plan-balloon': '1億' } },
+      options: ['--balloon', '100000000'], field: 'plan-balloon', name: '最終回の残価' },
+    { extras: { choices: none, texts: { 'plan-balloon': '0.5' } },
+      options: ['--balloon', '0.5'], field: 'plan-balloon', name: '最終回の残価' },
+    { extras: { choices: none, texts: { 'plan-balloon': '100万' },
+                rateChanges: [{ row: '13', rate: '2' }] },
+      options: ['--balloon', '1000000', '--rate-from', '13:2'], field: 'plan-balloon',
+      name: '最終回の残価' },
+    { extras: { choices: { ...none, 'plan-due': 'start' }, rateChanges: [{ row: '13', rate: '2' }] },
+      options: ['--due', 'start', '--rate-from', '13:2'], field: 'plan-due', name: '期首払い' },
+    { extras: { choices: { ...none, 'plan-due': 'start', 'plan-bonus-basis': 'share',
+                           'plan-bonus-month-1': '' }, texts: { 'plan-bonus': '20' } },
+      options: ['--due', 'start', '--bonus-share', '20'], field: 'plan-due', name: '期首払い' },
+  ];
+  await withCalculator({}, async (tab) => {
+    for (const { extras, options, field, name } of cases) {
+      assert.equal(nativeSchedule({ texts, preset: 'yen-floor', method: 'level', options }),
+                   null, `tovel-calc refuses ${options.join(' ')}`);
+      const [shown] = await tab.evaluate(scheduleAll, {
+        plans: [{ fields, preset: 'yen-floor', method: 'level',
+                  extras: { texts: { 'plan-balloon': '' }, ...extras } }],
+        selectors: kPlanFields });
+      assert.ok(shown.hidden && !shown.download, `no schedule for ${field}`);
+      const marked = await tab.evaluate(() => [...document.querySelectorAll(
+        '.plan-extras [aria-invalid="true"]')].map((element) => [element.id,
+        document.getElementById(element.getAttribute('aria-describedby')).textContent]));
+      assert.equal(marked.length, 1, JSON.stringify(marked));
+      assert.equal(marked[0][0], field);
+      assert.ok(marked[0][1].includes(name), marked[0][1]);
+    }
+    await tab.click('#plan-balloon');
+    await tab.press('Control+A');
+    await tab.insertText('3,00万');
+    assert.deepEqual(await tab.evaluate(() => {
+      const balloon = document.getElementById('plan-balloon');
+      return [balloon.getAttribute('aria-invalid'),
+              document.getElementById('plan-balloon-note').textContent.startsWith('「最終回の残価」')];
+    }), ['true', true]);
+  });
+});
+
+test('schedule: a link keeps the options', async () => {
   const fields = { principal: '3000万', rate: '1.5', term: '35年', 'per-year': '12' };
   const texts = ['30000000', '1.5', '12', '420'];
   const cases = [
@@ -1448,6 +1587,17 @@ test('schedule: a link keeps the bonus and the prepayments', async () => {
                 prepayments: [{ row: '120', amount: '300万', effect: 'reduce' },
                               { row: '60', amount: '1,000,000', effect: 'shorten' }] },
       options: ['--prepay', '120:3000000:reduce', '--prepay', '60:1000000:shorten'] },
+    { extras: { choices: { 'plan-bonus-basis': 'share', 'plan-bonus-month-1': '6',
+                           'plan-bonus-month-2': '12', 'plan-first-month': '4' },
+                texts: { 'plan-bonus': '40' },
+                prepayments: [{ row: '120', amount: '300万', effect: 'reduce' }],
+                rateChanges: [{ row: '121', rate: '3' }, { row: '61', rate: '2.5' }] },
+      options: ['--bonus-share', '40', '--bonus-months', '6,12', '--first-month', '4',
+                '--prepay', '120:3000000:reduce', '--rate-from', '121:3',
+                '--rate-from', '61:2.5'] },
+    { extras: { choices: { 'plan-bonus-basis': '', 'plan-due': 'start' },
+                texts: { 'plan-balloon': '1,000万' } },
+      options: ['--due', 'start', '--balloon', '10000000'] },
   ];
   for (const { extras, options } of cases) {
     let link;
