@@ -453,8 +453,10 @@ export class PlanView {
     const { rounding, method } = asked;
     this.fileName = `tovel-schedule-${rounding}${method === 'level' ? '' : '-' + method}.csv`;
     const preset = this.presets.find((p) => p.name === rounding);
-    // A schedule in whole yen is shown without its ".00"s.
-    const amounts = [...answer.head, ...answer.tail].flatMap((row) => row.slice(1))
+    // A schedule in whole yen is shown without its ".00"s (the rate column,
+    // last, is no amount).
+    const amounts = [...answer.head, ...answer.tail]
+      .flatMap((row) => row.slice(1, answer.columns.rate ? -1 : row.length))
       .concat(answer.totals ? Object.values(answer.totals) : []);
     const whole = amounts.every((text) => text.endsWith('.00'));
     const perYear = asked['per-year'];

@@ -774,7 +774,7 @@ function expectedTable(csv, rateRows = []) {
       ? [...row.slice(0, -1), ''] : row));
   const total = lines.find((line) => line.startsWith('total,'));
   if (rows.length > kPageRows) {
-    return { cut: true, body: [...rows.slice(0, kTableHead), ['…']], foot: [] };
+    return { cut: true, rated, body: [...rows.slice(0, kTableHead), ['…']], foot: [] };
   }
   const body = rows.length > kTableRows
     ? [...rows.slice(0, kTableHead), [`… ${(rows.length - kTableHead - kTableTail)
@@ -782,7 +782,7 @@ function expectedTable(csv, rateRows = []) {
        ...rows.slice(-kTableTail)]
     : rows;
   const totals = total.split(',').slice(1, 4);
-  return { cut: false, shortened: rows.length > kTableRows, body,
+  return { cut: false, rated, shortened: rows.length > kTableRows, body,
            foot: [['合計', ...total.split(',').slice(1)]], rows: rows.length, first: rows[0][1],
            last: rows.at(-1)[1], repaid: totals[0], interest: totals[1],
            repaidWhole: rows.at(-1)[4] === '0.00' };
@@ -985,6 +985,13 @@ function comparePlan(shown, csv, preset, rateRows = []) {
   if (JSON.stringify(values([...shown.body, ...shown.foot])) !==
       JSON.stringify(values([...table.body, ...table.foot]))) {
     problems.push('the table differs');
+  }
+  // A schedule in whole yen is shown without its ".00"s (a rate is no amount).
+  const amounts = (rows) => rows.flatMap((row) => row.slice(1, table.rated ? -1 : row.length))
+    .filter((cell) => /^-?\d/.test(cell));
+  if (amounts([...table.body, ...table.foot]).every((cell) => cell.endsWith('.00')) &&
+      amounts([...shown.body, ...shown.foot]).some((cell) => cell.endsWith('.00'))) {
+    problems.push('whole yen shown with ".00"');
   }
   if (table.cut) {
     if (shown.download) {
