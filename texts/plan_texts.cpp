@@ -292,6 +292,12 @@ constexpr PlanTextRow kRows[] = {
     {PlanText::kRateBalloonNotValid, "rate-balloon-not-valid",
      "{balloon}: for a rate, a balloon must be an amount of 0 or more below the principal",
      "{balloon}: 金利の計算では、最終回の残価を 0 以上で元金より少ない金額にしてください"},
+    {PlanText::kReviewNotApplicable, "review-not-applicable",
+     "{review}: instalment reviews apply only to level repayment at the end of each period with "
+     "the interest rounded (not to equal principal, --due start, --balloon, bonus repayments, "
+     "--prepay or last=level)",
+     "{review}: 返済額の見直しは、利息を丸める期末払いの元利均等返済だけに使えます (元金均等、"
+     "--due start、--balloon、ボーナス返済、--prepay、last=level とは併用できません)"},
 };
 
 // The rows stand in the order of PlanText, so that a key is its own index.
@@ -304,7 +310,7 @@ constexpr bool InKeyOrder() {
   return true;
 }
 static_assert(InKeyOrder());
-static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kRateBalloonNotValid) + 1);
+static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kReviewNotApplicable) + 1);
 
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || c == '_';
@@ -492,6 +498,8 @@ PlanText PlanProblemText(plan::PlanProblem problem, const PlanContext& context) 
       return PlanText::kBalloonWithRateChange;
     case plan::PlanProblem::kDueStartWithRateChange:
       return PlanText::kDueStartWithRateChange;
+    case plan::PlanProblem::kReviewNotApplicable:
+      return PlanText::kReviewNotApplicable;
   }
   return PlanText::kNotFinite;
 }

@@ -157,6 +157,7 @@ enum class PlanText {
   kBalloonWithRateChange,      // {balloon}
   kDueStartWithRateChange,     // {due}
   kRateBalloonNotValid,        // {balloon}
+  kReviewNotApplicable,        // {review}
 };
 
 // One row of the table: the key, a stable name for it ("count-too-many",
