@@ -298,6 +298,10 @@ constexpr PlanTextRow kRows[] = {
      "--prepay or last=level)",
      "{review}: 返済額の見直しは、利息を丸める期末払いの元利均等返済だけに使えます (元金均等、"
      "--due start、--balloon、ボーナス返済、--prepay、last=level とは併用できません)"},
+    {PlanText::kHeadingUnpaidInterest, "heading-unpaid-interest", "Unpaid interest", "未払利息"},
+    {PlanText::kNoteUnpaidInterest, "note-unpaid-interest",
+     "Unpaid interest: {accrued} accrued, of which {at_end} was paid with the last repayment",
+     "未払利息: 発生額 {accrued}、うち最終回の返済で支払った額 {at_end}"},
 };
 
 // The rows stand in the order of PlanText, so that a key is its own index.
@@ -310,7 +314,7 @@ constexpr bool InKeyOrder() {
   return true;
 }
 static_assert(InKeyOrder());
-static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kReviewNotApplicable) + 1);
+static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kNoteUnpaidInterest) + 1);
 
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || c == '_';
@@ -419,6 +423,10 @@ std::vector<ScheduleNote> NotesOf(const plan::ScheduleTotals& totals,
   }
   if (totals.inexact_from_row > 0) {
     note(PlanText::kNoteInexactFromRow, {{"row", std::to_string(totals.inexact_from_row)}});
+  }
+  if (totals.unpaid_interest_accrued != 0) {
+    note(PlanText::kNoteUnpaidInterest, {{"accrued", FormatAmount(totals.unpaid_interest_accrued)},
+                                         {"at_end", FormatAmount(totals.unpaid_interest_at_end)}});
   }
   return out;
 }
