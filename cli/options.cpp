@@ -636,9 +636,10 @@ constexpr OptionSpec kOptions[] = {
       "first from later instalments, the rest with the\n"
       "last repayment (5y125-lump: paid with the review\n"
       "row instead). Level repayment at the end of each\n"
-      "period only; not with --balloon, a bonus, --prepay\n"
-      "or last=level; needs a --rounding that rounds the\n"
-      "interest",
+      "period with a --rounding that rounds the\n"
+      "interest only; not with equal principal,\n"
+      "--due start, --balloon, a bonus, --prepay or\n"
+      "last=level",
       "変動金利の返済額の見直し:\n"
       "--rate-from はその回から利息を変えますが、返済額は\n"
       "5年分の回ごと (年12回なら 61, 121, ... 回目) に\n"
@@ -646,9 +647,10 @@ constexpr OptionSpec kOptions[] = {
       "まで (減額に下限なし)。返済額を超える利息は未払利息\n"
       "となり、以後の返済から先に充て、残りは最終回に\n"
       "支払います (5y125-lump: 見直しの回に一括)。\n"
-      "期末払いの元利均等返済だけで、--balloon、ボーナス\n"
-      "返済、--prepay、last=level とは併用できません。\n"
-      "利息を丸める --rounding が必要です"},
+      "利息を丸める --rounding で期末払いの元利均等返済\n"
+      "だけに使え、元金均等、--due start、--balloon、\n"
+      "ボーナス返済、--prepay、last=level とは併用\n"
+      "できません"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
     {OptionId::kRatio,
