@@ -49,7 +49,8 @@ namespace tovel::plan {
 // rows left (that row included), rounded by the plan's policy and at least
 // the interest then due plus one unit, but at most 1.25 times the
 // instalment before (rounded down to the instalment unit); a fall has no
-// floor.
+// floor. A stated instalment is the first one and is reviewed alike, and a
+// change at whose rate it does not cover the interest is not refused.
 //
 // Interest above the instalment is unpaid interest (未払利息): it bears no
 // interest, and each later instalment pays it first, then the row's

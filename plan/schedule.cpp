@@ -1006,16 +1006,14 @@ Schedule::RowAmounts Schedule::ReviewedRow(int32_t k, Part& part, const PartRate
       lump = state.unpaid;
       state.unpaid = 0;
     }
-    if (!stated_) {
-      const int64_t unit = policy_.installment.unit / minor_;
-      // 1.25 times the instalment before, rounded down to the unit; the
-      // operands stay below 2^55, far inside 64 bits.
-      const int64_t cap = part.amount * 5 / 4 / unit * unit;
-      const int64_t level = std::max(
-          Reamortized(part.balance, annual_rate, loan_.per_year, loan_.count - k + 1).value_or(cap),
-          interest + 1);
-      part.amount = std::min(level, cap);
-    }
+    // 1.25 times the instalment before (a stated one too), rounded down to
+    // the unit; the operands stay below 2^56, far inside 64 bits.
+    const int64_t unit = policy_.installment.unit / minor_;
+    const int64_t cap = part.amount * 5 / 4 / unit * unit;
+    const int64_t level = std::max(
+        Reamortized(part.balance, annual_rate, loan_.per_year, loan_.count - k + 1).value_or(cap),
+        interest + 1);
+    part.amount = std::min(level, cap);
   }
   const int64_t owed = state.unpaid + interest;
   RowAmounts r{};

@@ -30,34 +30,40 @@ double UnpaidAfter(const PlanRun& run, int32_t row) {
 // years). Yen floor, the change on row 13, reviews on rows 61, 121, ...
 // The total reproduces only when the unpaid interest is paid as a lump at
 // the review; paid first from later instalments, as lenders describe it,
-// the same plan repays more.
+// the same plan repays 21,334,026.
+// The lender's instalment stated gives the same rows: it is reviewed alike.
 TEST(ReviewPublishedTest, HokuyoTableAfterMlit) {
   for (const Review review : {Review::kFiveYearsCapped, Review::kFiveYearsCappedLump}) {
-    Plan plan = MonthlyPlan("10000000", "2.375", "360", "yen-floor");
-    plan.rate_changes = {{13, "5.375"}};
-    plan.review = review;
-    const std::optional<PlanRun> run = RunPlan(plan);
-    ASSERT_TRUE(run);
-    EXPECT_EQ(run->installment, 38865);
-    double principal = 0;
-    double interest = 0;
-    for (int32_t k = 13; k <= 24; ++k) {
-      principal += run->rows[static_cast<std::size_t>(k - 1)].principal;
-      interest += run->rows[static_cast<std::size_t>(k - 1)].interest;
+    for (const char* stated : {"", "38865"}) {
+      Plan plan = MonthlyPlan("10000000", "2.375", "360", "yen-floor");
+      plan.rate_changes = {{13, "5.375"}};
+      plan.review = review;
+      plan.installment = stated;
+      const std::optional<PlanRun> run = RunPlan(plan);
+      ASSERT_TRUE(run);
+      EXPECT_EQ(run->installment, 38865);
+      double principal = 0;
+      double interest = 0;
+      for (int32_t k = 13; k <= 24; ++k) {
+        principal += run->rows[static_cast<std::size_t>(k - 1)].principal;
+        interest += run->rows[static_cast<std::size_t>(k - 1)].interest;
+      }
+      EXPECT_EQ(principal, 0);
+      EXPECT_EQ(interest, 466380);
+      EXPECT_EQ(UnpaidAfter(*run, 24) - UnpaidAfter(*run, 12), 58680);
+      EXPECT_EQ(UnpaidAfter(*run, 60), 234720);
+      // The new instalment is capped at 1.25 x 38,865.
+      EXPECT_EQ(run->rows[60].installment - (review == Review::kFiveYearsCappedLump ? 234720 : 0),
+                48581);
+      if (review == Review::kFiveYearsCappedLump) {
+        EXPECT_EQ(run->totals.repaid, 21043742);
+      } else {
+        // Not printed by the source; a model of the rule written apart from
+        // this one gives the same.
+        EXPECT_EQ(run->totals.repaid, 21334026);
+      }
+      EXPECT_EQ(run->totals.unpaid_interest_accrued, 234720);
     }
-    EXPECT_EQ(principal, 0);
-    EXPECT_EQ(interest, 466380);
-    EXPECT_EQ(UnpaidAfter(*run, 24) - UnpaidAfter(*run, 12), 58680);
-    EXPECT_EQ(UnpaidAfter(*run, 60), 234720);
-    // The new instalment is capped at 1.25 x 38,865.
-    EXPECT_EQ(run->rows[60].installment - (review == Review::kFiveYearsCappedLump ? 234720 : 0),
-              48581);
-    if (review == Review::kFiveYearsCappedLump) {
-      EXPECT_EQ(run->totals.repaid, 21043742);
-    } else {
-      EXPECT_GT(run->totals.repaid, 21043742);
-    }
-    EXPECT_EQ(run->totals.unpaid_interest_accrued, 234720);
   }
 }
 
@@ -69,7 +75,7 @@ struct RefRow {
 };
 
 std::vector<RefRow> Reference(int64_t principal, std::vector<int64_t> rate_at,  // per row, 1-based
-                              int32_t count, bool lump) {
+                              int32_t count, bool lump, int64_t stated) {
   const auto interest_of = [](int64_t balance, int64_t milli) {
     return balance * milli / (100 * 1000 * 12);
   };
@@ -81,7 +87,7 @@ std::vector<RefRow> Reference(int64_t principal, std::vector<int64_t> rate_at,  
   std::vector<RefRow> rows;
   int64_t balance = principal;
   int64_t unpaid = 0;
-  int64_t amount = level(principal, rate_at[1], count);
+  int64_t amount = stated > 0 ? stated : level(principal, rate_at[1], count);
   for (int32_t k = 1; k <= count && balance > 0; ++k) {
     const int64_t milli = rate_at[static_cast<std::size_t>(k)];
     const int64_t due = interest_of(balance, milli);
@@ -175,6 +181,18 @@ TEST(ReviewTest, AgreesWithTheReferenceAndAddsUp) {
       }
     }
     const bool lump = pick(0, 2) == 0;
+    // Now and then a stated instalment, from just above the first interest
+    // to twice the calculator's.
+    int64_t stated = 0;
+    if (pick(0, 3) == 0) {
+      const int64_t first = principal * first_rate / (100 * 1000 * 12);
+      const int64_t calculated =
+          static_cast<int64_t>(ComputeInstallment(static_cast<double>(principal),
+                                                  static_cast<double>(first_rate) / 1000, 12, count)
+                                   .amount);
+      stated = pick(first + 1, std::max(first + 1, 2 * calculated));
+    }
+    const std::string stated_text = stated > 0 ? std::to_string(stated) : std::string();
     const std::string principal_text = std::to_string(principal);
     const std::string count_text = std::to_string(count);
     char rate_text[32];
@@ -186,6 +204,7 @@ TEST(ReviewTest, AgreesWithTheReferenceAndAddsUp) {
       plan.rate_changes.push_back({change_rows[c], texts[c]});
     }
     plan.review = lump ? Review::kFiveYearsCappedLump : Review::kFiveYearsCapped;
+    plan.installment = stated_text;
     PlanRefusal refusal{};
     std::optional<Schedule> schedule = Schedule::Make(plan, refusal);
     if (!schedule) {
@@ -196,8 +215,9 @@ TEST(ReviewTest, AgreesWithTheReferenceAndAddsUp) {
     }
     Collect sink;
     const ScheduleTotals totals = *schedule->Run(sink);
-    const std::vector<RefRow> expected = Reference(principal, rate_at, count, lump);
-    SCOPED_TRACE(principal_text + " " + rate_text + " " + count_text + (lump ? " lump" : ""));
+    const std::vector<RefRow> expected = Reference(principal, rate_at, count, lump, stated);
+    SCOPED_TRACE(principal_text + " " + rate_text + " " + count_text + (lump ? " lump" : "") + " " +
+                 stated_text);
     ASSERT_EQ(sink.rows.size(), expected.size());
     double installments = 0;
     double interests = 0;
