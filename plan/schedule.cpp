@@ -999,7 +999,8 @@ Schedule::RowAmounts Schedule::ReviewedRow(int32_t k, Part& part, const PartRate
     return {0, 0, 0};
   }
   const int64_t interest = RowInterest(part.balance, rate);
-  const int32_t period = 5 * loan_.per_year;
+  // Five years of rows (in 64 bits: PER-YEAR may be as large as COUNT).
+  const int64_t period = int64_t{5} * loan_.per_year;
   int64_t lump = 0;
   if (k > 1 && (k - 1) % period == 0) {
     if (review_ == Review::kFiveYearsCappedLump) {
