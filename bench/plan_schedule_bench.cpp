@@ -66,7 +66,8 @@ BENCHMARK(BM_Schedule420)
 // The same 420-row loan with the rate changing every 5 years (rows 61, 121,
 // ..., 361) and dated rows from 2026-04, under yen-floor (0) or exact (1);
 // the second argument adds a 40 % bonus share with bonus months 6 and 12
-// (1) or three prepayments, two lowering the instalment (2). Compare with
+// (1), three prepayments, two lowering the instalment (2), or five-yearly
+// instalment reviews with unpaid interest settled at the end (3). Compare with
 // BM_Schedule420 of the same preset in the same run.
 void BM_Schedule420RateChanges(benchmark::State& state) {
   tovel::plan::Plan plan;
@@ -84,6 +85,10 @@ void BM_Schedule420RateChanges(benchmark::State& state) {
     plan.prepayments = {{60, "1000000", tovel::plan::PrepayEffect::kLowerInstallment},
                         {120, "2000000", tovel::plan::PrepayEffect::kShortenTerm},
                         {240, "1500000", tovel::plan::PrepayEffect::kLowerInstallment}};
+  } else if (state.range(1) == 3) {
+    // Rising far enough that the 25 % cap holds and interest goes unpaid.
+    plan.rate_changes[1].rate = "6";
+    plan.review = tovel::plan::Review::kFiveYearsCapped;
   }
   MakeAndRun(state, plan);
 }
@@ -91,6 +96,7 @@ BENCHMARK(BM_Schedule420RateChanges)
     ->Args({0, 0})
     ->Args({0, 1})
     ->Args({0, 2})
+    ->Args({0, 3})
     ->Args({1, 0})
     ->Unit(benchmark::kMicrosecond);
 // The terms of argument 0 (0 none, 1 paid in advance, 2 a balloon of

@@ -98,6 +98,10 @@ struct Request {
   // is owed after the last level instalment, as given (empty: none).
   plan::Due due = plan::Due::kEnd;
   std::string balloon;
+  // --review: instalment reviews of a variable-rate loan, and the option as
+  // given (for messages).
+  plan::Review review = plan::Review::kNone;
+  std::string review_text;
 };
 
 // The commands, one row each: everything the program knows of a command.

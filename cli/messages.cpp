@@ -590,6 +590,8 @@ std::string PlanProblemText(Language language, plan::PlanProblem problem,
     rate_change =
         (ja ? "オプション --rate-from " : "option --rate-from ") + context.rate_change->value;
   }
+  const std::string review =
+      (ja ? "オプション --review " : "option --review ") + std::string(context.review);
   return Line(Fill(text, language,
                    {{"principal", ArgName(language, Arg::kPrincipal)},
                     {"rate", context.rate_change ? std::string_view(rate_change)
@@ -605,7 +607,8 @@ std::string PlanProblemText(Language language, plan::PlanProblem problem,
                     {"unit", context.policy.minor_unit() == 1 ? "0.01" : "1"},
                     {"balloon", BalloonName(language, context.balloon)},
                     {"due", ja ? "オプション --due start" : "option --due start"},
-                    {"limit", context.limit}}));
+                    {"limit", context.limit},
+                    {"review", review}}));
 }
 
 std::string CountProblemText(Language language, plan::CountProblem problem,

@@ -45,6 +45,8 @@ struct PlanContext {
   // The --balloon as given, and what the principal grows to.
   std::string_view balloon = {};
   std::string_view limit = {};
+  // The --review as given.
+  std::string_view review = {};
 };
 std::string PlanProblemText(Language language, plan::PlanProblem problem,
                             const PlanContext& context);

@@ -313,6 +313,14 @@ bool ReadBalloon(std::string_view value, Request& request, OptionFault& fault) {
   return ReadAmount(value, true, OptionFault::kForm, fault);
 }
 
+bool ReadReview(std::string_view value, Request& request, OptionFault& fault) {
+  static constexpr Word<plan::Review> kReviews[] = {
+      {"5y125", plan::Review::kFiveYearsCapped},
+      {"5y125-lump", plan::Review::kFiveYearsCappedLump}};
+  request.review_text = value;
+  return ReadWordInto(value, kReviews, request.review, fault);
+}
+
 bool ReadNothing(std::string_view, Request&, OptionFault&) {
   return true;
 }
@@ -606,6 +614,43 @@ constexpr OptionSpec kOptions[] = {
       "count では残高が AMOUNT 以下になるまで返済します。\n"
       "元利均等返済だけで、ボーナス返済、--prepay、\n"
       "last=level とは併用できません"},
+     {kNoNeeds, kNoNeeds},
+     {kNoExcludes, kNoExcludes}},
+    {OptionId::kReview,
+     "--review",
+     "",
+     "5y125|5y125-lump",
+     kSchedule,
+     ReadReview,
+     false,
+     OptionId::kNone,
+     "",
+     {"5y125 or 5y125-lump", "5y125 または 5y125-lump"},
+     {"variable-rate instalment\n"
+      "reviews: a --rate-from changes the interest\n"
+      "from its row, but the instalment is recomputed\n"
+      "only every 5 years of rows (rows 61, 121, ... at\n"
+      "12 a year) from the balance, the rate and the\n"
+      "rows left, rising at most 25 % (no floor when it\n"
+      "falls); interest above it is unpaid interest, paid\n"
+      "first from later instalments, the rest with the\n"
+      "last repayment (5y125-lump: paid with the review\n"
+      "row instead). Level repayment at the end of each\n"
+      "period with a --rounding that rounds the\n"
+      "interest only; not with equal principal,\n"
+      "--due start, --balloon, a bonus, --prepay or\n"
+      "last=level",
+      "変動金利の返済額の見直し:\n"
+      "--rate-from はその回から利息を変えますが、返済額は\n"
+      "5年分の回ごと (年12回なら 61, 121, ... 回目) に\n"
+      "残高・金利・残りの回数で計算し直し、増額は 25 %\n"
+      "まで (減額に下限なし)。返済額を超える利息は未払利息\n"
+      "となり、以後の返済から先に充て、残りは最終回に\n"
+      "支払います (5y125-lump: 見直しの回に一括)。\n"
+      "利息を丸める --rounding で期末払いの元利均等返済\n"
+      "だけに使え、元金均等、--due start、--balloon、\n"
+      "ボーナス返済、--prepay、last=level とは併用\n"
+      "できません"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
     {OptionId::kRatio,

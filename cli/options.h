@@ -36,6 +36,7 @@ enum class OptionId {
   kRateFrom,
   kDue,
   kBalloon,
+  kReview,
   kHelp,
   kVersion,
 };

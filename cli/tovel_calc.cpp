@@ -81,6 +81,7 @@ plan::Plan PlanOf(const Request& request) {
   }
   plan.due = request.due;
   plan.balloon = request.balloon;
+  plan.review = request.review;
   return plan;
 }
 
@@ -107,18 +108,20 @@ int Schedule(const Request& request, const System& system, Output& out, Output& 
                                                : nullptr;
     const std::string limit = FormatAmount(plan::GrownPrincipal(
         loan.principal, loan.annual_rate, loan.per_year, loan.count, request.due));
-    return Refuse(
-        err, PlanProblemText(
-                 language, refusal.problem,
-                 {request.policy, request.rounding, stated, FormatAmount(loan.installment),
-                  prepayment, std::to_string(loan.count), rate_change, request.balloon, limit}));
+    return Refuse(err, PlanProblemText(
+                           language, refusal.problem,
+                           {request.policy, request.rounding, stated,
+                            FormatAmount(loan.installment), prepayment, std::to_string(loan.count),
+                            rate_change, request.balloon, limit, request.review_text}));
   }
 
   plan::ScheduleColumns columns{plan.bonus.has_value(), !plan.prepayments.empty()};
   columns.rate = !plan.rate_changes.empty();
+  columns.unpaid_interest = plan.review != plan::Review::kNone;
   const double balloon = request.balloon.empty() ? 0.0 : ParseDecimalField(request.balloon);
-  const bool plain = !columns.bonus && !columns.prepayment && !columns.rate && !stated &&
-                     balloon == 0 && request.due == plan::Due::kEnd;
+  const bool plain = !columns.bonus && !columns.prepayment && !columns.rate &&
+                     !columns.unpaid_interest && !stated && balloon == 0 &&
+                     request.due == plan::Due::kEnd;
   // The calculator's instalment sizes the table, as it always has; a stated
   // or bonus instalment may be larger, and a last row paying a balloon.
   const double largest =

@@ -44,6 +44,7 @@ class TableWriter : public ScheduleWriter {
         month_heading_(texts::Template(texts::PlanText::kHeadingMonth, language)),
         month_width_(std::max<std::size_t>(7, DisplayWidth(month_heading_))),
         rate_heading_(texts::Template(texts::PlanText::kHeadingRate, language)),
+        unpaid_heading_(texts::Template(texts::PlanText::kHeadingUnpaidInterest, language)),
         widths_(widths),
         out_(out) {}
 
@@ -61,6 +62,9 @@ class TableWriter : public ScheduleWriter {
     }
     if (columns_.prepayment) {
       Cell(headings_.prepayment);
+    }
+    if (columns_.unpaid_interest) {
+      Cell(unpaid_heading_);
     }
     if (columns_.rate) {
       RateCell(rate_heading_);
@@ -86,6 +90,11 @@ class TableWriter : public ScheduleWriter {
     }
     if (prepayment || (columns_.prepayment && rate)) {
       Cell(prepayment ? FormatAmount(row.prepayment) : std::string());
+    }
+    // (A plan with reviews has neither a bonus nor prepayments.)
+    const bool unpaid = columns_.unpaid_interest && row.unpaid_interest != 0;
+    if (unpaid || (columns_.unpaid_interest && rate)) {
+      Cell(unpaid ? FormatAmount(row.unpaid_interest) : std::string());
     }
     if (rate) {
       RateCell(row.rate);
@@ -137,6 +146,7 @@ class TableWriter : public ScheduleWriter {
   std::string_view month_heading_;
   std::size_t month_width_;
   std::string_view rate_heading_;
+  std::string_view unpaid_heading_;
   TableWidths widths_;
   Output& out_;
 };
@@ -207,6 +217,9 @@ class JsonWriter : public ScheduleWriter {
       out_.Write(row.rate);
       out_.Write('"');
     }
+    if (row.unpaid_interest != 0) {
+      Members(false, {{"unpaid_interest", row.unpaid_interest}});
+    }
     out_.Write('}');
     return out_.ok();
   }
@@ -230,6 +243,10 @@ class JsonWriter : public ScheduleWriter {
     }
     if (totals.last_balance != 0) {
       Members(false, {{"repaid_less_principal", totals.repaid_less_principal}});
+    }
+    if (totals.unpaid_interest_accrued != 0) {
+      Members(false, {{"unpaid_interest_accrued", totals.unpaid_interest_accrued},
+                      {"unpaid_interest_at_end", totals.unpaid_interest_at_end}});
     }
     out_.Write('}');
     if (totals.rows < notes.count) {
@@ -324,6 +341,11 @@ TableWidths TableWidthsFor(const plan::Loan& loan, double largest, plan::Schedul
   }
   if (columns.prepayment) {
     widths.amount = std::max(widths.amount, DisplayWidth(headings.prepayment));
+  }
+  if (columns.unpaid_interest) {
+    widths.amount =
+        std::max(widths.amount,
+                 DisplayWidth(texts::Template(texts::PlanText::kHeadingUnpaidInterest, language)));
   }
   const double total = static_cast<double>(loan.count) * largest;
   for (double v : {loan.principal, largest, total, -total}) {

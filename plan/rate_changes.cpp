@@ -123,6 +123,11 @@ bool Schedule::MakeRateSteps(PlanRefusal& refusal) {
       if (equal) {
         return amount + *interest;
       }
+      if (kept && review_ != Review::kNone) {
+        // Reviewed, a stated instalment may leave interest unpaid; every
+        // row's interest is still at most this one.
+        return std::max(amount, *interest + 1);
+      }
       if (kept) {
         // A stated instalment stays, and must cover the interest.
         return *interest > amount ? std::nullopt : std::optional<int64_t>(amount);

@@ -40,6 +40,30 @@
 
 namespace tovel::plan {
 
+// Instalment reviews (返済額の見直し) of a variable-rate level loan, as
+// Japanese lenders run them (5年ルール, 125%ルール). With reviews a rate
+// change changes the interest from its row on, but the instalment is
+// recomputed only on the review rows: row 1 + 5 x PER-YEAR and every
+// 5 x PER-YEAR rows after it (rows 61, 121, ... for 12 a year). There it
+// becomes the calculator's for the balance, the rate then in force and the
+// rows left (that row included), rounded by the plan's policy and at least
+// the interest then due plus one unit, but at most 1.25 times the
+// instalment before (rounded down to the instalment unit); a fall has no
+// floor. A stated instalment is the first one and is reviewed alike, and a
+// change at whose rate it does not cover the interest is not refused.
+//
+// Interest above the instalment is unpaid interest (未払利息): it bears no
+// interest, and each later instalment pays it first, then the row's
+// interest, then principal. The last row (row COUNT, or the row whose
+// principal part reaches the balance) pays the balance, its interest and
+// whatever unpaid interest is left.
+//
+// kFiveYearsCappedLump settles the unpaid interest differently: it is paid
+// as a lump with the instalment of each review row, before the new
+// instalment is computed (the rule a published government table of such a
+// loan follows); between reviews it accrues and is paid first as above.
+enum class Review { kNone, kFiveYearsCapped, kFiveYearsCappedLump };
+
 // A change as its user states it: from row `row` on, the annual rate in
 // percent is `rate` (text as typed). The text needs to outlive only the
 // call that reads it.

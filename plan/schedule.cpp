@@ -343,6 +343,8 @@ std::string_view ProblemName(PlanProblem problem) {
       return "balloon-with-rate-change";
     case PlanProblem::kDueStartWithRateChange:
       return "due-start-with-rate-change";
+    case PlanProblem::kReviewNotApplicable:
+      return "review-not-applicable";
   }
   return {};
 }
@@ -364,7 +366,7 @@ std::optional<Schedule> Schedule::Make(const Loan& loan, const Plan& plan, PlanR
     return std::nullopt;
   }
   if (!s.ReadStated(plan, refusal) || !s.ReadRateChanges(plan, refusal) ||
-      !s.ReadTerms(plan, refusal)) {
+      !s.ReadTerms(plan, refusal) || !s.ReadReview(plan, refusal)) {
     return std::nullopt;
   }
   if (!s.policy_.integral()) {
@@ -483,6 +485,20 @@ bool Schedule::ReadTerms(const Plan& plan, PlanRefusal& refusal) {
     return Refuse(refusal, PlanProblem::kBalloonTooLarge, PlanInput::kBalloon);
   }
   return true;
+}
+
+// Reviews apply to a level loan of the calculator's or a stated
+// instalment, repaid at the end of each period, whose last row settles what
+// is left: its integers carry the unpaid interest exactly.
+bool Schedule::ReadReview(const Plan& plan, PlanRefusal& refusal) {
+  review_ = plan.review;
+  if (review_ == Review::kNone) {
+    return true;
+  }
+  const bool applies = method_ == Method::kLevel && policy_.integral() &&
+                       policy_.last != LastRepayment::kLevel && due_ == Due::kEnd &&
+                       balloon_value_ == 0 && !plan.bonus && plan.prepayments.empty();
+  return applies || Refuse(refusal, PlanProblem::kReviewNotApplicable, PlanInput::kReview);
 }
 
 double Schedule::CalculatedInstallment() const {
@@ -970,6 +986,57 @@ int64_t Schedule::PayPrepayments(int32_t row, std::size_t& next, Parts& parts,
   return lump;
 }
 
+// One row of a level part under instalment reviews (plan/rate_changes.h):
+// on a review row the instalment is recomputed (the lump variant first pays
+// the unpaid interest with it), then the instalment pays the unpaid
+// interest, the row's interest and principal, in that order; what interest
+// it does not reach is left unpaid. The row that ends the part pays
+// everything owed. The interest shown is what the row paid of interest,
+// unpaid interest included, so that instalment = interest + principal.
+Schedule::RowAmounts Schedule::ReviewedRow(int32_t k, Part& part, const PartRate& rate,
+                                           double annual_rate, Reviewed& state) const {
+  if (part.balance == 0) {
+    return {0, 0, 0};
+  }
+  const int64_t interest = RowInterest(part.balance, rate);
+  // Five years of rows (in 64 bits: PER-YEAR may be as large as COUNT).
+  const int64_t period = int64_t{5} * loan_.per_year;
+  int64_t lump = 0;
+  if (k > 1 && (k - 1) % period == 0) {
+    if (review_ == Review::kFiveYearsCappedLump) {
+      lump = state.unpaid;
+      state.unpaid = 0;
+    }
+    // 1.25 times the instalment before (a stated one too), rounded down to
+    // the unit; the operands stay below 2^56, far inside 64 bits.
+    const int64_t unit = policy_.installment.unit / minor_;
+    const int64_t cap = part.amount * 5 / 4 / unit * unit;
+    const int64_t level = std::max(
+        Reamortized(part.balance, annual_rate, loan_.per_year, loan_.count - k + 1).value_or(cap),
+        interest + 1);
+    part.amount = std::min(level, cap);
+  }
+  const int64_t owed = state.unpaid + interest;
+  RowAmounts r{};
+  if (k == loan_.count || part.amount - owed >= part.balance) {
+    // The last row: the balance, its interest and the unpaid interest left.
+    state.at_end = state.unpaid;
+    r.interest = owed;
+    r.principal = part.balance;
+  } else {
+    r.interest = std::min(owed, part.amount);
+    r.principal = part.amount - r.interest;
+    // What the row adds to the unpaid interest (its own interest beyond
+    // the instalment; which interest counts as paid first does not matter).
+    state.accrued += std::max<int64_t>(0, interest - part.amount);
+  }
+  state.unpaid = owed - r.interest;
+  r.interest += lump;
+  r.installment = r.interest + r.principal;
+  part.balance -= r.principal;
+  return r;
+}
+
 // The integer plan, its sums in minor units; false when the sink stopped
 // it. Without `prepay` the prepayments are left out (the plan they are
 // compared with).
@@ -1000,6 +1067,7 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
   int64_t interest_sum = 0;
   int64_t principal_sum = 0;
   int64_t prepaid = 0;
+  Reviewed reviewed;
   int32_t k = 1;
   for (;; ++k) {
     const bool last = k == loan_.count;
@@ -1030,15 +1098,25 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
               interest + 1);
         }
       };
-      if (!stated_) {
+      // Under reviews the instalment stays until a review, but a change on
+      // row 1 is the loan's own rate.
+      if (!stated_ && (review_ == Review::kNone || k == 1)) {
         reamortize(monthly, rate, loan_.per_year, loan_.count - k + 1);
       }
       reamortize(bonus, bonus_rate, 2, bonus_rows_ - bonus_seen);
     } else if (k == 1 && !rate_steps_.empty()) {
       row.rate = rate_text_[0];
     }
-    const PartRow m =
-        RowOfPart(monthly, advance && k == 1 ? no_interest : rate, equal, last, level_last, leave);
+    row.unpaid_interest = 0;
+    PartRow m{};
+    if (review_ != Review::kNone) {
+      const RowAmounts a = ReviewedRow(k, monthly, rate, annual_rate, reviewed);
+      m = {a.installment, a.interest, a.principal};
+      row.unpaid_interest = value(reviewed.unpaid);
+    } else {
+      m = RowOfPart(monthly, advance && k == 1 ? no_interest : rate, equal, last, level_last,
+                    leave);
+    }
     int64_t installment = m.installment;
     int64_t interest = m.interest;
     int64_t principal = m.principal;
@@ -1088,6 +1166,8 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
   sums.prepaid = prepaid;
   sums.rows = k;
   sums.balance = monthly.balance + bonus.balance;
+  sums.unpaid_accrued = reviewed.accrued;
+  sums.unpaid_at_end = reviewed.at_end;
   return true;
 }
 
@@ -1110,6 +1190,8 @@ std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
   totals.repaid_less_principal = Value(sums.repaid + sums.prepaid - principal_);
   totals.unpaid_prepayments = sums.unpaid;
   totals.first_unpaid_row = sums.first_unpaid_row;
+  totals.unpaid_interest_accrued = Value(sums.unpaid_accrued);
+  totals.unpaid_interest_at_end = Value(sums.unpaid_at_end);
   if (!prepayments_.empty()) {
     NullSink null_sink;
     IntegerSums without;

@@ -127,6 +127,9 @@ struct ScheduleRow {
   // schedule (or one it is moved into) lives, so a sink that keeps rows
   // keeps their texts or the schedule.
   std::string_view rate;
+  // In a plan with instalment reviews, the unpaid interest (未払利息) owed
+  // after this row, in currency units; 0 in every other plan.
+  double unpaid_interest;
 };
 
 struct ScheduleTotals {
@@ -158,6 +161,11 @@ struct ScheduleTotals {
   // from the same amount in exact arithmetic on the same instalment and
   // period rate: from there on the rows no longer carry cents (0: none).
   int32_t inexact_from_row;
+  // In a plan with instalment reviews: the unpaid interest that accrued
+  // over the whole schedule, and the part of it the last row paid (what
+  // later instalments had not paid by then); 0 in every other plan.
+  double unpaid_interest_accrued;
+  double unpaid_interest_at_end;
 };
 
 class RowSink {
@@ -237,6 +245,8 @@ struct Plan {
   // row: an amount of 0 or more (a whole number of the integers' minor
   // units in an integer plan); empty or 0: none.
   std::string_view balloon = {};
+  // Instalment reviews of a variable-rate loan (plan/rate_changes.h).
+  Review review = Review::kNone;
 };
 
 // Why a schedule cannot be made.
@@ -277,6 +287,10 @@ enum class PlanProblem {
   kDueStartWithBonus,          // payments in advance with bonus repayments
   kBalloonWithRateChange,      // a balloon with rate changes
   kDueStartWithRateChange,     // payments in advance with rate changes
+  // Instalment reviews in a plan they do not apply to: equal principal
+  // parts, an unrounded interest, payments in advance, a balloon, bonus
+  // repayments, prepayments or last=level.
+  kReviewNotApplicable,
 };
 
 // The stated value a refusal is about, for a front end to point at its
@@ -295,6 +309,7 @@ enum class PlanInput {
   kRateChange,
   kBalloon,
   kDue,
+  kReview,
 };
 
 struct PlanRefusal {
@@ -377,6 +392,21 @@ class Schedule {
     int32_t rows = 0;
     int32_t unpaid = 0;
     int32_t first_unpaid_row = 0;
+    int64_t unpaid_accrued = 0;  // unpaid interest (reviews), accrued and paid by the last row
+    int64_t unpaid_at_end = 0;
+  };
+  // The unpaid interest of a run with reviews: owed now, accrued so far,
+  // and what the last row paid of it.
+  struct Reviewed {
+    int64_t unpaid = 0;
+    int64_t accrued = 0;
+    int64_t at_end = 0;
+  };
+  // A row's amounts in minor units.
+  struct RowAmounts {
+    int64_t installment;
+    int64_t interest;
+    int64_t principal;
   };
   // One part of an integer plan (the monthly part, or the bonus part): its
   // balance and its instalment (level) or principal part (equal-principal).
@@ -412,6 +442,7 @@ class Schedule {
                                      int32_t rows_left) const;
   double DoubleReamortized(double balance, double annual_rate, int32_t rows_left) const;
   bool ReadTerms(const Plan& plan, PlanRefusal& refusal);
+  bool ReadReview(const Plan& plan, PlanRefusal& refusal);
   bool MakeIntegerBalloon(const Plan& plan, PlanRefusal& refusal);
   bool CheckBalloonRange(PlanRefusal& refusal) const;
   // The instalment the plan starts from when none is stated: the
@@ -437,6 +468,8 @@ class Schedule {
   void LowerPart(Part& part, const PartRate& rate, double annual_rate, int32_t per_year,
                  int32_t rows_left) const;
   int64_t PayPrepayments(int32_t row, std::size_t& next, Parts& parts, IntegerSums& sums) const;
+  RowAmounts ReviewedRow(int32_t k, Part& part, const PartRate& rate, double annual_rate,
+                         Reviewed& state) const;
   double Value(int64_t minor_units) const;
 
   Loan loan_{};
@@ -474,6 +507,7 @@ class Schedule {
   std::vector<internal::RateStep> rate_steps_;
   std::vector<std::string> rate_text_;
   int64_t step_largest_ = 0;
+  Review review_ = Review::kNone;
 };
 
 namespace internal {

@@ -35,6 +35,9 @@ void CsvSchedule::Begin() {
   if (columns_.rate) {
     line_ += ",rate";
   }
+  if (columns_.unpaid_interest) {
+    line_ += ",unpaid_interest";
+  }
   line_ += "\r\n";
   out_.Write(line_);
 }
@@ -61,6 +64,9 @@ bool CsvSchedule::Row(const ScheduleRow& row) {
     line_ += ',';
     line_ += rate_;
   }
+  if (columns_.unpaid_interest) {
+    AppendAmounts(line_, {row.unpaid_interest});
+  }
   line_ += "\r\n";
   out_.Write(line_);
   return out_.ok();
@@ -77,6 +83,9 @@ void CsvSchedule::End(const ScheduleTotals& totals, const ScheduleNotes& notes) 
     AppendAmounts(line_, {totals.prepaid});
   }
   if (columns_.rate) {
+    line_ += ',';
+  }
+  if (columns_.unpaid_interest) {
     line_ += ',';
   }
   line_ += "\r\n";
@@ -112,6 +121,10 @@ void CsvSchedule::End(const ScheduleTotals& totals, const ScheduleNotes& notes) 
     AppendNumber(row, totals.inexact_from_row);
     Note("inexact-from-row", row);
   }
+  if (totals.unpaid_interest_accrued != 0) {
+    Note("unpaid-interest-accrued", FormatAmount(totals.unpaid_interest_accrued));
+    Note("unpaid-interest-at-end", FormatAmount(totals.unpaid_interest_at_end));
+  }
   if (calendar_) {
     Note("last-month", YearMonthText(calendar_->MonthOf(totals.rows)));
   }
@@ -136,6 +149,9 @@ void CsvSchedule::Note(std::string_view what, std::string_view value, std::strin
     line_ += ',';
   }
   if (columns_.rate) {
+    line_ += ',';
+  }
+  if (columns_.unpaid_interest) {
     line_ += ',';
   }
   line_ += "\r\n";

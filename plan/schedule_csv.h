@@ -19,6 +19,7 @@ struct ScheduleColumns {
   bool bonus;
   bool prepayment;
   bool rate = false;
+  bool unpaid_interest = false;  // a plan with instalment reviews
 };
 
 // Where the CSV goes, a line at a time.
@@ -45,7 +46,10 @@ class TextSink {
 // YYYY-MM on each row and empty on the others, and the note last-month, the
 // last, with the year-month of its last row. A plan with rate changes has a
 // column "rate" last, the annual rate in force on each row (as its text was
-// given), empty on the others.
+// given), empty on the others. A plan with instalment reviews has a column
+// "unpaid_interest" last, the unpaid interest owed after each row, and the
+// notes unpaid-interest-accrued and unpaid-interest-at-end (what the last
+// row paid of it) where any accrued.
 class CsvSchedule : public RowSink {
  public:
   CsvSchedule(ScheduleColumns columns, TextSink& out) : columns_(columns), out_(out) {}

@@ -292,6 +292,16 @@ constexpr PlanTextRow kRows[] = {
     {PlanText::kRateBalloonNotValid, "rate-balloon-not-valid",
      "{balloon}: for a rate, a balloon must be an amount of 0 or more below the principal",
      "{balloon}: 金利の計算では、最終回の残価を 0 以上で元金より少ない金額にしてください"},
+    {PlanText::kReviewNotApplicable, "review-not-applicable",
+     "{review}: instalment reviews apply only to level repayment at the end of each period with "
+     "the interest rounded (not to equal principal, --due start, --balloon, bonus repayments, "
+     "--prepay or last=level)",
+     "{review}: 返済額の見直しは、利息を丸める期末払いの元利均等返済だけに使えます (元金均等、"
+     "--due start、--balloon、ボーナス返済、--prepay、last=level とは併用できません)"},
+    {PlanText::kHeadingUnpaidInterest, "heading-unpaid-interest", "Unpaid interest", "未払利息"},
+    {PlanText::kNoteUnpaidInterest, "note-unpaid-interest",
+     "Unpaid interest: {accrued} accrued, of which {at_end} was paid with the last repayment",
+     "未払利息: 発生額 {accrued}、うち最終回の返済で支払った額 {at_end}"},
 };
 
 // The rows stand in the order of PlanText, so that a key is its own index.
@@ -304,7 +314,7 @@ constexpr bool InKeyOrder() {
   return true;
 }
 static_assert(InKeyOrder());
-static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kRateBalloonNotValid) + 1);
+static_assert(std::size(kRows) == static_cast<std::size_t>(PlanText::kNoteUnpaidInterest) + 1);
 
 bool IsNameCharacter(char c) {
   return (c >= 'a' && c <= 'z') || c == '_';
@@ -414,6 +424,10 @@ std::vector<ScheduleNote> NotesOf(const plan::ScheduleTotals& totals,
   if (totals.inexact_from_row > 0) {
     note(PlanText::kNoteInexactFromRow, {{"row", std::to_string(totals.inexact_from_row)}});
   }
+  if (totals.unpaid_interest_accrued != 0) {
+    note(PlanText::kNoteUnpaidInterest, {{"accrued", FormatAmount(totals.unpaid_interest_accrued)},
+                                         {"at_end", FormatAmount(totals.unpaid_interest_at_end)}});
+  }
   return out;
 }
 
@@ -492,6 +506,8 @@ PlanText PlanProblemText(plan::PlanProblem problem, const PlanContext& context) 
       return PlanText::kBalloonWithRateChange;
     case plan::PlanProblem::kDueStartWithRateChange:
       return PlanText::kDueStartWithRateChange;
+    case plan::PlanProblem::kReviewNotApplicable:
+      return PlanText::kReviewNotApplicable;
   }
   return PlanText::kNotFinite;
 }

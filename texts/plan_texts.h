@@ -157,6 +157,12 @@ enum class PlanText {
   kBalloonWithRateChange,      // {balloon}
   kDueStartWithRateChange,     // {due}
   kRateBalloonNotValid,        // {balloon}
+  kReviewNotApplicable,        // {review}
+  // A plan with instalment reviews: the heading of its unpaid interest
+  // column, and the note of the unpaid interest it accrued and what of it
+  // the last repayment paid.
+  kHeadingUnpaidInterest,
+  kNoteUnpaidInterest,  // {accrued} {at_end}
 };
 
 // One row of the table: the key, a stable name for it ("count-too-many",
@@ -202,7 +208,8 @@ struct ScheduleNote {
 // exceeds the interest, the interest as total repaid less the principal and
 // the balance left (a level total's), the total with prepayments and the
 // interest they save, prepayments that cost interest, prepayments never
-// paid, and the row from which a double schedule no longer carries cents.
+// paid, the row from which a double schedule no longer carries cents, and
+// the unpaid interest of a plan with instalment reviews.
 std::vector<ScheduleNote> NotesOf(const plan::ScheduleTotals& totals,
                                   const plan::ScheduleNotes& notes);
 

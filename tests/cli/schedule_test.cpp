@@ -758,6 +758,87 @@ TEST(ScheduleTest, AdvanceAndBalloonRefusedByName) {
   EXPECT_NE(word.err.find("--due"), std::string::npos) << word.err;
 }
 
+// Instalment reviews: a yearly loan reviewed on row 6, its rate rising from
+// 5 % to 30 % on row 2 so that the instalment stops covering the interest.
+// The unpaid interest has its own column (table, CSV) or member (JSON, on
+// the rows that owe some), and the summary says what accrued and what the
+// last row paid; the lump variant pays it with the review row instead.
+TEST(ScheduleTest, ReviewsShowTheUnpaidInterestInEveryForm) {
+  const std::vector<std::string> plan = {"schedule",    "1000", "5",          "1",        "7",
+                                         "--rate-from", "2:30", "--rounding", "yen-floor"};
+  EXPECT_EQ(
+      RunCalc(Args(plan, {"--review", "5y125"})).out,
+      "  No.       Instalment         Interest        Principal          Balance  Unpaid interest"
+      "  Rate %\n"
+      "    1           172.00            50.00           122.00           878.00                "
+      "        5\n"
+      "    2           172.00           172.00             0.00           878.00            91.00"
+      "      30\n"
+      "    3           172.00           172.00             0.00           878.00           182.00\n"
+      "    4           172.00           172.00             0.00           878.00           273.00\n"
+      "    5           172.00           172.00             0.00           878.00           364.00\n"
+      "    6           215.00           215.00             0.00           878.00           412.00\n"
+      "    7          1553.00           675.00           878.00             0.00\n"
+      "Total          2628.00          1628.00          1000.00\n"
+      "Term: 7 years\n"
+      "Unpaid interest: 412.00 accrued, of which 412.00 was paid with the last repayment\n");
+  EXPECT_EQ(RunCalc(Args(plan, {"--review", "5y125-lump", "--format", "csv"})).out,
+            "number,instalment,interest,principal,balance,rate,unpaid_interest\r\n"
+            "1,172.00,50.00,122.00,878.00,5,0.00\r\n"
+            "2,172.00,172.00,0.00,878.00,30,91.00\r\n"
+            "3,172.00,172.00,0.00,878.00,30,182.00\r\n"
+            "4,172.00,172.00,0.00,878.00,30,273.00\r\n"
+            "5,172.00,172.00,0.00,878.00,30,364.00\r\n"
+            "6,579.00,579.00,0.00,878.00,30,48.00\r\n"
+            "7,1189.00,311.00,878.00,0.00,30,0.00\r\n"
+            "total,2628.00,1628.00,1000.00,,,\r\n"
+            "note,unpaid-interest-accrued,412.00,,,,\r\n"
+            "note,unpaid-interest-at-end,48.00,,,,\r\n");
+  const std::string json = RunCalc(Args(plan, {"--review", "5y125", "--json"})).out;
+  EXPECT_NE(json.find(R"("balance":{"text":"878.00","value":878},"rate":"5"},)"), std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"("rate":"30","unpaid_interest":{"text":"91.00","value":91}},)"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find(R"("unpaid_interest_accrued":{"text":"412.00","value":412},)"
+                      R"("unpaid_interest_at_end":{"text":"412.00","value":412}})"),
+            std::string::npos)
+      << json;
+  // Without reviews the same plan re-amortizes on row 2, as before.
+  EXPECT_EQ(RunCalc(Args(plan, {"--format", "csv"})).out.find("unpaid"), std::string::npos);
+}
+
+TEST(ScheduleTest, ReviewsRefusedByName) {
+  const std::string refused =
+      "tovel-calc: option --review 5y125: instalment reviews apply only to level repayment at "
+      "the end of each period with the interest rounded (not to equal principal, --due start, "
+      "--balloon, bonus repayments, --prepay or last=level)\n";
+  const std::vector<std::string> loan = {"schedule", "1000", "5", "12", "72", "--review", "5y125"};
+  for (const std::vector<std::string>& more : std::vector<std::vector<std::string>>{
+           {"--rounding", "yen-floor", "--method", "equal-principal"},
+           {"--rounding", "yen-floor", "--due", "start"},
+           {"--rounding", "yen-floor", "--balloon", "100"},
+           {"--rounding", "yen-floor", "--bonus-share", "40"},
+           {"--rounding", "yen-floor", "--prepay", "3:100"},
+           {"--rounding", "exact"}}) {
+    const RunResult r = RunCalc(Args(loan, more));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, refused) << more[2];
+  }
+  for (const std::vector<std::string>& other :
+       std::vector<std::vector<std::string>>{{"count", "1000", "5", "12", "100"},
+                                             {"rate", "1000", "100", "12", "12"},
+                                             {"borrow", "5000000", "1", "35"}}) {
+    const RunResult r = RunCalc(Args(other, {"--review", "5y125"}));
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("--review"), std::string::npos) << r.err;
+  }
+  const RunResult word = RunCalc(Args(loan, {"--review", "5y"}));
+  EXPECT_EQ(word.status, 2);
+  EXPECT_NE(word.err.find("--review"), std::string::npos) << word.err;
+}
+
 // A dated schedule is the undated one with a month on every row: the same
 // amounts line by line, the bonus on the rows of the bonus months in the
 // calendar (row 1 in the start's month, as --first-month put it), a

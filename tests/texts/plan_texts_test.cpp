@@ -25,11 +25,12 @@ std::set<std::string> Names(std::string_view text) {
 
 TEST(PlanTextsTest, BothLanguagesTakeTheSameValues) {
   const std::set<std::string> known = {
-      "principal", "rate",        "instalment", "rounding", "policy", "amount",     "interest",
-      "zero",      "given",       "printed",    "rows",     "count",  "income",     "ratio",
-      "other",     "percent",     "allowed",    "yearly",   "unit",   "prepayment", "prepayments",
-      "row",       "start",       "per_year",   "month",    "year",   "years",      "months",
-      "term",      "rate_change", "balloon",    "due",      "limit"};
+      "principal", "rate",       "instalment",  "rounding", "policy",  "amount",
+      "interest",  "zero",       "given",       "printed",  "rows",    "count",
+      "income",    "ratio",      "other",       "percent",  "allowed", "yearly",
+      "unit",      "prepayment", "prepayments", "row",      "start",   "per_year",
+      "month",     "year",       "years",       "months",   "term",    "rate_change",
+      "balloon",   "due",        "limit",       "review",   "accrued", "at_end"};
   std::set<std::string_view> codes;
   for (const PlanTextRow& row : PlanTexts()) {
     SCOPED_TRACE(row.code);
