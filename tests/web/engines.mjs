@@ -17,7 +17,8 @@
 // JSON-like argument.
 import { spawn } from 'node:child_process';
 import {
-  cpSync, existsSync, mkdirSync, mkdtempSync, renameSync, rmSync, writeFileSync,
+  cpSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, readlinkSync, renameSync,
+  rmSync, writeFileSync,
 } from 'node:fs';
 import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
@@ -312,21 +313,61 @@ function child(command, args, options) {
   } };
 }
 
-// Xvfb on the first free display number, which it writes to a pipe.
-async function startXvfb() {
-  const xvfb = child('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
-                     { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  const display = await new Promise((resolve, reject) => {
-    let text = '';
-    xvfb.process.stdio[3].on('data', (chunk) => {
-      text += chunk;
-      if (text.includes('\n')) {
-        resolve(`:${text.trim()}`);
+// Whether every socket listening under display `number`'s names (the
+// abstract one, which clients try first, and the file in /tmp/.X11-unix) is
+// one of process `pid`'s, and there is at least one. A server started with
+// -displayfd writes no lock file, and servers that other tests start at the
+// same moment race for numbers, so the sockets tell whose display it is.
+function ownsDisplay(pid, number) {
+  const names = new Set([`@/tmp/.X11-unix/X${number}`, `/tmp/.X11-unix/X${number}`]);
+  // Num RefCount Protocol Flags Type St Inode Path; St 01: listening.
+  const inodes = readFileSync('/proc/net/unix', 'utf8').split('\n').slice(1)
+    .map((line) => line.trim().split(/\s+/))
+    .filter((fields) => fields.length >= 8 && fields[5] === '01' && names.has(fields[7]))
+    .map((fields) => fields[6]);
+  if (inodes.length === 0) {
+    return false;
+  }
+  let held;
+  try {
+    held = new Set(readdirSync(`/proc/${pid}/fd`).map((fd) => {
+      try {
+        return readlinkSync(`/proc/${pid}/fd/${fd}`);
+      } catch {
+        return '';
       }
+    }));
+  } catch {
+    return false;
+  }
+  return inodes.every((inode) => held.has(`socket:[${inode}]`));
+}
+
+// Xvfb on the first free display number, which it writes to a pipe; a
+// display that is not the new server's own (see ownsDisplay) is given up and
+// another server started, up to three times.
+async function startXvfb() {
+  for (let attempt = 1; ; attempt++) {
+    const xvfb = child('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+                       { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    const number = await new Promise((resolve, reject) => {
+      let text = '';
+      xvfb.process.stdio[3].on('data', (chunk) => {
+        text += chunk;
+        if (text.includes('\n')) {
+          resolve(text.trim());
+        }
+      });
+      xvfb.process.on('exit', () => reject(new Error('Xvfb ended before it gave a display')));
     });
-    xvfb.process.on('exit', () => reject(new Error('Xvfb ended before it gave a display')));
-  });
-  return { ...xvfb, display };
+    if (ownsDisplay(xvfb.process.pid, number)) {
+      return { ...xvfb, display: `:${number}` };
+    }
+    await xvfb.stop();
+    if (attempt === 3) {
+      throw new Error(`Xvfb's display :${number} was not its own, three times`);
+    }
+  }
 }
 
 // WebKitWebDriver on a free port: it says which one it listens on only by
