@@ -7,6 +7,13 @@
 # 64-bit Wine; the core for WebAssembly under node, with the page tovel.html
 # tested in Chromium, Firefox ESR and WebKit) configures, builds and runs
 # CTest. Stops at the first failure.
+#
+# A full run needs about 6 GB of disk for its builds (each Wine prefix alone
+# takes 0.6 to 1.3 GB). Under CI (CI=true) each build's tree is removed once
+# its tests have passed, so that a run needs the disk of its largest build
+# only. When a build fails, the space left on the disk is printed with it: a
+# full disk shows itself as failures of other kinds (Wine cannot open a
+# program, a compiler's output is cut short).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,8 +23,18 @@ jobs=$(nproc)
 presets=("$@")
 [ ${#presets[@]} -gt 0 ] || presets=(linux clang sanitize windows aarch64 windows64 wasm)
 
+# Prints how much of the disk under the builds is free, in MB.
+free_mb() {
+  df -Pm . | awk 'NR == 2 { print $4 }'
+}
+
+failed() {
+  echo "=== $preset failed; $(free_mb) MB free on the disk of the builds" >&2
+}
+
 for preset in "${presets[@]}"; do
-  echo "=== $preset: configure, build, test"
+  echo "=== $preset: configure, build, test ($(free_mb) MB free)"
+  trap failed ERR
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   if [ "$preset" = windows ] || [ "$preset" = windows64 ]; then
@@ -26,6 +43,10 @@ for preset in "${presets[@]}"; do
       ctest --preset "$preset"
   else
     ctest --preset "$preset"
+  fi
+  trap - ERR
+  if [ "${CI:-}" = true ]; then
+    rm -rf "build/$preset"
   fi
 done
 echo "=== all builds passed"
