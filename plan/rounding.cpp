@@ -1,5 +1,6 @@
 #include "plan/rounding.h"
 
+#include <bit>
 #include <cmath>
 #include <numeric>
 
@@ -9,15 +10,23 @@
 namespace tovel::plan {
 namespace {
 
-// a * b for 64-bit integers: the high and low halves of the 128-bit product.
-void Multiply(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
-  constexpr uint64_t kMask = 0xFFFFFFFFu;
-  const uint64_t a0 = a & kMask, a1 = a >> 32;
-  const uint64_t b0 = b & kMask, b1 = b >> 32;
-  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
-  const uint64_t middle = (p00 >> 32) + (p01 & kMask) + (p10 & kMask);
-  low = (middle << 32) | (p00 & kMask);
-  high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+using internal::Multiply;
+
+// (high * 2^64 + low) / c for high < c, one bit at a time; the remainder
+// stays below c, and a bit shifted out of it means it exceeded 2^64 > c.
+internal::QuotientRemainder LongDivide(uint64_t high, uint64_t low, uint64_t c) {
+  uint64_t remainder = high;
+  uint64_t quotient = 0;
+  for (int bit = 63; bit >= 0; --bit) {
+    const bool overflow = (remainder >> 63) != 0;
+    remainder = (remainder << 1) | ((low >> bit) & 1);
+    quotient <<= 1;
+    if (overflow || remainder >= c) {
+      remainder -= c;
+      quotient |= 1;
+    }
+  }
+  return {quotient, remainder};
 }
 
 // value *= factor, or false when the product needs more than 64 bits.
@@ -379,20 +388,20 @@ std::optional<QuotientRemainder> MulDiv(uint64_t a, uint64_t b, uint64_t c) {
   if (high >= c) {
     return std::nullopt;  // the quotient needs more than 64 bits
   }
-  // Long division of (high, low) by c, one bit at a time; the remainder
-  // stays below c, and a bit shifted out of it means it exceeded 2^64 > c.
-  uint64_t remainder = high;
-  uint64_t quotient = 0;
-  for (int bit = 63; bit >= 0; --bit) {
-    const bool overflow = (remainder >> 63) != 0;
-    remainder = (remainder << 1) | ((low >> bit) & 1);
-    quotient <<= 1;
-    if (overflow || remainder >= c) {
-      remainder -= c;
-      quotient |= 1;
-    }
-  }
-  return QuotientRemainder{quotient, remainder};
+  return LongDivide(high, low, c);
+}
+
+Divisor::Divisor(uint64_t d)
+    : d_(d), shift_(std::countl_zero(d)), normalized_(d << shift_), reciprocal_(0) {
+  // 2^128 - 1 - 2^64 * normalized = (2^64 - 1 - normalized) * 2^64 + 2^64 - 1,
+  // whose high word is below normalized (its top bit is set).
+#if TOVEL_WIDE_MULTIPLY
+  __extension__ typedef unsigned __int128 Wide;
+  reciprocal_ =
+      static_cast<uint64_t>(((static_cast<Wide>(~normalized_) << 64) | ~uint64_t{0}) / normalized_);
+#else
+  reciprocal_ = LongDivide(~normalized_, ~uint64_t{0}, normalized_).quotient;
+#endif
 }
 
 }  // namespace internal

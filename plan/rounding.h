@@ -136,12 +136,84 @@ constexpr uint64_t RoundQuotient(uint64_t quotient, uint64_t remainder, uint64_t
   return quotient;  // kNone, kFloor
 }
 
+// a * b for 64-bit integers: the high and low halves of the 128-bit product
+// (one instruction where the processor has a 64-bit multiply-high).
+#if defined(__SIZEOF_INT128__) && (defined(__x86_64__) || defined(__aarch64__))
+#define TOVEL_WIDE_MULTIPLY 1
+#else
+#define TOVEL_WIDE_MULTIPLY 0
+#endif
+inline void Multiply(uint64_t a, uint64_t b, uint64_t& high, uint64_t& low) {
+#if TOVEL_WIDE_MULTIPLY
+  __extension__ typedef unsigned __int128 Wide;  // GCC's and Clang's
+  const Wide product = static_cast<Wide>(a) * b;
+  high = static_cast<uint64_t>(product >> 64);
+  low = static_cast<uint64_t>(product);
+#else
+  constexpr uint64_t kMask = 0xFFFFFFFFu;
+  const uint64_t a0 = a & kMask, a1 = a >> 32;
+  const uint64_t b0 = b & kMask, b1 = b >> 32;
+  const uint64_t p00 = a0 * b0, p01 = a0 * b1, p10 = a1 * b0, p11 = a1 * b1;
+  const uint64_t middle = (p00 >> 32) + (p01 & kMask) + (p10 & kMask);
+  low = (middle << 32) | (p00 & kMask);
+  high = p11 + (p01 >> 32) + (p10 >> 32) + (middle >> 32);
+#endif
+}
+
 // floor(a * b / c) and the remainder, for c > 0, if the quotient is below 2^64.
 struct QuotientRemainder {
   uint64_t quotient;
   uint64_t remainder;
 };
 std::optional<QuotientRemainder> MulDiv(uint64_t a, uint64_t b, uint64_t c);
+
+// A divisor fixed in advance (a rate's, used for every row's interest), with
+// its reciprocal: floor(a * b / d) then costs two or three multiplications
+// and at most two corrections (Moller and Granlund, "Improved division by
+// invariant integers", IEEE Trans. Computers 60(2), 2011, algorithm 4), where
+// a division instruction per row was most of a schedule's time, and 64
+// shift-and-subtract steps where the product needs its high word.
+class Divisor {
+ public:
+  explicit Divisor(uint64_t d);  // d > 0
+
+  uint64_t value() const { return d_; }
+
+  // floor(a * b / d) and the remainder; the quotient must fit 64 bits
+  // (a * b < d * 2^64), as the callers' ranges make sure.
+  QuotientRemainder DivideProduct(uint64_t a, uint64_t b) const {
+    uint64_t high = 0;
+    uint64_t low = 0;
+    Multiply(a, b, high, low);
+    // The dividend shifted as the divisor was: the quotient stays, the
+    // remainder is shifted too.
+    const uint64_t u1 = shift_ == 0 ? high : (high << shift_) | (low >> (64 - shift_));
+    const uint64_t u0 = low << shift_;
+    // (q1, q0) = reciprocal * u1 + (u1, u0); q1 + 1 is the quotient or one
+    // above it, and at most one correction each way brings it right.
+    uint64_t q1 = 0;
+    uint64_t q0 = 0;
+    Multiply(reciprocal_, u1, q1, q0);
+    q0 += u0;
+    q1 += u1 + (q0 < u0 ? 1 : 0) + 1;
+    uint64_t r = u0 - q1 * normalized_;
+    if (r > q0) {
+      --q1;
+      r += normalized_;
+    }
+    if (r >= normalized_) {
+      ++q1;
+      r -= normalized_;
+    }
+    return {q1, r >> shift_};
+  }
+
+ private:
+  uint64_t d_;
+  int shift_;            // d << shift_ has its top bit set
+  uint64_t normalized_;  // d << shift_
+  uint64_t reciprocal_;  // floor((2^128 - 1) / normalized_) - 2^64
+};
 
 }  // namespace internal
 

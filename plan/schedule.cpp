@@ -208,9 +208,9 @@ class ExactDrift {
 template <typename Rate>
 inline int64_t RowInterest(int64_t balance, const Rate& rate) {
   const internal::QuotientRemainder q =
-      *internal::MulDiv(static_cast<uint64_t>(balance), rate.numerator, rate.divisor);
+      rate.divisor.DivideProduct(static_cast<uint64_t>(balance), rate.numerator);
   return static_cast<int64_t>(
-             internal::RoundQuotient(q.quotient, q.remainder, rate.divisor, rate.mode)) *
+             internal::RoundQuotient(q.quotient, q.remainder, rate.divisor.value(), rate.mode)) *
          rate.unit;
 }
 
@@ -929,7 +929,7 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
 
 Schedule::PartRate Schedule::RateOf(const Fraction& rate) const {
   const int64_t unit = policy_.interest.unit / minor_;
-  return {rate.numerator, rate.denominator * static_cast<uint64_t>(unit), unit,
+  return {rate.numerator, internal::Divisor(rate.denominator * static_cast<uint64_t>(unit)), unit,
           policy_.interest.mode};
 }
 
@@ -1049,7 +1049,7 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
   std::size_t next_step = 0;
   // Row 1 paid in advance bears no interest; a stated instalment's balloon
   // is where the rows stop. (Neither comes with rate changes.)
-  const PartRate no_interest{0, 1, rate.unit, rate.mode};
+  const PartRate no_interest{0, internal::Divisor(1), rate.unit, rate.mode};
   const bool advance = due_ == Due::kStart;
   const int64_t leave = stated_ ? balloon_ : 0;
   // Whole yen need no division (the common case, once per amount of a row).

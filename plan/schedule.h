@@ -415,11 +415,12 @@ class Schedule {
     int64_t amount;
   };
   // How a part's interest is worked out each row: balance * numerator /
-  // divisor, the divisor the rate's denominator times the interest unit,
-  // rounded in the mode's direction and times the unit.
+  // divisor, the divisor the rate's denominator times the interest unit
+  // (with its reciprocal, worked out once a rate), rounded in the mode's
+  // direction and times the unit.
   struct PartRate {
     uint64_t numerator;
-    uint64_t divisor;
+    internal::Divisor divisor;
     int64_t unit;
     RoundMode mode;
   };

@@ -6,12 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
 #include <string>
 
 #include "tests/oracles/exact_decimal.h"
+#include "tests/oracles/natural.h"
 
 namespace tovel::plan {
 namespace {
@@ -345,6 +347,55 @@ TEST(RoundedProductTest, EveryModeAtATieAndBeyond64Bits) {
   const Fraction big{(uint64_t{1} << 63) - 1, uint64_t{1} << 62};
   EXPECT_EQ(RoundedProduct(int64_t{1} << 53, big, 1, RoundMode::kFloor), (int64_t{1} << 54) - 1);
   EXPECT_EQ(RoundedProduct(int64_t{1} << 53, big, 1, RoundMode::kNearest), int64_t{1} << 54);
+}
+
+// The quotient and remainder of a product by a divisor with its reciprocal,
+// checked without dividing: q * d + r = a * b and r < d, in the oracle's
+// schoolbook naturals. The divisors are drawn where reciprocal division goes
+// wrong if it does: 1, powers of two and their neighbours (every shift),
+// 2^64 - 1; the products up to the largest whose quotient fits, with
+// remainders 0 and d - 1 among them.
+TEST(DivisorTest, QuotientTimesDivisorPlusRemainderIsTheProduct) {
+  std::mt19937_64 random(20261219);
+  const auto below_bits = [&random](int bits) {
+    return bits >= 64 ? random() : random() & ((uint64_t{1} << bits) - 1);
+  };
+  const auto check = [](uint64_t d, uint64_t a, uint64_t b) {
+    const internal::QuotientRemainder got = internal::Divisor(d).DivideProduct(a, b);
+    using test::NaturalOf;
+    const test::Natural back =
+        test::Sum(test::Product(NaturalOf(got.quotient), NaturalOf(d)), NaturalOf(got.remainder));
+    ASSERT_EQ(test::Compare(back, test::Product(NaturalOf(a), NaturalOf(b))), 0)
+        << a << " * " << b << " / " << d;
+    ASSERT_LT(got.remainder, d) << a << " * " << b << " / " << d;
+  };
+  constexpr uint64_t kMax = ~uint64_t{0};
+  for (int k = 0; k < 64; ++k) {
+    const uint64_t power = uint64_t{1} << k;
+    for (const uint64_t d : {power, power - 1, power + 1}) {
+      if (d == 0) {
+        continue;
+      }
+      check(d, kMax, d);  // quotient 2^64 - 1, remainder 0
+      check(d, kMax, d - 1);
+      check(d, d, 1);
+      check(d, d - 1, 1);
+      check(d, 0, 0);
+    }
+  }
+  for (int i = 0; i < 50000; ++i) {
+    const int d_bits = 1 + static_cast<int>(random() % 64);
+    const uint64_t d = below_bits(d_bits) | (uint64_t{1} << (d_bits - 1));
+    // a * b < 2^(a_bits + b_bits) <= 2^(d_bits + 63) <= d * 2^64.
+    const int a_bits = 1 + static_cast<int>(random() % 64);
+    const int b_bits = std::min(64, d_bits + 63 - a_bits);
+    const uint64_t a = i % 7 == 0 ? kMax >> (64 - a_bits) : below_bits(a_bits);
+    const uint64_t b = b_bits < 1 ? 0 : below_bits(b_bits);
+    check(d, a, b);
+    if (HasFatalFailure()) {
+      return;
+    }
+  }
 }
 
 TEST(PresetTest, NamesAndPolicies) {
