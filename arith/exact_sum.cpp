@@ -7,47 +7,13 @@
 #include "arith/wide_float.h"
 
 namespace tovel {
-namespace {
-
-constexpr uint64_t kLow32 = 0xFFFFFFFFu;
-
-}  // namespace
-
-void ExactSum::Add(double v) {
-  const bool negative = (std::bit_cast<uint64_t>(v) >> 63) != 0;
-  const wide::BinaryParts parts = wide::SplitBinary(v);
-  if (parts.exponent == wide::kNonFiniteExponent) {
-    if (parts.significand != uint64_t{1} << 52) {
-      nan_ = true;
-    } else if (negative) {
-      negative_infinity_ = true;
-    } else {
-      positive_infinity_ = true;
-    }
-    return;
-  }
-  // |v| = mantissa * 2^(shift - 1074).
-  const uint64_t mantissa = parts.significand;
-  const uint32_t shift = static_cast<uint32_t>(parts.exponent + 1074);
-  if (mantissa == 0) {
-    return;
-  }
-  const std::size_t limb = shift / 32;
-  const uint32_t offset = shift % 32;
-  // mantissa << offset, up to 84 bits, as three 32-bit digits.
-  const uint64_t low = (mantissa << offset) & kLow32;
-  const uint64_t rest = offset == 0 ? mantissa >> 32 : mantissa >> (32 - offset);
-  const int64_t digits[3] = {static_cast<int64_t>(low), static_cast<int64_t>(rest & kLow32),
-                             static_cast<int64_t>(rest >> 32)};
-  for (std::size_t k = 0; k < 3; ++k) {
-    if (negative) {
-      limbs_[limb + k] -= digits[k];
-    } else {
-      limbs_[limb + k] += digits[k];
-    }
-  }
-  if (++pending_ == kCarryInterval) {
-    Normalize();
+void ExactSum::AddNonFinite(uint64_t bits) {
+  if ((bits & ((uint64_t{1} << 52) - 1)) != 0) {
+    nan_ = true;
+  } else if ((bits >> 63) != 0) {
+    negative_infinity_ = true;
+  } else {
+    positive_infinity_ = true;
   }
 }
 
