@@ -33,10 +33,11 @@ constexpr int64_t kMaxExact = int64_t{1} << 53;
 // A prepayment beyond what the integers hold: more than any balance.
 constexpr int64_t kBeyondEveryBalance = std::numeric_limits<int64_t>::max();
 
-// A sink that takes every row: for the plan without prepayments.
-class NullSink : public RowSink {
- public:
-  bool Row(const ScheduleRow&) override { return true; }
+// A sink that takes every row and keeps nothing: for the plan without
+// prepayments, whose sums only are wanted. Known to the compiler, its run
+// makes no rows at all (half of such a run's work).
+struct NullSink {
+  static bool Row(const ScheduleRow&) { return true; }
 };
 
 bool Refuse(PlanRefusal& refusal, PlanProblem problem, PlanInput input,
@@ -1040,7 +1041,8 @@ Schedule::RowAmounts Schedule::ReviewedRow(int32_t k, Part& part, const PartRate
 // The integer plan, its sums in minor units; false when the sink stopped
 // it. Without `prepay` the prepayments are left out (the plan they are
 // compared with).
-bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const {
+template <typename Sink>
+bool Schedule::RunIntegers(Sink& sink, bool prepay, IntegerSums& sums) const {
   const bool equal = method_ == Method::kEqualPrincipal;
   const bool level_last = policy_.last == LastRepayment::kLevel && !equal;
   PartRate rate = RateOf(rate_);

@@ -454,7 +454,10 @@ class Schedule {
 
   // The steps of Run().
   std::optional<ScheduleTotals> RunDouble(RowSink& sink) const;
-  bool RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const;
+  // Runs the integer plan, with its prepayments or without them, handing
+  // each row to the sink (a RowSink, or one that keeps nothing).
+  template <typename Sink>
+  bool RunIntegers(Sink& sink, bool prepay, IntegerSums& sums) const;
   PartRate RateOf(const Fraction& rate) const;
   // Both parts of a run where a prepayment is paid, the rates then in
   // force, and the bonus rows left after this one.
