@@ -105,6 +105,17 @@ export function chartFigure(rows, perYear, borrowed, whole, columns = {}) {
   if (columns.bonus) {
     caption.textContent += 'ボーナス返済の回は点の印です。';
   }
+  // A plan with reviews: the unpaid interest owed, dashed, on the same scale
+  // (its column is before the rate's).
+  if (columns.unpaid_interest) {
+    const at = columns.rate ? -2 : -1;
+    const most = rows.reduce((top, row) => (cents(row.at(at)) > cents(top.at(at)) ? row : top));
+    if (cents(most.at(at)) > 0n) {
+      balance.append(element('polyline', { class: 'chart-line chart-unpaid', points: rows.map(
+        (row) => `${x(Number(row[0])).toFixed(2)},${y(Number(row.at(at))).toFixed(2)}`).join(' ') }));
+      caption.textContent += `未払利息 (破線) は ${most[0]} 回目の ${yen(most.at(at))}が最大です。`;
+    }
+  }
 
   const bars = element('svg', { viewBox: `0 0 ${kWidth} ${kHeight}`, 'aria-hidden': 'true',
                                 class: 'chart-years' });

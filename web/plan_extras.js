@@ -5,7 +5,9 @@
 // a balloon (what is still owed after the last level instalment, paid with
 // it); and two lists that grow and shrink: prepayments (the row, the
 // amount, shorten the term or lower the instalment) and rate changes (the
-// row, the new annual rate). Each text says at once what is wrong with its
+// row, the new annual rate), with how a variable-rate loan's instalment
+// follows them (reviewed every five years by at most 25 %, the interest it
+// does not cover owed as unpaid interest). Each text says at once what is wrong with its
 // form; the module says the rest at the press, at the field it names. The
 // parts are those tovel-calc's options take (web/schedule_job.h).
 import { readAmount, readPerYear, readRate } from './figures.js';
@@ -15,6 +17,9 @@ import { formProblem } from './messages.js';
 const kBases = [['', 'なし'], ['share', '元金に占める割合 (%)'], ['instalment', 'ボーナス時の加算額 (円)']];
 const kEffects = [['shorten', '期間短縮'], ['reduce', '返済額軽減']];
 const kDues = [['end', '期末 (各回の終わりに返済)'], ['start', '期首 (各回の初めに返済、前払い)']];
+const kReviews = [['', 'なし (金利が変わるたびに再計算)'],
+                  ['5y125', '5年ルール・125%ルール (未払利息は最終回)'],
+                  ['5y125-lump', '5年ルール・125%ルール (未払利息は見直し時に一括)']];
 const kMonths = Array.from({ length: 12 }, (_, i) => [String(i + 1), `${i + 1}月`]);
 
 function choices(id, label, options, value = '') {
@@ -24,6 +29,19 @@ function choices(id, label, options, value = '') {
   }
   element.value = value;
   return { element, box: labelledBox(id, label, element) };
+}
+
+// A choice with a note under it, where a refusal of the plan names it.
+function notedChoices(id, label, options, value) {
+  const choice = choices(id, label, options, value);
+  choice.input = choice.element;
+  choice.note = document.createElement('p');
+  choice.note.className = 'field-note';
+  choice.note.id = `${id}-note`;
+  choice.element.setAttribute('aria-describedby', choice.note.id);
+  choice.box.append(choice.note);
+  choice.label = label;
+  return choice;
 }
 
 // A list of entries of a few parts each (the prepayments, the rate
@@ -124,14 +142,7 @@ export class PlanExtras {
     this.firstMonth = choices('plan-first-month', '初回返済の月', kMonths, '1');
     // When each instalment falls due; a note under it says why the plan
     // refuses payments in advance.
-    this.due = choices('plan-due', '返済の時期', kDues, 'end');
-    this.due.input = this.due.element;
-    this.due.note = document.createElement('p');
-    this.due.note.className = 'field-note';
-    this.due.note.id = 'plan-due-note';
-    this.due.element.setAttribute('aria-describedby', this.due.note.id);
-    this.due.box.append(this.due.note);
-    this.due.label = '返済の時期';
+    this.due = notedChoices('plan-due', '返済の時期', kDues, 'end');
     const balloon = textField({ id: 'plan-balloon', label: '最終回の残価', unit: '円',
                                 example: '例: 100万 (なしは空欄)', inputMode: 'decimal' },
                               { onInput: () => this.changed(), onLeave: () => this.normalise() });
@@ -157,9 +168,16 @@ export class PlanExtras {
       parts: [{ key: 'row', what: 'の回', unit: '回目', make: text('回目', '例: 61', 'numeric') },
               { key: 'rate', what: 'からの年利', unit: '%',
                 make: text('%', '例: 2.5', 'decimal') }] });
+    // How the instalment follows the rate changes, beside them.
+    this.review = notedChoices('plan-review', '金利見直しの返済額', kReviews, '');
+    const reviewBox = document.createElement('div');
+    reviewBox.className = 'plan-fields';
+    reviewBox.append(this.review.box);
+    // What the plan's check says of the review as it is chosen.
+    this.reviewProblem = '';
     this.root.append(legend, grid, this.prepayList.list, this.prepayList.add,
-                     this.rateList.list, this.rateList.add);
-    for (const select of [this.basis, ...this.months, this.firstMonth, this.due]) {
+                     this.rateList.list, this.rateList.add, reviewBox);
+    for (const select of [this.basis, ...this.months, this.firstMonth, this.due, this.review]) {
       select.element.addEventListener('change', () => this.changed());
     }
     this.showChoices();
@@ -230,8 +248,9 @@ export class PlanExtras {
   // Under each text: what is wrong with its form, or the module's reason
   // (problems: Map of field to a sentence).
   showNotes(problems = new Map()) {
-    for (const [field, read] of [...this.reads(), [this.due, {}]]) {
-      const problem = problems.get(field) ?? (read.problem ? formProblem(read, field.label) : '');
+    for (const [field, read] of [...this.reads(), [this.due, {}], [this.review, {}]]) {
+      const problem = problems.get(field) ?? (read.problem ? formProblem(read, field.label)
+        : field === this.review ? this.reviewProblem : '');
       showFieldNote(field, problem, '');
     }
   }
@@ -270,6 +289,9 @@ export class PlanExtras {
     if (this.balloon.input.value.trim() !== '') {
       parts.balloon = readAmount(this.balloon.input.value).text ?? '';
     }
+    if (this.review.element.value !== '') {
+      parts.review = this.review.element.value;
+    }
     return parts;
   }
 
@@ -280,18 +302,20 @@ export class PlanExtras {
   fieldOf(refusal) {
     const { part, prepayment, rate_change: change } = refusal.kind === 'field'
       ? refusal.values ?? {}
-      : { part: { bonus: 'bonus', balloon: 'balloon', due: 'due', prepayment: 'prepay-amount',
+      : { part: { bonus: 'bonus', balloon: 'balloon', due: 'due', review: 'review',
+                  prepayment: 'prepay-amount',
                   'rate-change': /rate-change-(not-valid|after-end|twice)/.test(refusal.code ?? '')
                     ? 'rate-row' : 'rate-rate' }[refusal.input],
           prepayment: refusal.prepayment, rate_change: refusal.rate_change };
     const entry = this.prepayments[prepayment];
     const rate = this.rateChanges[change];
-    return { bonus: this.bonus, balloon: this.balloon, due: this.due,
+    return { bonus: this.bonus, balloon: this.balloon, due: this.due, review: this.review,
              'prepay-row': entry?.row, 'prepay-amount': entry?.amount,
              'rate-row': rate?.row, 'rate-rate': rate?.rate }[part] ?? null;
   }
 
-  // For a link: {bonus-basis, bonus, bonus-months, first-month, prepay}.
+  // For a link: {bonus-basis, bonus, bonus-months, first-month, prepay,
+  // rate-from, due, balloon, review}.
   linkValues() {
     const values = { 'bonus-basis': this.basis.element.value, bonus: this.bonus.input.value.trim() };
     if (this.months[0].element.value !== '') {
@@ -304,6 +328,7 @@ export class PlanExtras {
       `${row.input.value.trim()}:${rate.input.value.trim()}`));
     values.due = this.due.element.value;
     values.balloon = this.balloon.input.value.trim();
+    values.review = this.review.element.value;
     return values;
   }
 
@@ -325,6 +350,7 @@ export class PlanExtras {
     pick(this.months[1], second ?? '12');
     pick(this.firstMonth, values['first-month'] ?? '1');
     pick(this.due, values.due ?? 'end');
+    pick(this.review, values.review ?? '');
     if (typeof values.balloon === 'string') {
       this.balloon.input.value = values.balloon.slice(0, this.balloon.input.maxLength);
     }

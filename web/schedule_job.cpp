@@ -117,6 +117,9 @@ class PageRows : public plan::RowSink {
     if (columns_.prepayment) {
       json.String(FormatAmount(row.prepayment));
     }
+    if (columns_.unpaid_interest) {
+      json.String(FormatAmount(row.unpaid_interest));
+    }
     if (columns_.rate) {
       json.String(row.rate);
     }
@@ -262,6 +265,14 @@ bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view v
     request.balloon.emplace(value);
     return true;
   }
+  if (name == "review") {
+    if (value != "5y125" && value != "5y125-lump") {
+      return false;
+    }
+    request.review =
+        value == "5y125" ? plan::Review::kFiveYearsCapped : plan::Review::kFiveYearsCappedLump;
+    return true;
+  }
   if (name == "rate-from") {
     const std::size_t colon = value.find(':');
     if (colon == std::string_view::npos) {
@@ -287,13 +298,13 @@ bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view v
                                                    : plan::PrepayEffect::kShortenTerm});
     return true;
   }
-  std::string* const names[] = {&request.names.principal,  &request.names.rate,
-                                &request.names.rounding,   &request.names.policy,
-                                &request.names.prepayment, &request.names.rate_change,
-                                &request.names.balloon,    &request.names.due};
+  std::string* const names[] = {
+      &request.names.principal, &request.names.rate,       &request.names.rounding,
+      &request.names.policy,    &request.names.prepayment, &request.names.rate_change,
+      &request.names.balloon,   &request.names.due,        &request.names.review};
   constexpr std::string_view kNameParts[] = {"principal-name", "rate-name",   "rounding-name",
                                              "policy-name",    "prepay-name", "rate-from-name",
-                                             "balloon-name",   "due-name"};
+                                             "balloon-name",   "due-name",    "review-name"};
   for (std::size_t i = 0; i < std::size(kNameParts); ++i) {
     if (name == kNameParts[i]) {
       *names[i] = std::string(value);
@@ -355,24 +366,13 @@ void WritePartProblem(JsonWriter& json, std::string_view part, std::optional<std
 
 }  // namespace
 
-std::string CheckPlanFields(const PlanRequest& request) {
-  JsonWriter json;
-  json.BeginObject().Key("fields").BeginArray();
-  for (std::size_t i = 0; i < std::size(kScheduleFields); ++i) {
-    const std::string_view text = Trimmed(request.texts[i]);
-    json.BeginObject();
-    if (const std::optional<StrictProblem> problem = FieldProblem(i, text)) {
-      WriteFieldProblem(json, i, text, *problem);
-    } else {
-      json.Member("field", kScheduleFields[i].id);
-    }
-    json.EndObject();
-  }
-  json.EndArray().EndObject();
-  return std::move(json.text());
-}
+namespace {
 
-ScheduleAnswer MakeSchedule(const PlanRequest& request) {
+// The request's plan and its schedule, made but not run, as tovel-calc
+// makes them of its arguments; the answer that refuses it otherwise. The
+// plan's texts are views into the request.
+std::optional<ScheduleAnswer> Prepare(const PlanRequest& request, plan::Plan& plan,
+                                      std::optional<plan::Schedule>& schedule) {
   // Each text as tovel-calc would take it as an argument, in its order (the
   // amount and the rate, then the two counts); the first refused decides.
   std::string_view texts[std::size(kScheduleFields)];
@@ -463,7 +463,6 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
   // preset, the method, the bonus, the prepayments in row order (those
   // of one row in the order given), the rate changes, when the instalments
   // fall due and the balloon.
-  plan::Plan plan;
   plan.loan = {texts[0], texts[1], texts[2], texts[3]};
   plan.policy = *policy;
   plan.method = method->method;
@@ -493,9 +492,10 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
   plan.rate_changes = std::move(rate_changes);
   plan.due = request.due;
   plan.balloon = balloon;
+  plan.review = request.review;
   const plan::Loan loan = plan::LoanOf(plan.loan);
   plan::PlanRefusal refusal{};
-  const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, plan, refusal);
+  schedule = plan::Schedule::Make(loan, plan, refusal);
   if (!schedule) {
     // In the shared table's words, with the page's names for what they name.
     const bool on_rate_change = refusal.input == plan::PlanInput::kRateChange;
@@ -530,6 +530,8 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
         json.Member("input", "balloon");
       } else if (refusal.input == plan::PlanInput::kDue) {
         json.Member("input", "due");
+      } else if (refusal.input == plan::PlanInput::kReview) {
+        json.Member("input", "review");
       }
       WriteText(
           json, text,
@@ -538,6 +540,7 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
            {"rate_change", rate_change},
            {"balloon", names.balloon},
            {"due", names.due},
+           {"review", names.review},
            {"limit", limit},
            {"rounding", names.rounding},
            {"policy", names.policy.empty() ? std::string_view(request.rounding)
@@ -549,10 +552,21 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
            {"unit", plan.policy.minor_unit() == 1 ? "0.01" : "1"}});
     });
   }
+  return std::nullopt;
+}
 
+}  // namespace
+
+ScheduleAnswer MakeSchedule(const PlanRequest& request) {
+  plan::Plan plan;
+  std::optional<plan::Schedule> schedule;
+  if (std::optional<ScheduleAnswer> refused = Prepare(request, plan, schedule)) {
+    return std::move(*refused);
+  }
   CsvText csv_text;
   const plan::ScheduleColumns columns{plan.bonus.has_value(), !plan.prepayments.empty(),
-                                      !plan.rate_changes.empty()};
+                                      !plan.rate_changes.empty(),
+                                      plan.review != plan::Review::kNone};
   plan::CsvSchedule csv(columns, csv_text);
   csv.Begin();
   PageRows page_rows(request, columns, csv);
@@ -567,6 +581,8 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
       .Raw(columns.prepayment ? "true" : "false")
       .Key("rate")
       .Raw(columns.rate ? "true" : "false")
+      .Key("unpaid_interest")
+      .Raw(columns.unpaid_interest ? "true" : "false")
       .EndObject();
   page_rows.Write(json, !totals);
   if (!totals) {
@@ -582,10 +598,39 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
       .Member("principal", FormatAmount(totals->principal))
       .Member("repaid_less_principal", FormatAmount(totals->repaid_less_principal))
       .Member("prepaid", FormatAmount(totals->prepaid))
+      .Member("unpaid_interest_accrued", FormatAmount(totals->unpaid_interest_accrued))
+      .Member("unpaid_interest_at_end", FormatAmount(totals->unpaid_interest_at_end))
       .EndObject();
   WriteNotes(json, *totals, notes);
   json.EndObject();
   return {std::move(json.text()), std::move(csv_text.text())};
+}
+
+std::string CheckPlanFields(const PlanRequest& request) {
+  JsonWriter json;
+  json.BeginObject().Key("fields").BeginArray();
+  bool taken = true;
+  for (std::size_t i = 0; i < std::size(kScheduleFields); ++i) {
+    const std::string_view text = Trimmed(request.texts[i]);
+    json.BeginObject();
+    if (const std::optional<StrictProblem> problem = FieldProblem(i, text)) {
+      WriteFieldProblem(json, i, text, *problem);
+      taken = false;
+    } else {
+      json.Member("field", kScheduleFields[i].id);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+  if (taken && request.review != plan::Review::kNone) {
+    plan::Plan plan;
+    std::optional<plan::Schedule> schedule;
+    if (const std::optional<ScheduleAnswer> refused = Prepare(request, plan, schedule)) {
+      json.Key("plan").Raw(refused->json);
+    }
+  }
+  json.EndObject();
+  return std::move(json.text());
 }
 
 }  // namespace tovel::web

@@ -765,13 +765,21 @@ const values = (rows) => rows.map((row) => row.map((cell) => (/^-?[\d,]+(\.\d+)?
 // The table the page must show for tovel-calc's CSV (cells by row, in
 // tovel-calc's figures), and what the summary must say.
 // A plan with rate changes (rateRows: the rows they are stated on) shows
-// the rate that the CSV gives on every row only on row 1 and those rows.
+// the rate that the CSV gives on every row only on row 1 and those rows; a
+// plan with reviews its unpaid interest (the CSV's last column) before the
+// rate, on the rows that owe some.
 function expectedTable(csv, rateRows = []) {
   const lines = csv.toString('latin1').split('\r\n').slice(0, -1);
-  const rated = lines[0].endsWith(',rate');
+  const unpaid = lines[0].endsWith(',unpaid_interest');
+  const rated = lines[0].includes(',rate');
   const rows = lines.filter((line) => /^[0-9]/.test(line)).map((line) => line.split(','))
-    .map((row) => (rated && row[0] !== '1' && !rateRows.includes(row[0])
-      ? [...row.slice(0, -1), ''] : row));
+    .map((cells) => {
+      const row = [...cells];
+      const owed = unpaid ? row.pop() : null;
+      const rate = rated ? row.pop() : null;
+      return [...row, ...(unpaid ? [owed === '0.00' ? '' : owed] : []),
+              ...(rated ? [row[0] === '1' || rateRows.includes(row[0]) ? rate : ''] : [])];
+    });
   const total = lines.find((line) => line.startsWith('total,'));
   if (rows.length > kPageRows) {
     return { cut: true, rated, body: [...rows.slice(0, kTableHead), ['…']], foot: [] };
@@ -1130,6 +1138,7 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
                                     ['textbox', '最終回の残価 (円)', 'plan-balloon'],
                                     ['button', '繰上返済を追加', 'plan-prepay-add'],
                                     ['button', '金利変更を追加', 'plan-rate-add'],
+                                    [list, '金利見直しの返済額', 'plan-review'],
                                     [list, '丸め', 'schedule-rounding'],
                                     [list, '返済方法', 'schedule-method'],
                                     ['button', '予定表を作成', 'schedule-make'],
@@ -1151,7 +1160,7 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
     assert.deepEqual(await tab.evaluate(() => ['principal', 'rate', 'term', 'per-year'].map(
       (name) => document.getElementById(`plan-${name}`).value)), ['30000000', '1.5', '35年', '12']);
     for (const id of ['plan-bonus-basis', 'plan-due', 'plan-balloon', 'plan-prepay-add',
-                      'plan-rate-add', 'schedule-rounding']) {
+                      'plan-rate-add', 'plan-review', 'schedule-rounding']) {
       await tab.press('Tab');
       assert.equal(await focusedDomId(tab), id);
     }
@@ -1270,23 +1279,28 @@ test('schedule: every field says at once what is wrong, and nothing is computed 
 // balloons of 0, below a yen, at the principal, beyond it and beyond what
 // the principal grows to; and now and then the combinations the engine
 // refuses (a balloon or payments in advance with rate changes, a bonus or
-// prepayments with a balloon, a bonus paid in advance).
+// prepayments with a balloon, a bonus paid in advance); instalment reviews
+// over rate changes steep enough to leave interest unpaid, and now and
+// then with what rules them out (an unrounded interest, equal principal,
+// a bonus, prepayments, payments in advance, a balloon).
 function extraPlans(seed, n) {
   const c = chooser(random(seed));
   return Array.from({ length: n }, (_, i) => {
     // Most plans are ones the engine makes; a few of each refused kind.
     const odd = (items, usual) => (c.chance(0.12) ? c.pick(items) : usual);
     const perYear = odd(['4', '1'], '12');
-    const count = c.int(6, 420);
+    // One option of each kind in turn, with another now and then; reviews
+    // over long terms, whose instalment a rise can leave below the interest.
+    const kind = i % 5;
+    const reviewed = kind === 4;
+    const count = reviewed ? c.int(180, 420) : c.int(6, 420);
     const texts = [`${c.int(1, 9)}${c.digits(c.int(5, 7))}`, c.pick(['1.5', '0.8', `${c.int(0, 9)}.${c.digits(2)}`, '0']),
                    perYear, String(count)];
     const options = [];
     const extras = { choices: {}, texts: {}, prepayments: [], rateChanges: [] };
-    // One option of each kind in turn, with another now and then.
-    const kind = i % 4;
     const bonus = kind === 0 || c.chance(0.05);
     const prepaying = kind === 1 || (kind === 0 && c.chance(0.3)) || c.chance(0.05);
-    const changing = kind === 2 || c.chance(0.05);
+    const changing = kind === 2 || reviewed || c.chance(0.05);
     const advance = (kind === 3 && c.chance(0.6)) || c.chance(0.04);
     const balloonAt = (kind === 3 && (!advance || c.chance(0.5))) || c.chance(0.04);
     if (bonus) {
@@ -1322,7 +1336,10 @@ function extraPlans(seed, n) {
       const rows = [];
       for (let k = c.int(1, 3); k > 0; k--) {
         const row = String(odd([1, count, count + 1, rows[0] ?? 1], c.int(2, count)));
-        const rate = odd(['0', '-0.5', texts[1]], c.pick(['2.5', `${c.int(0, 6)}.${c.digits(c.int(1, 3))}`]));
+        // (Under reviews, a rise of several points leaves interest unpaid.)
+        const rate = odd(['0', '-0.5', texts[1]], reviewed && c.chance(0.6)
+          ? `${c.int(4, 9)}.${c.digits(c.int(1, 3))}`
+          : c.pick(['2.5', `${c.int(0, 6)}.${c.digits(c.int(1, 3))}`]));
         rows.push(row);
         options.push('--rate-from', `${row}:${rate}`);
         extras.rateChanges.push({ row, rate });
@@ -1339,10 +1356,15 @@ function extraPlans(seed, n) {
     if (balloon) {
       options.push('--balloon', balloon);
     }
+    const review = reviewed ? c.pick(['5y125', '5y125-lump']) : '';
+    extras.choices['plan-review'] = review;
+    if (review) {
+      options.push('--review', review);
+    }
     return { texts, options, extras, rateRows: extras.rateChanges.map(({ row }) => row),
              fields: { principal: texts[0], rate: texts[1], term: `${count}回`, 'per-year': perYear },
              preset: odd(['exact'], c.pick(['yen-floor', 'yen-floor', 'yen-nearest', 'cent'])),
-             method: c.chance(0.2) ? 'equal-principal' : 'level' };
+             method: c.chance(reviewed ? 0.05 : 0.2) ? 'equal-principal' : 'level' };
   });
 }
 
@@ -1353,7 +1375,7 @@ test('schedule: the options\' plans\' tables, summaries and CSVs are tovel-calc\
   const want = plans.map(nativeSchedule);
   const differing = [];
   const seen = { whole: 0, refused: 0, bonus: 0, prepaid: 0, saved: 0, rated: 0, advance: 0,
-                 balloon: 0, bonusPrepaid: 0 };
+                 balloon: 0, bonusPrepaid: 0, reviewed: 0, unpaid: 0, reviewRefused: 0 };
   await withCalculator({}, async (tab) => {
     for (let first = 0; first < plans.length; first += kBatch) {
       const batch = plans.slice(first, first + kBatch).map(({ fields, preset, method, extras }) => (
@@ -1365,6 +1387,7 @@ test('schedule: the options\' plans\' tables, summaries and CSVs are tovel-calc\
                                                 plans[i].rateRows);
         if (!table) {
           seen.refused += 1;
+          seen.reviewRefused += plans[i].extras.choices['plan-review'] ? 1 : 0;
         } else {
           seen.whole += 1;
           const csv = want[i].toString('latin1');
@@ -1372,7 +1395,17 @@ test('schedule: the options\' plans\' tables, summaries and CSVs are tovel-calc\
           seen.bonus += bonus ? 1 : 0;
           seen.prepaid += csv.includes(',prepayment') ? 1 : 0;
           seen.bonusPrepaid += bonus && csv.includes(',prepayment') ? 1 : 0;
-          seen.rated += csv.split('\r\n')[0].endsWith(',rate') ? 1 : 0;
+          seen.rated += csv.split('\r\n')[0].includes(',rate') ? 1 : 0;
+          seen.reviewed += plans[i].extras.choices['plan-review'] ? 1 : 0;
+          // The unpaid interest in the summary, as the CSV's notes give it.
+          const accrued = csv.match(/note,unpaid-interest-accrued,([^,]+)/)?.[1];
+          const atEnd = csv.match(/note,unpaid-interest-at-end,([^,]+)/)?.[1];
+          const said = ['未払利息の発生額', 'うち最終回に支払う未払利息'].map(
+            (term) => shown.summary[term] && valueOf(shown.summary[term].replace(/ 円$/, '')));
+          seen.unpaid += accrued ? 1 : 0;
+          if (JSON.stringify(said) !== JSON.stringify([accrued, atEnd])) {
+            problems.push(`the summary's unpaid interest ${said} against ${accrued}, ${atEnd}`);
+          }
           seen.advance += plans[i].options.includes('start') ? 1 : 0;
           seen.balloon += plans[i].extras.texts['plan-balloon'] ? 1 : 0;
           if (csv.includes('note,interest-saved,')) {
@@ -1530,7 +1563,7 @@ test('schedule: rate changes are named by their places in the list', async () =>
 test('schedule: the options\' refusals are shown at their fields', async () => {
   const fields = { principal: '3000万', rate: '1.5', term: '35年', 'per-year': '12' };
   const texts = ['30000000', '1.5', '12', '420'];
-  const none = { 'plan-bonus-basis': '', 'plan-due': 'end' };
+  const none = { 'plan-bonus-basis': '', 'plan-due': 'end', 'plan-review': '' };
   const cases = [
     { extras: { choices: none, rateChanges: [{ row: '421', rate: '2' }] },
       options: ['--rate-from', '421:2'], field: 'plan-rate-1-row', name: '金利変更 1' },
@@ -1554,6 +1587,17 @@ test('schedule: the options\' refusals are shown at their fields', async () => {
     { extras: { choices: { ...none, 'plan-due': 'start', 'plan-bonus-basis': 'share',
                            'plan-bonus-month-1': '' }, texts: { 'plan-bonus': '20' } },
       options: ['--due', 'start', '--bonus-share', '20'], field: 'plan-due', name: '期首払い' },
+    // Reviews with what rules them out: the refusal names the review.
+    { extras: { choices: { ...none, 'plan-review': '5y125', 'plan-bonus-basis': 'share',
+                           'plan-bonus-month-1': '' }, texts: { 'plan-bonus': '20' },
+                rateChanges: [{ row: '13', rate: '5' }] },
+      options: ['--review', '5y125', '--bonus-share', '20', '--rate-from', '13:5'],
+      field: 'plan-review', name: '金利見直しの返済額' },
+    { extras: { choices: { ...none, 'plan-review': '5y125-lump' },
+                prepayments: [{ row: '24', amount: '100万', effect: 'shorten' }],
+                rateChanges: [{ row: '13', rate: '5' }] },
+      options: ['--review', '5y125-lump', '--prepay', '24:1000000:shorten', '--rate-from', '13:5'],
+      field: 'plan-review', name: '金利見直しの返済額' },
   ];
   await withCalculator({}, async (tab) => {
     for (const { extras, options, field, name } of cases) {
@@ -1582,6 +1626,32 @@ test('schedule: the options\' refusals are shown at their fields', async () => {
   });
 });
 
+// A review is refused at its choice as soon as the rest of the plan rules
+// it out (an unrounded interest, equal principal), in the engine's words,
+// and the note goes when the plan allows it again; nothing is pressed.
+test('schedule: a review the plan rules out is named at once', async () => {
+  await withCalculator({}, async (tab) => {
+    await typePlan(tab, { principal: '1000万', rate: '2.375', term: '30年', 'per-year': '12' });
+    const note = () => tab.evaluate(() => [
+      document.getElementById('plan-review').getAttribute('aria-invalid'),
+      document.getElementById('plan-review-note').textContent]);
+    const steps = [
+      ['#schedule-rounding', 'exact', true], ['#plan-review', '5y125', true],
+      ['#schedule-rounding', 'yen-floor', false], ['#schedule-method', 'equal-principal', true],
+      ['#plan-review', '', false]];
+    for (const [selector, value, refused] of steps) {
+      await tab.selectOption(selector, value);
+      const review = await tab.evaluate(() => document.getElementById('plan-review').value);
+      const want = refused && review !== '';
+      await tab.waitFor((expected) => document.getElementById('plan-review')
+        .getAttribute('aria-invalid') === String(expected), want);
+      const [, text] = await note();
+      assert.equal(text.startsWith('金利見直しの返済額: 返済額の見直しは'), want, `${value}: ${text}`);
+    }
+    assert.equal(await scheduleCount(tab), 0);
+  });
+});
+
 test('schedule: a link keeps the options', async () => {
   const fields = { principal: '3000万', rate: '1.5', term: '35年', 'per-year': '12' };
   const texts = ['30000000', '1.5', '12', '420'];
@@ -1605,6 +1675,9 @@ test('schedule: a link keeps the options', async () => {
     { extras: { choices: { 'plan-bonus-basis': '', 'plan-due': 'start' },
                 texts: { 'plan-balloon': '1,000万' } },
       options: ['--due', 'start', '--balloon', '10000000'] },
+    { extras: { choices: { 'plan-bonus-basis': '', 'plan-due': 'end', 'plan-review': '5y125-lump' },
+                texts: { 'plan-balloon': '' }, rateChanges: [{ row: '13', rate: '5.375' }] },
+      options: ['--review', '5y125-lump', '--rate-from', '13:5.375'] },
   ];
   for (const { extras, options } of cases) {
     let link;
@@ -1628,6 +1701,19 @@ test('schedule: a link keeps the options', async () => {
       // (rings) on, at the row's balance.
       const rows = bytes.toString('latin1').split('\r\n').filter((line) => /^\d/.test(line))
         .map((line) => line.split(',').map(Number));
+      if (options[0] === '--review') {
+        // The unpaid interest owed (the CSV's last column) is a line of its
+        // own, its largest amount said in the description.
+        const owed = rows.map((row) => row.at(-1));
+        const most = Math.max(...owed);
+        const [points, caption] = await tab.evaluate(() => [
+          document.querySelector('#plan-chart .chart-unpaid').getAttribute('points').split(' ')
+            .length, document.getElementById('plan-chart-caption').textContent]);
+        assert.equal(points, rows.length);
+        assert.ok(caption.includes(`未払利息 (破線) は ${owed.indexOf(most) + 1} 回目の ` +
+                                   `${most.toLocaleString('en-US')} 円が最大`), caption);
+        return;
+      }
       const bonus = options[0] === '--bonus-share';
       // (Column 5 is the bonus instalment, or without a bonus the prepayment.)
       const want = rows.filter((row) => row[5] > 0).length;
