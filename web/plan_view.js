@@ -42,7 +42,7 @@ const kFields = [
 // once for each prepayment, rate-from for each rate change).
 const kLinkParts = ['principal', 'rate', 'term', 'per-year', 'rounding', 'method', 'bonus-basis',
                     'bonus', 'bonus-months', 'first-month', 'prepay', 'rate-from', 'due',
-                    'balloon', 'review'];
+                    'balloon', 'review', 'start'];
 const kListParts = ['prepay', 'rate-from'];
 
 // The columns the schedule adds for a bonus and for prepayments, as the CSV
@@ -58,7 +58,23 @@ const kUnpaidColumn = '未払利息';
 // How the page names the options in the module's refusals.
 const kOptionNames = { 'prepay-name': '繰上返済 ', 'rate-from-name': '金利変更 ',
                        'balloon-name': '最終回の残価', 'due-name': '期首払い',
-                       'review-name': '金利見直しの返済額' };
+                       'review-name': '金利見直しの返済額', 'start-name': '返済開始年月' };
+
+// A dated schedule's calendar (web/schedule_job.h) as the year-month of a
+// row ("2025-04"), or null for an undated one.
+function monthsOf(calendar) {
+  if (!calendar) {
+    return null;
+  }
+  const [year, month] = calendar.start.split('-').map(Number);
+  return (row) => {
+    const at = year * 12 + month - 1 + (Number(row) - 1) * calendar.months_per_row;
+    return `${String(Math.floor(at / 12)).padStart(4, '0')}-${String((at % 12) + 1).padStart(2, '0')}`;
+  };
+}
+
+// "2025-04" as 2025年4月.
+const monthWords = (text) => `${Number(text.slice(0, -3))}年${Number(text.slice(-2))}月`;
 
 function select(id, text, options) {
   const label = document.createElement('label');
@@ -470,7 +486,8 @@ export class PlanView {
     // last, is no amount).
     const amounts = [...answer.head, ...answer.tail]
       .flatMap((row) => row.slice(1, answer.columns.rate ? -1 : row.length))
-      .concat(answer.totals ? Object.values(answer.totals) : []);
+      .concat(Object.entries(answer.totals ?? {})
+        .flatMap(([name, text]) => (name === 'last_month' ? [] : [text])));
     const whole = amounts.every((text) => text.endsWith('.00'));
     const perYear = asked['per-year'];
     // The loan the table is of, above its box (a caption would scroll with
@@ -492,7 +509,7 @@ export class PlanView {
       // The picture, of a schedule whose every row the table shows.
       if (answer.tail.length === 0 && answer.head.length > 0) {
         this.chart = chartFigure(answer.head, Number(perYear), asked.principal, whole,
-                                 answer.columns);
+                                 answer.columns, monthsOf(answer.calendar));
         this.tableBox.before(this.chart);
       }
     }
@@ -553,6 +570,9 @@ export class PlanView {
     }
     const perYear = asked['per-year'];
     items.push(['返済期間', `${lengthWords(answer.rows, perYear)} (${grouped(String(answer.rows))} 回)`]);
+    if (answer.totals.last_month) {
+      items.push(['最終回の返済', monthWords(answer.totals.last_month)]);
+    }
     for (const [term, value] of items) {
       const dt = document.createElement('dt');
       dt.textContent = term;
@@ -585,17 +605,26 @@ export class PlanView {
     const shown = unpaid ? (cells) => cells.map((cell, i) => (i === at && cell === '0.00' ? '' : cell))
       : (cells) => cells;
     const columns = [...amounts, ...(answer.columns.rate ? [kRateColumn] : [])];
+    // A dated schedule: each row's year-month after its number.
+    const monthOf = monthsOf(answer.calendar);
+    if (monthOf) {
+      columns.splice(1, 0, '年月');
+    }
+    const dated = monthOf ? (cells) => [cells[0], monthOf(cells[0]), ...cells.slice(1)]
+      : (cells) => cells;
     for (const [i, name] of columns.entries()) {
       const cell = document.createElement('th');
       cell.scope = 'col';
       cell.setAttribute('role', 'columnheader');
-      cell.textContent = i === 0 || i >= amounts.length ? name : `${name} (円)`;
+      cell.textContent = i === 0 || name === '年月' || i >= amounts.length + (monthOf ? 1 : 0)
+        ? name : `${name} (円)`;
       headRow.append(cell);
     }
     const body = table.createTBody();
     body.setAttribute('role', 'rowgroup');
+    const textFrom = amounts.length + (monthOf ? 1 : 0);
     for (const cells of answer.head) {
-      cellRow(body, shown(cells), whole, amounts.length);
+      cellRow(body, dated(shown(cells)), whole, textFrom);
     }
     const left = answer.rows - answer.head.length - answer.tail.length;
     if (answer.outcome === 'cut' || left > 0) {
@@ -610,13 +639,13 @@ export class PlanView {
         : `… ${left.toLocaleString('ja-JP')} 回分を省略 (CSV にはすべての回があります) …`;
     }
     for (const cells of answer.tail) {
-      cellRow(body, shown(cells), whole, amounts.length);
+      cellRow(body, dated(shown(cells)), whole, textFrom);
     }
     if (answer.totals) {
       const { repaid, interest, principal, prepaid } = answer.totals;
       const foot = table.createTFoot();
       foot.setAttribute('role', 'rowgroup');
-      cellRow(foot, [this.totalHeading, repaid, interest, principal, '',
+      cellRow(foot, [this.totalHeading, ...(monthOf ? [''] : []), repaid, interest, principal, '',
                      ...(answer.columns.bonus ? ['', '', ''] : []),
                      ...(answer.columns.prepayment ? [prepaid] : []),
                      ...(unpaid ? [''] : []), ...(answer.columns.rate ? [''] : [])], whole);

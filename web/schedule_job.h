@@ -62,6 +62,7 @@ struct PlanNames {
   std::string balloon = "--balloon";
   std::string due = "--due start";
   std::string review = "--review";
+  std::string start = "--start";
 };
 
 // What the page asks for. Texts are as the fields hold them (UTF-8); the
@@ -103,6 +104,11 @@ struct PlanRequest {
   std::optional<std::string> balloon;
   // Instalment reviews (--review 5y125 or 5y125-lump).
   plan::Review review = plan::Review::kNone;
+  // The year-month of row 1 (--start YYYY-MM), its text; empty for none.
+  // It dates the rows, puts the bonus months in the calendar (in place of
+  // first_month), and lets a prepayment's or a rate change's row be given
+  // as the year-month it falls in.
+  std::optional<std::string> start;
 };
 
 // The strict readers' reasons (arith/strict_field.h) by their names in the
@@ -118,11 +124,12 @@ std::string_view Trimmed(std::string_view text);
 // fields' parts (kScheduleFields), "rounding", "method", "table-all",
 // "table-head", "table-tail", the names "principal-name", "rate-name",
 // "rounding-name", "policy-name", "prepay-name", "rate-from-name",
-// "balloon-name", "due-name", "review-name", the bonus's
+// "balloon-name", "due-name", "review-name", "start-name", "start" (its
+// text), the bonus's
 // "bonus-share" or "bonus-instalment" (its text), "bonus-months" ("M,N",
 // two different months 1 to 12), "first-month" (1 to 12), and "prepay"
 // ("ROW:AMOUNT:shorten" or "ROW:AMOUNT:reduce", one prepayment more each
-// time; ROW and AMOUNT as typed), "rate-from" ("ROW:RATE", one rate
+// time; ROW (or YYYY-MM) and AMOUNT as typed), "rate-from" ("ROW:RATE", one rate
 // change more each time, both as typed), "due" ("end" or "start"),
 // "balloon" (its text) and "review" ("5y125" or "5y125-lump"). False for a
 // name it does not know, a table size that is not a number from 0 to
@@ -138,10 +145,18 @@ struct ScheduleAnswer {
   //                                "prepay-amount", with "prepayment": its
   //                                index as given, "rate-row" or
   //                                "rate-rate", with "rate_change": its
-  //                                index as given), and "text" (or, too
-  //                                long, "bytes" and "limit")
+  //                                index as given, or "start"), and
+  //                                "text" (or, too long, "bytes" and
+  //                                "limit"); besides the strict readers'
+  //                                codes, a start's or a row's year-month
+  //                                may be "not-year-month" (not YYYY-MM),
+  //                                "not-month" (its month not 01 .. 12),
+  //                                "month-not-dated" (a row's, without a
+  //                                start) or "month-not-row" (no row falls
+  //                                in it)
   //              "input": "bonus" | "prepayment" | "rate-change" |
-  //                       "balloon" | "due" | "review", "prepayment" or
+  //                       "balloon" | "due" | "review" | "start",
+  //                       "prepayment" or
   //                       "rate_change": index
   //                                a plan's refusal of that input
   //              "text": {"en", "ja"}},  a plan's: the shared table's
@@ -155,9 +170,12 @@ struct ScheduleAnswer {
   //  where there are rate changes
   //  "columns": {"bonus": bool, "prepayment": bool, "rate": bool,
   //              "unpaid_interest": bool},
+  //  "calendar": {"start": "YYYY-MM", "months_per_row": N},  dated only
+  //  (the CSV has the rows' year-months after their numbers)
   //  "totals": {"repaid", "interest", "principal",
   //             "repaid_less_principal", "prepaid",
-  //             "unpaid_interest_accrued", "unpaid_interest_at_end"},
+  //             "unpaid_interest_accrued", "unpaid_interest_at_end",
+  //             ("last_month": "YYYY-MM", dated only)},
   //                                                  whole only
   //  "notes": [{"code", "values": {...}, "text": {"en", "ja"}}, ...]}
   //                                                  whole only
