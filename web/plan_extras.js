@@ -179,7 +179,7 @@ export class PlanExtras {
     // How the instalment follows the rate changes, beside them.
     this.review = notedChoices('plan-review', '金利見直しの返済額', kReviews, '');
     const reviewBox = document.createElement('div');
-    reviewBox.className = 'plan-fields';
+    reviewBox.className = 'plan-fields plan-review';
     reviewBox.append(this.review.box);
     // What the plan's check says of the review as it is chosen.
     this.reviewProblem = '';

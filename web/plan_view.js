@@ -610,6 +610,7 @@ export class PlanView {
     if (monthOf) {
       columns.splice(1, 0, '年月');
     }
+    table.classList.toggle('dated', Boolean(monthOf));
     const dated = monthOf ? (cells) => [cells[0], monthOf(cells[0]), ...cells.slice(1)]
       : (cells) => cells;
     for (const [i, name] of columns.entries()) {
