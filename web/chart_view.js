@@ -53,8 +53,9 @@ export function yearsOf(rows, perYear) {
 // A figure for the rows of a whole schedule and the amount borrowed (a
 // text); whole: amounts in whole yen; columns: which of the bonus's and
 // the prepayment's columns the rows have (web/schedule_job.h), whose rows
-// the balance line marks.
-export function chartFigure(rows, perYear, borrowed, whole, columns = {}) {
+// the balance line marks; monthOf: a dated schedule's year-month of a row,
+// whose first and last the axis names.
+export function chartFigure(rows, perYear, borrowed, whole, columns = {}, monthOf = null) {
   const figure = document.createElement('figure');
   figure.className = 'plan-chart';
   figure.id = 'plan-chart';
@@ -104,6 +105,17 @@ export function chartFigure(rows, perYear, borrowed, whole, columns = {}) {
   }
   if (columns.bonus) {
     caption.textContent += 'ボーナス返済の回は点の印です。';
+  }
+  // A plan with reviews: the unpaid interest owed, dashed, on the same scale
+  // (its column is before the rate's).
+  if (columns.unpaid_interest) {
+    const at = columns.rate ? -2 : -1;
+    const most = rows.reduce((top, row) => (cents(row.at(at)) > cents(top.at(at)) ? row : top));
+    if (cents(most.at(at)) > 0n) {
+      balance.append(element('polyline', { class: 'chart-line chart-unpaid', points: rows.map(
+        (row) => `${x(Number(row[0])).toFixed(2)},${y(Number(row.at(at))).toFixed(2)}`).join(' ') }));
+      caption.textContent += `未払利息 (破線) は ${most[0]} 回目の ${yen(most.at(at))}が最大です。`;
+    }
   }
 
   const bars = element('svg', { viewBox: `0 0 ${kWidth} ${kHeight}`, 'aria-hidden': 'true',
@@ -159,6 +171,14 @@ export function chartFigure(rows, perYear, borrowed, whole, columns = {}) {
     }
   }
   details.append(summary, table);
-  figure.append(caption, titles[0], balance, titles[1], bars, details);
+  figure.append(caption, titles[0], balance);
+  if (monthOf) {
+    const axis = document.createElement('p');
+    axis.className = 'chart-axis';
+    axis.textContent = `${monthOf(rows[0][0])} (1 回目) 〜 ${monthOf(last[0])} ` +
+                       `(${grouped(String(last[0]))} 回目)`;
+    figure.append(axis);
+  }
+  figure.append(titles[1], bars, details);
   return figure;
 }

@@ -77,6 +77,21 @@ export function readPerYear(typed) {
   return { text: plainForm(typed).replace(/\s*回$/, '') };
 }
 
+// A year-month: 2025-04, 2025-4, 2025/4 or 2025年4月, as {text} and
+// {shown} in the form tovel-calc takes (2025-04), or {problem}. A month
+// outside 1 to 12 is the module's to refuse.
+export function readYearMonth(typed) {
+  const form = /^(\d{4})\s*[-/年]\s*(\d{1,2})\s*月?$/.exec(plainForm(typed));
+  const text = form && `${form[1]}-${form[2].padStart(2, '0')}`;
+  return form ? { text, shown: text } : { problem: 'year-month-form' };
+}
+
+// A prepayment's or a rate change's row: a count of repayments (120,
+// 120回) or, from four digits and a separator on, a year-month.
+export function readRow(typed) {
+  return /^\d{4}\s*[-/年]/.test(plainForm(typed)) ? readYearMonth(typed) : readPerYear(typed);
+}
+
 const kMonths = '(?:か月|カ月|ヵ月|ケ月|ヶ月|箇月|月)';
 const kYearsMonths = new RegExp(`^(?:(\\d+)年)?(?:(\\d+)${kMonths})?$`);
 

@@ -55,6 +55,13 @@ export function fieldProblem(code, { text, bytes, limit }, label) {
       return `「${label}」の「${text}」は負の数です (1 以上の整数にしてください)。`;
     case 'too-large':
       return `「${label}」は 2147483647 以下の整数にしてください。`;
+    case 'not-year-month':
+    case 'not-month':
+      return `「${label}」の「${text}」は年月ではありません (例: 2025-04)。`;
+    case 'month-not-dated':
+      return `「${label}」を年月で書くには、「返済開始年月」を入れてください。`;
+    case 'month-not-row':
+      return `「${label}」の ${text} に当たる返済がありません (返済開始年月より前か、返済と返済の間)。`;
     default:
       return `「${label}」には 1 以上の整数が必要です。`;
   }
@@ -80,6 +87,8 @@ export function formProblem({ problem, values }, label) {
       return `「${label}」の桁区切りのカンマは 3 桁ごとに置いてください (例: 30,000,000)。`;
     case 'amount-form':
       return `「${label}」は 30000000、30,000,000、3,000万、3億5,000万 のように書いてください。`;
+    case 'year-month-form':
+      return `「${label}」は 2025-04、2025年4月 のように書いてください。`;
     case 'term-form':
       return `「${label}」は 35年、35年6か月、6か月、420回 のように書いてください。`;
     case 'term-per-year':

@@ -42,7 +42,7 @@ const kFields = [
 // once for each prepayment, rate-from for each rate change).
 const kLinkParts = ['principal', 'rate', 'term', 'per-year', 'rounding', 'method', 'bonus-basis',
                     'bonus', 'bonus-months', 'first-month', 'prepay', 'rate-from', 'due',
-                    'balloon'];
+                    'balloon', 'review', 'start'];
 const kListParts = ['prepay', 'rate-from'];
 
 // The columns the schedule adds for a bonus and for prepayments, as the CSV
@@ -52,6 +52,29 @@ const kPrepaymentColumn = '繰上返済額';
 // The rate column of a plan with rate changes: the annual rate as given, on
 // row 1 and on each row where it changes, as tovel-calc's table has it.
 const kRateColumn = '年利 (%)';
+// A plan with reviews: the unpaid interest owed after each row, before the
+// rate, shown where there is some, as tovel-calc's table has it.
+const kUnpaidColumn = '未払利息';
+// How the page names the options in the module's refusals.
+const kOptionNames = { 'prepay-name': '繰上返済 ', 'rate-from-name': '金利変更 ',
+                       'balloon-name': '最終回の残価', 'due-name': '期首払い',
+                       'review-name': '金利見直しの返済額', 'start-name': '返済開始年月' };
+
+// A dated schedule's calendar (web/schedule_job.h) as the year-month of a
+// row ("2025-04"), or null for an undated one.
+function monthsOf(calendar) {
+  if (!calendar) {
+    return null;
+  }
+  const [year, month] = calendar.start.split('-').map(Number);
+  return (row) => {
+    const at = year * 12 + month - 1 + (Number(row) - 1) * calendar.months_per_row;
+    return `${String(Math.floor(at / 12)).padStart(4, '0')}-${String((at % 12) + 1).padStart(2, '0')}`;
+  };
+}
+
+// "2025-04" as 2025年4月.
+const monthWords = (text) => `${Number(text.slice(0, -3))}年${Number(text.slice(-2))}月`;
 
 function select(id, text, options) {
   const label = document.createElement('label');
@@ -204,9 +227,9 @@ export class PlanView {
     this.showRoundingNote();
     this.rounding.element.addEventListener('change', () => {
       this.showRoundingNote();
-      this.invalidate();
+      this.changed();
     });
-    this.method.element.addEventListener('change', () => this.invalidate());
+    this.method.element.addEventListener('change', () => this.changed());
   }
 
   field(part) {
@@ -246,7 +269,12 @@ export class PlanView {
     this.showNotes();
     const { plan } = this.plan();
     const asked = ++this.checks;
-    this.onCheck(Object.fromEntries(this.fields.map(({ part }) => [part, plan[part] ?? '1'])),
+    // A review is checked with the whole plan, so that what rules it out
+    // is said as it is chosen.
+    const fields = Object.fromEntries(this.fields.map(({ part }) => [part, plan[part] ?? '1']));
+    const extras = this.extras.parts();
+    this.onCheck(extras.review ? { ...fields, ...this.choice(), ...extras, ...kOptionNames }
+      : fields,
                  (answer) => {
                    if (asked === this.checks) {
                      this.showChecks(answer);
@@ -264,6 +292,9 @@ export class PlanView {
         this.checked.set(field.part, result);
       }
     }
+    const { refusal } = answer.plan ?? {};
+    this.extras.reviewProblem = refusal?.input === 'review' ? refusal.text.ja : '';
+    this.extras.showNotes();
     this.showNotes();
   }
 
@@ -312,9 +343,7 @@ export class PlanView {
       extra.input.focus();
       return;
     }
-    onRequest({ ...plan, ...this.choice(), ...this.extras.parts(),
-                'prepay-name': '繰上返済 ', 'rate-from-name': '金利変更 ',
-                'balloon-name': '最終回の残価', 'due-name': '期首払い' });
+    onRequest({ ...plan, ...this.choice(), ...this.extras.parts(), ...kOptionNames });
   }
 
   // Fills the fields with a loan ({principal, rate, term, per-year}, texts)
@@ -457,7 +486,8 @@ export class PlanView {
     // last, is no amount).
     const amounts = [...answer.head, ...answer.tail]
       .flatMap((row) => row.slice(1, answer.columns.rate ? -1 : row.length))
-      .concat(answer.totals ? Object.values(answer.totals) : []);
+      .concat(Object.entries(answer.totals ?? {})
+        .flatMap(([name, text]) => (name === 'last_month' ? [] : [text])));
     const whole = amounts.every((text) => text.endsWith('.00'));
     const perYear = asked['per-year'];
     // The loan the table is of, above its box (a caption would scroll with
@@ -479,7 +509,7 @@ export class PlanView {
       // The picture, of a schedule whose every row the table shows.
       if (answer.tail.length === 0 && answer.head.length > 0) {
         this.chart = chartFigure(answer.head, Number(perYear), asked.principal, whole,
-                                 answer.columns);
+                                 answer.columns, monthsOf(answer.calendar));
         this.tableBox.before(this.chart);
       }
     }
@@ -532,8 +562,17 @@ export class PlanView {
     if (repaid.split('.')[0].length < 16) {
       items.push(['利息の総額 (総返済額 − 借入金額)', yen(interest)]);
     }
+    // The unpaid interest of a plan with reviews, where any accrued.
+    const unpaid = answer.notes.find((note) => note.code === 'note-unpaid-interest');
+    if (unpaid) {
+      items.push(['未払利息の発生額', yen(unpaid.values.accrued)],
+                 ['うち最終回に支払う未払利息', yen(unpaid.values.at_end)]);
+    }
     const perYear = asked['per-year'];
     items.push(['返済期間', `${lengthWords(answer.rows, perYear)} (${grouped(String(answer.rows))} 回)`]);
+    if (answer.totals.last_month) {
+      items.push(['最終回の返済', monthWords(answer.totals.last_month)]);
+    }
     for (const [term, value] of items) {
       const dt = document.createElement('dt');
       dt.textContent = term;
@@ -557,20 +596,36 @@ export class PlanView {
     headRow.setAttribute('role', 'row');
     table.classList.toggle('with-bonus', answer.columns.bonus);
     table.classList.toggle('with-prepayment', answer.columns.prepayment);
+    const unpaid = answer.columns.unpaid_interest;
     const amounts = [...this.columns, ...(answer.columns.bonus ? kBonusColumns : []),
-                     ...(answer.columns.prepayment ? [kPrepaymentColumn] : [])];
+                     ...(answer.columns.prepayment ? [kPrepaymentColumn] : []),
+                     ...(unpaid ? [kUnpaidColumn] : [])];
+    // (No unpaid interest owed is an empty cell.)
+    const at = amounts.length - 1;
+    const shown = unpaid ? (cells) => cells.map((cell, i) => (i === at && cell === '0.00' ? '' : cell))
+      : (cells) => cells;
     const columns = [...amounts, ...(answer.columns.rate ? [kRateColumn] : [])];
+    // A dated schedule: each row's year-month after its number.
+    const monthOf = monthsOf(answer.calendar);
+    if (monthOf) {
+      columns.splice(1, 0, '年月');
+    }
+    table.classList.toggle('dated', Boolean(monthOf));
+    const dated = monthOf ? (cells) => [cells[0], monthOf(cells[0]), ...cells.slice(1)]
+      : (cells) => cells;
     for (const [i, name] of columns.entries()) {
       const cell = document.createElement('th');
       cell.scope = 'col';
       cell.setAttribute('role', 'columnheader');
-      cell.textContent = i === 0 || i >= amounts.length ? name : `${name} (円)`;
+      cell.textContent = i === 0 || name === '年月' || i >= amounts.length + (monthOf ? 1 : 0)
+        ? name : `${name} (円)`;
       headRow.append(cell);
     }
     const body = table.createTBody();
     body.setAttribute('role', 'rowgroup');
+    const textFrom = amounts.length + (monthOf ? 1 : 0);
     for (const cells of answer.head) {
-      cellRow(body, cells, whole, amounts.length);
+      cellRow(body, dated(shown(cells)), whole, textFrom);
     }
     const left = answer.rows - answer.head.length - answer.tail.length;
     if (answer.outcome === 'cut' || left > 0) {
@@ -585,16 +640,16 @@ export class PlanView {
         : `… ${left.toLocaleString('ja-JP')} 回分を省略 (CSV にはすべての回があります) …`;
     }
     for (const cells of answer.tail) {
-      cellRow(body, cells, whole, amounts.length);
+      cellRow(body, dated(shown(cells)), whole, textFrom);
     }
     if (answer.totals) {
       const { repaid, interest, principal, prepaid } = answer.totals;
       const foot = table.createTFoot();
       foot.setAttribute('role', 'rowgroup');
-      cellRow(foot, [this.totalHeading, repaid, interest, principal, '',
+      cellRow(foot, [this.totalHeading, ...(monthOf ? [''] : []), repaid, interest, principal, '',
                      ...(answer.columns.bonus ? ['', '', ''] : []),
                      ...(answer.columns.prepayment ? [prepaid] : []),
-                     ...(answer.columns.rate ? [''] : [])], whole);
+                     ...(unpaid ? [''] : []), ...(answer.columns.rate ? [''] : [])], whole);
     }
     return table;
   }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "arith/strict_field.h"
+#include "plan/calendar.h"
 #include "plan/rounding.h"
 #include "plan/schedule_csv.h"
 #include "texts/plan_texts.h"
@@ -116,6 +117,9 @@ class PageRows : public plan::RowSink {
     }
     if (columns_.prepayment) {
       json.String(FormatAmount(row.prepayment));
+    }
+    if (columns_.unpaid_interest) {
+      json.String(FormatAmount(row.unpaid_interest));
     }
     if (columns_.rate) {
       json.String(row.rate);
@@ -262,6 +266,18 @@ bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view v
     request.balloon.emplace(value);
     return true;
   }
+  if (name == "start") {
+    request.start.emplace(value);
+    return true;
+  }
+  if (name == "review") {
+    if (value != "5y125" && value != "5y125-lump") {
+      return false;
+    }
+    request.review =
+        value == "5y125" ? plan::Review::kFiveYearsCapped : plan::Review::kFiveYearsCappedLump;
+    return true;
+  }
   if (name == "rate-from") {
     const std::size_t colon = value.find(':');
     if (colon == std::string_view::npos) {
@@ -290,10 +306,11 @@ bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view v
   std::string* const names[] = {&request.names.principal,  &request.names.rate,
                                 &request.names.rounding,   &request.names.policy,
                                 &request.names.prepayment, &request.names.rate_change,
-                                &request.names.balloon,    &request.names.due};
-  constexpr std::string_view kNameParts[] = {"principal-name", "rate-name",   "rounding-name",
-                                             "policy-name",    "prepay-name", "rate-from-name",
-                                             "balloon-name",   "due-name"};
+                                &request.names.balloon,    &request.names.due,
+                                &request.names.review,     &request.names.start};
+  constexpr std::string_view kNameParts[] = {
+      "principal-name", "rate-name",    "rounding-name", "policy-name", "prepay-name",
+      "rate-from-name", "balloon-name", "due-name",      "review-name", "start-name"};
   for (std::size_t i = 0; i < std::size(kNameParts); ++i) {
     if (name == kNameParts[i]) {
       *names[i] = std::string(value);
@@ -338,41 +355,74 @@ void WriteFieldProblem(JsonWriter& json, std::size_t i, std::string_view text,
   json.EndObject();
 }
 
-// The refusal of a bonus's, a balloon's, a prepayment's or a rate change's
-// text: the part, the index as given of the prepayment or rate change (by
-// the name `list`), and the text (or its size and the limit).
+// The refusal of a bonus's, a balloon's, a start's, a prepayment's or a
+// rate change's text: the part, the index as given of the prepayment or
+// rate change (by the name `list`), and the text (or its size and the
+// limit); a year-month's refusal (problem empty) by its code.
 void WritePartProblem(JsonWriter& json, std::string_view part, std::optional<std::size_t> index,
-                      std::string_view text, StrictProblem problem,
-                      std::string_view list = "prepayment") {
-  json.Member("code", StrictProblemCode(problem));
+                      std::string_view text, std::optional<StrictProblem> problem,
+                      std::string_view list = "prepayment", std::string_view code = {}) {
+  json.Member("code", problem ? StrictProblemCode(*problem) : code);
   json.Key("values").BeginObject().Member("part", part);
   if (index) {
     json.Member(list, static_cast<int64_t>(*index));
   }
-  WriteRefusedText(json, problem, text);
+  if (problem) {
+    WriteRefusedText(json, *problem, text);
+  } else {
+    json.Member("text", text);
+  }
   json.EndObject();
+}
+
+// A year-month's text as tovel-calc reads it: the year-month, or the code
+// of its refusal ("not-year-month", "not-month").
+std::optional<plan::YearMonth> ReadMonth(std::string_view text, std::string_view& code) {
+  plan::YearMonthProblem why{};
+  const std::optional<plan::YearMonth> month = plan::ReadYearMonth(text, why);
+  code = why == plan::YearMonthProblem::kMonth ? "not-month" : "not-year-month";
+  return month;
+}
+
+// A prepayment's or a rate change's row as tovel-calc reads it: a count
+// from 1, or (digits, then a hyphen) the year-month of a row of the
+// calendar. Nothing otherwise, with the strict reader's problem set or, for
+// a year-month, its code ("month-not-dated" without a calendar,
+// "month-not-row" where no row falls).
+std::optional<int32_t> ReadRow(std::string_view text, const std::optional<plan::Calendar>& calendar,
+                               std::optional<StrictProblem>& problem, std::string_view& code) {
+  const std::size_t hyphen = text.find('-');
+  if (hyphen != std::string_view::npos && hyphen > 0 &&
+      text.find_first_not_of("0123456789") == hyphen) {
+    const std::optional<plan::YearMonth> month = ReadMonth(text, code);
+    if (!month) {
+      return std::nullopt;
+    }
+    if (!calendar) {
+      code = "month-not-dated";
+      return std::nullopt;
+    }
+    code = "month-not-row";
+    return calendar->RowOf(*month);
+  }
+  StrictProblem why{};
+  const std::optional<int32_t> row = ReadStrictCount(text, why, 1);
+  if (!row) {
+    problem = why;
+  }
+  return row;
 }
 
 }  // namespace
 
-std::string CheckPlanFields(const PlanRequest& request) {
-  JsonWriter json;
-  json.BeginObject().Key("fields").BeginArray();
-  for (std::size_t i = 0; i < std::size(kScheduleFields); ++i) {
-    const std::string_view text = Trimmed(request.texts[i]);
-    json.BeginObject();
-    if (const std::optional<StrictProblem> problem = FieldProblem(i, text)) {
-      WriteFieldProblem(json, i, text, *problem);
-    } else {
-      json.Member("field", kScheduleFields[i].id);
-    }
-    json.EndObject();
-  }
-  json.EndArray().EndObject();
-  return std::move(json.text());
-}
+namespace {
 
-ScheduleAnswer MakeSchedule(const PlanRequest& request) {
+// The request's plan and its schedule, made but not run, as tovel-calc
+// makes them of its arguments; the answer that refuses it otherwise. The
+// plan's texts are views into the request.
+std::optional<ScheduleAnswer> Prepare(const PlanRequest& request, plan::Plan& plan,
+                                      std::optional<plan::Calendar>& calendar,
+                                      std::optional<plan::Schedule>& schedule) {
   // Each text as tovel-calc would take it as an argument, in its order (the
   // amount and the rate, then the two counts); the first refused decides.
   std::string_view texts[std::size(kScheduleFields)];
@@ -401,6 +451,34 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
     });
   }
 
+  // A start dates the rows, from the loan's per-year and count as the
+  // calculator reads them.
+  plan.loan = {texts[0], texts[1], texts[2], texts[3]};
+  const plan::Loan loan = plan::LoanOf(plan.loan);
+  if (request.start) {
+    const std::string_view text = Trimmed(*request.start);
+    std::string_view code;
+    const std::optional<plan::YearMonth> start = ReadMonth(text, code);
+    if (!start) {
+      return Refused("field", {}, [&](JsonWriter& json) {
+        WritePartProblem(json, "start", std::nullopt, text, std::nullopt, {}, code);
+      });
+    }
+    plan::CalendarProblem problem{};
+    calendar = plan::CalendarOf(*start, loan.per_year, loan.count, problem);
+    if (!calendar) {
+      // (The year-month the last row would fall in, past 9999-12.)
+      const plan::Calendar past{*start, std::max(plan::MonthsPerRow(loan.per_year), 1)};
+      const std::string month = plan::YearMonthText(past.MonthOf(loan.count));
+      return Refused("plan", {}, [&](JsonWriter& json) {
+        json.Member("input", "start");
+        WriteText(json, texts::CalendarProblemText(problem),
+                  {{"start", request.names.start}, {"per_year", texts[2]}, {"month", month}});
+      });
+    }
+    plan.start = start;
+  }
+
   // The bonus's and the prepayments' texts as tovel-calc takes its
   // options: the bonus amount, then each prepayment's row and amount.
   const std::string_view bonus = request.bonus ? Trimmed(*request.bonus) : std::string_view();
@@ -423,12 +501,14 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
   std::vector<int32_t> rows(prepayment_count);
   for (std::size_t i = 0; i < prepayment_count; ++i) {
     const std::string_view row = Trimmed(request.prepayments[i].row);
-    StrictProblem why{};
-    if (const std::optional<int32_t> value = ReadStrictCount(row, why, 1)) {
+    std::optional<StrictProblem> why;
+    std::string_view code;
+    if (const std::optional<int32_t> value = ReadRow(row, calendar, why, code)) {
       rows[i] = *value;
     } else {
-      return Refused("field", {},
-                     [&](JsonWriter& json) { WritePartProblem(json, "prepay-row", i, row, why); });
+      return Refused("field", {}, [&](JsonWriter& json) {
+        WritePartProblem(json, "prepay-row", i, row, why, "prepayment", code);
+      });
     }
     const std::string_view amount = Trimmed(request.prepayments[i].amount);
     if (const std::optional<StrictProblem> problem = StrictDecimalProblem(amount)) {
@@ -442,11 +522,12 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
   std::vector<plan::RateChange> rate_changes;
   for (std::size_t i = 0; i < request.rate_changes.size(); ++i) {
     const std::string_view row = Trimmed(request.rate_changes[i].row);
-    StrictProblem why{};
-    const std::optional<int32_t> value = ReadStrictCount(row, why, 1);
+    std::optional<StrictProblem> why;
+    std::string_view code;
+    const std::optional<int32_t> value = ReadRow(row, calendar, why, code);
     if (!value) {
       return Refused("field", {}, [&](JsonWriter& json) {
-        WritePartProblem(json, "rate-row", i, row, why, "rate_change");
+        WritePartProblem(json, "rate-row", i, row, why, "rate_change", code);
       });
     }
     const std::string_view rate = Trimmed(request.rate_changes[i].rate);
@@ -463,8 +544,6 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
   // preset, the method, the bonus, the prepayments in row order (those
   // of one row in the order given), the rate changes, when the instalments
   // fall due and the balloon.
-  plan::Plan plan;
-  plan.loan = {texts[0], texts[1], texts[2], texts[3]};
   plan.policy = *policy;
   plan.method = method->method;
   if (request.bonus) {
@@ -493,9 +572,9 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
   plan.rate_changes = std::move(rate_changes);
   plan.due = request.due;
   plan.balloon = balloon;
-  const plan::Loan loan = plan::LoanOf(plan.loan);
+  plan.review = request.review;
   plan::PlanRefusal refusal{};
-  const std::optional<plan::Schedule> schedule = plan::Schedule::Make(loan, plan, refusal);
+  schedule = plan::Schedule::Make(loan, plan, refusal);
   if (!schedule) {
     // In the shared table's words, with the page's names for what they name.
     const bool on_rate_change = refusal.input == plan::PlanInput::kRateChange;
@@ -530,6 +609,8 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
         json.Member("input", "balloon");
       } else if (refusal.input == plan::PlanInput::kDue) {
         json.Member("input", "due");
+      } else if (refusal.input == plan::PlanInput::kReview) {
+        json.Member("input", "review");
       }
       WriteText(
           json, text,
@@ -538,6 +619,7 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
            {"rate_change", rate_change},
            {"balloon", names.balloon},
            {"due", names.due},
+           {"review", names.review},
            {"limit", limit},
            {"rounding", names.rounding},
            {"policy", names.policy.empty() ? std::string_view(request.rounding)
@@ -549,11 +631,23 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
            {"unit", plan.policy.minor_unit() == 1 ? "0.01" : "1"}});
     });
   }
+  return std::nullopt;
+}
 
+}  // namespace
+
+ScheduleAnswer MakeSchedule(const PlanRequest& request) {
+  plan::Plan plan;
+  std::optional<plan::Calendar> calendar;
+  std::optional<plan::Schedule> schedule;
+  if (std::optional<ScheduleAnswer> refused = Prepare(request, plan, calendar, schedule)) {
+    return std::move(*refused);
+  }
   CsvText csv_text;
   const plan::ScheduleColumns columns{plan.bonus.has_value(), !plan.prepayments.empty(),
-                                      !plan.rate_changes.empty()};
-  plan::CsvSchedule csv(columns, csv_text);
+                                      !plan.rate_changes.empty(),
+                                      plan.review != plan::Review::kNone};
+  plan::CsvSchedule csv(columns, calendar, csv_text);
   csv.Begin();
   PageRows page_rows(request, columns, csv);
   const std::optional<plan::ScheduleTotals> totals = schedule->Run(page_rows);
@@ -567,7 +661,16 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
       .Raw(columns.prepayment ? "true" : "false")
       .Key("rate")
       .Raw(columns.rate ? "true" : "false")
+      .Key("unpaid_interest")
+      .Raw(columns.unpaid_interest ? "true" : "false")
       .EndObject();
+  if (calendar) {
+    json.Key("calendar")
+        .BeginObject()
+        .Member("start", plan::YearMonthText(calendar->start))
+        .Member("months_per_row", calendar->months_per_row)
+        .EndObject();
+  }
   page_rows.Write(json, !totals);
   if (!totals) {
     json.EndObject();
@@ -582,10 +685,43 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request) {
       .Member("principal", FormatAmount(totals->principal))
       .Member("repaid_less_principal", FormatAmount(totals->repaid_less_principal))
       .Member("prepaid", FormatAmount(totals->prepaid))
-      .EndObject();
+      .Member("unpaid_interest_accrued", FormatAmount(totals->unpaid_interest_accrued))
+      .Member("unpaid_interest_at_end", FormatAmount(totals->unpaid_interest_at_end));
+  if (calendar) {
+    json.Member("last_month", plan::YearMonthText(calendar->MonthOf(totals->rows)));
+  }
+  json.EndObject();
   WriteNotes(json, *totals, notes);
   json.EndObject();
   return {std::move(json.text()), std::move(csv_text.text())};
+}
+
+std::string CheckPlanFields(const PlanRequest& request) {
+  JsonWriter json;
+  json.BeginObject().Key("fields").BeginArray();
+  bool taken = true;
+  for (std::size_t i = 0; i < std::size(kScheduleFields); ++i) {
+    const std::string_view text = Trimmed(request.texts[i]);
+    json.BeginObject();
+    if (const std::optional<StrictProblem> problem = FieldProblem(i, text)) {
+      WriteFieldProblem(json, i, text, *problem);
+      taken = false;
+    } else {
+      json.Member("field", kScheduleFields[i].id);
+    }
+    json.EndObject();
+  }
+  json.EndArray();
+  if (taken && request.review != plan::Review::kNone) {
+    plan::Plan plan;
+    std::optional<plan::Calendar> calendar;
+    std::optional<plan::Schedule> schedule;
+    if (const std::optional<ScheduleAnswer> refused = Prepare(request, plan, calendar, schedule)) {
+      json.Key("plan").Raw(refused->json);
+    }
+  }
+  json.EndObject();
+  return std::move(json.text());
 }
 
 }  // namespace tovel::web

@@ -61,6 +61,8 @@ struct PlanNames {
   std::string rate_change = "--rate-from ";
   std::string balloon = "--balloon";
   std::string due = "--due start";
+  std::string review = "--review";
+  std::string start = "--start";
 };
 
 // What the page asks for. Texts are as the fields hold them (UTF-8); the
@@ -100,6 +102,13 @@ struct PlanRequest {
   // text; empty for none).
   plan::Due due = plan::Due::kEnd;
   std::optional<std::string> balloon;
+  // Instalment reviews (--review 5y125 or 5y125-lump).
+  plan::Review review = plan::Review::kNone;
+  // The year-month of row 1 (--start YYYY-MM), its text; empty for none.
+  // It dates the rows, puts the bonus months in the calendar (in place of
+  // first_month), and lets a prepayment's or a rate change's row be given
+  // as the year-month it falls in.
+  std::optional<std::string> start;
 };
 
 // The strict readers' reasons (arith/strict_field.h) by their names in the
@@ -115,15 +124,17 @@ std::string_view Trimmed(std::string_view text);
 // fields' parts (kScheduleFields), "rounding", "method", "table-all",
 // "table-head", "table-tail", the names "principal-name", "rate-name",
 // "rounding-name", "policy-name", "prepay-name", "rate-from-name",
-// "balloon-name", "due-name", the bonus's
+// "balloon-name", "due-name", "review-name", "start-name", "start" (its
+// text), the bonus's
 // "bonus-share" or "bonus-instalment" (its text), "bonus-months" ("M,N",
 // two different months 1 to 12), "first-month" (1 to 12), and "prepay"
 // ("ROW:AMOUNT:shorten" or "ROW:AMOUNT:reduce", one prepayment more each
-// time; ROW and AMOUNT as typed), "rate-from" ("ROW:RATE", one rate
-// change more each time, both as typed), "due" ("end" or "start") and
-// "balloon" (its text). False for a name it does not know, a
-// table size that is not a number from 0 to kMaxScheduleRows, or a month
-// or a prepayment, a rate change or a due not of those forms.
+// time; ROW (or YYYY-MM) and AMOUNT as typed), "rate-from" ("ROW:RATE", one rate
+// change more each time, both as typed), "due" ("end" or "start"),
+// "balloon" (its text) and "review" ("5y125" or "5y125-lump"). False for a
+// name it does not know, a table size that is not a number from 0 to
+// kMaxScheduleRows, or a month or a prepayment, a rate change, a due or a
+// review not of those forms.
 bool SetPlanPart(PlanRequest& request, std::string_view name, std::string_view value);
 
 struct ScheduleAnswer {
@@ -134,22 +145,38 @@ struct ScheduleAnswer {
   //                                "prepay-amount", with "prepayment": its
   //                                index as given, "rate-row" or
   //                                "rate-rate", with "rate_change": its
-  //                                index as given), and "text" (or, too
-  //                                long, "bytes" and "limit")
+  //                                index as given, or "start"), and
+  //                                "text" (or, too long, "bytes" and
+  //                                "limit"); besides the strict readers'
+  //                                codes, a start's or a row's year-month
+  //                                may be "not-year-month" (not YYYY-MM),
+  //                                "not-month" (its month not 01 .. 12),
+  //                                "month-not-dated" (a row's, without a
+  //                                start) or "month-not-row" (no row falls
+  //                                in it)
   //              "input": "bonus" | "prepayment" | "rate-change" |
-  //                       "balloon" | "due", "prepayment" or
+  //                       "balloon" | "due" | "review" | "start",
+  //                       "prepayment" or
   //                       "rate_change": index
   //                                a plan's refusal of that input
   //              "text": {"en", "ja"}},  a plan's: the shared table's
   //  "rows": N, "head": [[number, instalment, interest, principal,
   //  balance, (bonus_instalment, bonus_interest, bonus_principal,)
-  //  (prepayment,) (rate)], ...], "tail": [...],  the CSV's columns: the
-  //  bonus's where there is a bonus, the prepayment where there are
-  //  prepayments, the rate (its text on the rows where it changes, else
-  //  empty) where there are rate changes
-  //  "columns": {"bonus": bool, "prepayment": bool, "rate": bool},
+  //  (prepayment,) (unpaid_interest,) (rate)], ...], "tail": [...],  the
+  //  CSV's columns: the bonus's where there is a bonus, the prepayment
+  //  where there are prepayments, the unpaid interest owed after the row
+  //  where there are reviews (before the rate, as tovel-calc's table has
+  //  it), the rate (its text on the rows where it changes, else empty)
+  //  where there are rate changes
+  //  "columns": {"bonus": bool, "prepayment": bool, "rate": bool,
+  //              "unpaid_interest": bool},
+  //  "calendar": {"start": "YYYY-MM", "months_per_row": N},  dated only
+  //  (the CSV has the rows' year-months after their numbers)
   //  "totals": {"repaid", "interest", "principal",
-  //             "repaid_less_principal", "prepaid"},  whole only
+  //             "repaid_less_principal", "prepaid",
+  //             "unpaid_interest_accrued", "unpaid_interest_at_end",
+  //             ("last_month": "YYYY-MM", dated only)},
+  //                                                  whole only
   //  "notes": [{"code", "values": {...}, "text": {"en", "ja"}}, ...]}
   //                                                  whole only
   // Codes are arith/strict_field.h's reasons for a field ("empty",
@@ -167,7 +194,10 @@ ScheduleAnswer MakeSchedule(const PlanRequest& request);
 // What tovel-calc would say of each of the loan's texts, every one, without
 // making the schedule: {"fields": [{"field": id} | {"code", "values"}, ...]}
 // in kScheduleFields' order, each refused text as MakeSchedule's refusal
-// of it says.
+// of it says. A request with reviews, whose texts are all taken, is also
+// checked as a whole without running its rows: "plan" is MakeSchedule's
+// refusal of it ({"outcome": "refused", "refusal": ...}) where it has one,
+// so that a review the rest of the plan rules out is named as it is chosen.
 std::string CheckPlanFields(const PlanRequest& request);
 
 }  // namespace tovel::web

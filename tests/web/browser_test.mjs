@@ -765,13 +765,23 @@ const values = (rows) => rows.map((row) => row.map((cell) => (/^-?[\d,]+(\.\d+)?
 // The table the page must show for tovel-calc's CSV (cells by row, in
 // tovel-calc's figures), and what the summary must say.
 // A plan with rate changes (rateRows: the rows they are stated on) shows
-// the rate that the CSV gives on every row only on row 1 and those rows.
+// the rate that the CSV gives on every row only on row 1 and those rows; a
+// plan with reviews its unpaid interest (the CSV's last column) before the
+// rate, on the rows that owe some.
 function expectedTable(csv, rateRows = []) {
   const lines = csv.toString('latin1').split('\r\n').slice(0, -1);
-  const rated = lines[0].endsWith(',rate');
+  const unpaid = lines[0].endsWith(',unpaid_interest');
+  const rated = lines[0].includes(',rate');
+  // (A dated schedule's year-month follows the number.)
+  const at = lines[0].startsWith('number,month,') ? 1 : 0;
   const rows = lines.filter((line) => /^[0-9]/.test(line)).map((line) => line.split(','))
-    .map((row) => (rated && row[0] !== '1' && !rateRows.includes(row[0])
-      ? [...row.slice(0, -1), ''] : row));
+    .map((cells) => {
+      const row = [...cells];
+      const owed = unpaid ? row.pop() : null;
+      const rate = rated ? row.pop() : null;
+      return [...row, ...(unpaid ? [owed === '0.00' ? '' : owed] : []),
+              ...(rated ? [row[0] === '1' || rateRows.includes(row[0]) ? rate : ''] : [])];
+    });
   const total = lines.find((line) => line.startsWith('total,'));
   if (rows.length > kPageRows) {
     return { cut: true, rated, body: [...rows.slice(0, kTableHead), ['…']], foot: [] };
@@ -781,11 +791,11 @@ function expectedTable(csv, rateRows = []) {
       .toLocaleString('ja-JP')} 回分を省略 (CSV にはすべての回があります) …`],
        ...rows.slice(-kTableTail)]
     : rows;
-  const totals = total.split(',').slice(1, 4);
+  const totals = total.split(',').slice(1 + at, 4 + at);
   return { cut: false, rated, shortened: rows.length > kTableRows, body,
-           foot: [['合計', ...total.split(',').slice(1)]], rows: rows.length, first: rows[0][1],
-           last: rows.at(-1)[1], repaid: totals[0], interest: totals[1],
-           repaidWhole: rows.at(-1)[4] === '0.00' };
+           foot: [['合計', ...total.split(',').slice(1)]], rows: rows.length, first: rows[0][1 + at],
+           last: rows.at(-1)[1 + at], repaid: totals[0], interest: totals[1],
+           repaidWhole: rows.at(-1)[4 + at] === '0.00' };
 }
 
 async function scheduleCount(tab) {
@@ -988,7 +998,7 @@ function comparePlan(shown, csv, preset, rateRows = []) {
   }
   // A schedule in whole yen is shown without its ".00"s (a rate is no amount).
   const amounts = (rows) => rows.flatMap((row) => row.slice(1, table.rated ? -1 : row.length))
-    .filter((cell) => /^-?\d/.test(cell));
+    .filter((cell) => /^-?[\d,]+(\.\d+)?$/.test(cell));
   if (amounts([...table.body, ...table.foot]).every((cell) => cell.endsWith('.00')) &&
       amounts([...shown.body, ...shown.foot]).some((cell) => cell.endsWith('.00'))) {
     problems.push('whole yen shown with ".00"');
@@ -1125,11 +1135,13 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
                                     ['textbox', '返済期間', 'plan-term'],
                                     ['textbox', '年間返済回数 (回)', 'plan-per-year'],
                                     ['button', 'ダイアログのローンを使う', 'plan-from-dialog'],
+                                    ['textbox', '返済開始年月', 'plan-start'],
                                     [list, 'ボーナス返済', 'plan-bonus-basis'],
                                     [list, '返済の時期', 'plan-due'],
                                     ['textbox', '最終回の残価 (円)', 'plan-balloon'],
                                     ['button', '繰上返済を追加', 'plan-prepay-add'],
                                     ['button', '金利変更を追加', 'plan-rate-add'],
+                                    [list, '金利見直しの返済額', 'plan-review'],
                                     [list, '丸め', 'schedule-rounding'],
                                     [list, '返済方法', 'schedule-method'],
                                     ['button', '予定表を作成', 'schedule-make'],
@@ -1150,8 +1162,8 @@ test('schedule: reached by F6 and used from the keyboard alone, every control na
     await tab.press('Space');
     assert.deepEqual(await tab.evaluate(() => ['principal', 'rate', 'term', 'per-year'].map(
       (name) => document.getElementById(`plan-${name}`).value)), ['30000000', '1.5', '35年', '12']);
-    for (const id of ['plan-bonus-basis', 'plan-due', 'plan-balloon', 'plan-prepay-add',
-                      'plan-rate-add', 'schedule-rounding']) {
+    for (const id of ['plan-start', 'plan-bonus-basis', 'plan-due', 'plan-balloon', 'plan-prepay-add',
+                      'plan-rate-add', 'plan-review', 'schedule-rounding']) {
       await tab.press('Tab');
       assert.equal(await focusedDomId(tab), id);
     }
@@ -1270,23 +1282,49 @@ test('schedule: every field says at once what is wrong, and nothing is computed 
 // balloons of 0, below a yen, at the principal, beyond it and beyond what
 // the principal grows to; and now and then the combinations the engine
 // refuses (a balloon or payments in advance with rate changes, a bonus or
-// prepayments with a balloon, a bonus paid in advance).
+// prepayments with a balloon, a bonus paid in advance); instalment reviews
+// over rate changes steep enough to leave interest unpaid, and now and
+// then with what rules them out (an unrounded interest, equal principal,
+// a bonus, prepayments, payments in advance, a balloon); a start year-month
+// now and then (near 9999-12 and with a month 13 too), with prepayments
+// and rate changes given by the year-month of their rows (or of no row).
 function extraPlans(seed, n) {
   const c = chooser(random(seed));
   return Array.from({ length: n }, (_, i) => {
     // Most plans are ones the engine makes; a few of each refused kind.
     const odd = (items, usual) => (c.chance(0.12) ? c.pick(items) : usual);
     const perYear = odd(['4', '1'], '12');
-    const count = c.int(6, 420);
+    // One option of each kind in turn, with another now and then; reviews
+    // over long terms, whose instalment a rise can leave below the interest.
+    const kind = i % 5;
+    const reviewed = kind === 4;
+    const count = reviewed ? c.int(180, 420) : c.int(6, 420);
     const texts = [`${c.int(1, 9)}${c.digits(c.int(5, 7))}`, c.pick(['1.5', '0.8', `${c.int(0, 9)}.${c.digits(2)}`, '0']),
                    perYear, String(count)];
     const options = [];
     const extras = { choices: {}, texts: {}, prepayments: [], rateChanges: [] };
-    // One option of each kind in turn, with another now and then.
-    const kind = i % 4;
+    // A dated plan: its start, and the year-month of a row (or, now and
+    // then, of a month between rows or before the start).
+    const start = c.chance(0.3) ? odd(['9990-01', '2025-13', '0001-01'],
+                                      `${c.int(1990, 2040)}-${String(c.int(1, 12)).padStart(2, '0')}`)
+      : '';
+    extras.texts['plan-start'] = start;
+    if (start) {
+      options.push('--start', start);
+    }
+    const every = 12 / Number(perYear);
+    const rowText = (row) => {
+      if (!start || !c.chance(0.5)) {
+        return String(row);
+      }
+      const at = Number(start.slice(0, 4)) * 12 + Number(start.slice(5)) - 1 +
+                 (Number(row) - 1) * every + (c.chance(0.05) ? -every : 0) +
+                 (every > 1 && c.chance(0.05) ? 1 : 0);
+      return `${String(Math.floor(at / 12)).padStart(4, '0')}-${String((at % 12) + 1).padStart(2, '0')}`;
+    };
     const bonus = kind === 0 || c.chance(0.05);
     const prepaying = kind === 1 || (kind === 0 && c.chance(0.3)) || c.chance(0.05);
-    const changing = kind === 2 || c.chance(0.05);
+    const changing = kind === 2 || reviewed || c.chance(0.05);
     const advance = (kind === 3 && c.chance(0.6)) || c.chance(0.04);
     const balloonAt = (kind === 3 && (!advance || c.chance(0.5))) || c.chance(0.04);
     if (bonus) {
@@ -1300,7 +1338,8 @@ function extraPlans(seed, n) {
       if (c.chance(0.6)) {
         const [first, second] = c.pick([[6, 12], [7, 12], [1, 8], [12, 6]]);
         const month = c.int(1, 12);
-        options.push('--bonus-months', `${first},${second}`, '--first-month', String(month));
+        options.push('--bonus-months', `${first},${second}`,
+                     ...(start ? [] : ['--first-month', String(month)]));
         Object.assign(extras.choices, { 'plan-bonus-month-1': String(first),
                                         'plan-bonus-month-2': String(second),
                                         'plan-first-month': String(month) });
@@ -1310,7 +1349,7 @@ function extraPlans(seed, n) {
     }
     if (prepaying) {
       for (let k = c.int(1, 3); k > 0; k--) {
-        const row = String(odd([count, count + 3], c.int(1, count - 1)));
+        const row = rowText(odd([count, count + 3], c.int(1, count - 1)));
         const amount = odd(['0.4', `${c.int(1, 9)}00000000`],
                            c.pick([`${c.int(1, 300)}0000`, `${c.int(1, 9)}000000`]));
         const effect = c.pick(['shorten', 'reduce']);
@@ -1321,8 +1360,11 @@ function extraPlans(seed, n) {
     if (changing) {
       const rows = [];
       for (let k = c.int(1, 3); k > 0; k--) {
-        const row = String(odd([1, count, count + 1, rows[0] ?? 1], c.int(2, count)));
-        const rate = odd(['0', '-0.5', texts[1]], c.pick(['2.5', `${c.int(0, 6)}.${c.digits(c.int(1, 3))}`]));
+        const row = rowText(odd([1, count, count + 1, rows[0] ?? 1], c.int(2, count)));
+        // (Under reviews, a rise of several points leaves interest unpaid.)
+        const rate = odd(['0', '-0.5', texts[1]], reviewed && c.chance(0.6)
+          ? `${c.int(4, 9)}.${c.digits(c.int(1, 3))}`
+          : c.pick(['2.5', `${c.int(0, 6)}.${c.digits(c.int(1, 3))}`]));
         rows.push(row);
         options.push('--rate-from', `${row}:${rate}`);
         extras.rateChanges.push({ row, rate });
@@ -1339,10 +1381,19 @@ function extraPlans(seed, n) {
     if (balloon) {
       options.push('--balloon', balloon);
     }
-    return { texts, options, extras, rateRows: extras.rateChanges.map(({ row }) => row),
+    const review = reviewed ? c.pick(['5y125', '5y125-lump']) : '';
+    extras.choices['plan-review'] = review;
+    if (review) {
+      options.push('--review', review);
+    }
+    // (The rows the rate changes are on, as numbers.)
+    const rowOf = (text) => (/-/.test(text) ? String((Number(text.slice(0, 4)) * 12 +
+      Number(text.slice(5)) - Number(start.slice(0, 4)) * 12 - Number(start.slice(5))) / every + 1)
+      : text);
+    return { texts, options, extras, rateRows: extras.rateChanges.map(({ row }) => rowOf(row)),
              fields: { principal: texts[0], rate: texts[1], term: `${count}回`, 'per-year': perYear },
              preset: odd(['exact'], c.pick(['yen-floor', 'yen-floor', 'yen-nearest', 'cent'])),
-             method: c.chance(0.2) ? 'equal-principal' : 'level' };
+             method: c.chance(reviewed ? 0.05 : 0.2) ? 'equal-principal' : 'level' };
   });
 }
 
@@ -1353,7 +1404,8 @@ test('schedule: the options\' plans\' tables, summaries and CSVs are tovel-calc\
   const want = plans.map(nativeSchedule);
   const differing = [];
   const seen = { whole: 0, refused: 0, bonus: 0, prepaid: 0, saved: 0, rated: 0, advance: 0,
-                 balloon: 0, bonusPrepaid: 0 };
+                 balloon: 0, bonusPrepaid: 0, reviewed: 0, unpaid: 0, reviewRefused: 0, dated: 0,
+                 byMonth: 0, datedRefused: 0 };
   await withCalculator({}, async (tab) => {
     for (let first = 0; first < plans.length; first += kBatch) {
       const batch = plans.slice(first, first + kBatch).map(({ fields, preset, method, extras }) => (
@@ -1365,6 +1417,8 @@ test('schedule: the options\' plans\' tables, summaries and CSVs are tovel-calc\
                                                 plans[i].rateRows);
         if (!table) {
           seen.refused += 1;
+          seen.reviewRefused += plans[i].extras.choices['plan-review'] ? 1 : 0;
+          seen.datedRefused += plans[i].extras.texts['plan-start'] ? 1 : 0;
         } else {
           seen.whole += 1;
           const csv = want[i].toString('latin1');
@@ -1372,7 +1426,26 @@ test('schedule: the options\' plans\' tables, summaries and CSVs are tovel-calc\
           seen.bonus += bonus ? 1 : 0;
           seen.prepaid += csv.includes(',prepayment') ? 1 : 0;
           seen.bonusPrepaid += bonus && csv.includes(',prepayment') ? 1 : 0;
-          seen.rated += csv.split('\r\n')[0].endsWith(',rate') ? 1 : 0;
+          seen.rated += csv.split('\r\n')[0].includes(',rate') ? 1 : 0;
+          seen.reviewed += plans[i].extras.choices['plan-review'] ? 1 : 0;
+          // A dated plan's end in the summary, as its CSV's last note gives it.
+          const last = csv.match(/note,last-month,(\d+)-(\d+)/);
+          seen.dated += last ? 1 : 0;
+          seen.byMonth += last && plans[i].options.some((option) => /^\d{4}-\d\d:/.test(option))
+            ? 1 : 0;
+          const end = last ? `${Number(last[1])}年${Number(last[2])}月` : undefined;
+          if (shown.summary['最終回の返済'] !== end) {
+            problems.push(`the summary's end ${shown.summary['最終回の返済']} against ${end}`);
+          }
+          // The unpaid interest in the summary, as the CSV's notes give it.
+          const accrued = csv.match(/note,unpaid-interest-accrued,([^,]+)/)?.[1];
+          const atEnd = csv.match(/note,unpaid-interest-at-end,([^,]+)/)?.[1];
+          const said = ['未払利息の発生額', 'うち最終回に支払う未払利息'].map(
+            (term) => shown.summary[term] && valueOf(shown.summary[term].replace(/ 円$/, '')));
+          seen.unpaid += accrued ? 1 : 0;
+          if (JSON.stringify(said) !== JSON.stringify([accrued, atEnd])) {
+            problems.push(`the summary's unpaid interest ${said} against ${accrued}, ${atEnd}`);
+          }
           seen.advance += plans[i].options.includes('start') ? 1 : 0;
           seen.balloon += plans[i].extras.texts['plan-balloon'] ? 1 : 0;
           if (csv.includes('note,interest-saved,')) {
@@ -1530,7 +1603,7 @@ test('schedule: rate changes are named by their places in the list', async () =>
 test('schedule: the options\' refusals are shown at their fields', async () => {
   const fields = { principal: '3000万', rate: '1.5', term: '35年', 'per-year': '12' };
   const texts = ['30000000', '1.5', '12', '420'];
-  const none = { 'plan-bonus-basis': '', 'plan-due': 'end' };
+  const none = { 'plan-bonus-basis': '', 'plan-due': 'end', 'plan-review': '' };
   const cases = [
     { extras: { choices: none, rateChanges: [{ row: '421', rate: '2' }] },
       options: ['--rate-from', '421:2'], field: 'plan-rate-1-row', name: '金利変更 1' },
@@ -1554,6 +1627,30 @@ test('schedule: the options\' refusals are shown at their fields', async () => {
     { extras: { choices: { ...none, 'plan-due': 'start', 'plan-bonus-basis': 'share',
                            'plan-bonus-month-1': '' }, texts: { 'plan-bonus': '20' } },
       options: ['--due', 'start', '--bonus-share', '20'], field: 'plan-due', name: '期首払い' },
+    // Reviews with what rules them out: the refusal names the review.
+    { extras: { choices: { ...none, 'plan-review': '5y125', 'plan-bonus-basis': 'share',
+                           'plan-bonus-month-1': '' }, texts: { 'plan-bonus': '20' },
+                rateChanges: [{ row: '13', rate: '5' }] },
+      options: ['--review', '5y125', '--bonus-share', '20', '--rate-from', '13:5'],
+      field: 'plan-review', name: '金利見直しの返済額' },
+    { extras: { choices: { ...none, 'plan-review': '5y125-lump' },
+                prepayments: [{ row: '24', amount: '100万', effect: 'shorten' }],
+                rateChanges: [{ row: '13', rate: '5' }] },
+      options: ['--review', '5y125-lump', '--prepay', '24:1000000:shorten', '--rate-from', '13:5'],
+      field: 'plan-review', name: '金利見直しの返済額' },
+    // A start and the year-months of rows: the start's own form, a last row
+    // past 9999-12, a year-month without a start, and one no row falls in.
+    { extras: { choices: none, texts: { 'plan-start': '2025-13' } },
+      options: ['--start', '2025-13'], field: 'plan-start', name: '返済開始年月' },
+    { extras: { choices: none, texts: { 'plan-start': '9990-01' } },
+      options: ['--start', '9990-01'], field: 'plan-start', name: '返済開始年月' },
+    { extras: { choices: none, prepayments: [{ row: '2030-04', amount: '100万', effect: 'reduce' }] },
+      options: ['--prepay', '2030-04:1000000:reduce'], field: 'plan-prepay-1-row',
+      name: '繰上返済 1の回' },
+    { extras: { choices: none, texts: { 'plan-start': '2025年4月' },
+                rateChanges: [{ row: '2025-03', rate: '2' }] },
+      options: ['--start', '2025-04', '--rate-from', '2025-03:2'], field: 'plan-rate-1-row',
+      name: '金利変更 1の回' },
   ];
   await withCalculator({}, async (tab) => {
     for (const { extras, options, field, name } of cases) {
@@ -1561,7 +1658,8 @@ test('schedule: the options\' refusals are shown at their fields', async () => {
                    null, `tovel-calc refuses ${options.join(' ')}`);
       const [shown] = await tab.evaluate(scheduleAll, {
         plans: [{ fields, preset: 'yen-floor', method: 'level',
-                  extras: { texts: { 'plan-balloon': '' }, ...extras } }],
+                  extras: { ...extras, texts: { 'plan-balloon': '', 'plan-start': '',
+                                                ...extras.texts } } }],
         selectors: kPlanFields });
       assert.ok(shown.hidden && !shown.download, `no schedule for ${field}`);
       const marked = await tab.evaluate(() => [...document.querySelectorAll(
@@ -1579,6 +1677,32 @@ test('schedule: the options\' refusals are shown at their fields', async () => {
       return [balloon.getAttribute('aria-invalid'),
               document.getElementById('plan-balloon-note').textContent.startsWith('「最終回の残価」')];
     }), ['true', true]);
+  });
+});
+
+// A review is refused at its choice as soon as the rest of the plan rules
+// it out (an unrounded interest, equal principal), in the engine's words,
+// and the note goes when the plan allows it again; nothing is pressed.
+test('schedule: a review the plan rules out is named at once', async () => {
+  await withCalculator({}, async (tab) => {
+    await typePlan(tab, { principal: '1000万', rate: '2.375', term: '30年', 'per-year': '12' });
+    const note = () => tab.evaluate(() => [
+      document.getElementById('plan-review').getAttribute('aria-invalid'),
+      document.getElementById('plan-review-note').textContent]);
+    const steps = [
+      ['#schedule-rounding', 'exact', true], ['#plan-review', '5y125', true],
+      ['#schedule-rounding', 'yen-floor', false], ['#schedule-method', 'equal-principal', true],
+      ['#plan-review', '', false]];
+    for (const [selector, value, refused] of steps) {
+      await tab.selectOption(selector, value);
+      const review = await tab.evaluate(() => document.getElementById('plan-review').value);
+      const want = refused && review !== '';
+      await tab.waitFor((expected) => document.getElementById('plan-review')
+        .getAttribute('aria-invalid') === String(expected), want);
+      const [, text] = await note();
+      assert.equal(text.startsWith('金利見直しの返済額: 返済額の見直しは'), want, `${value}: ${text}`);
+    }
+    assert.equal(await scheduleCount(tab), 0);
   });
 });
 
@@ -1605,6 +1729,15 @@ test('schedule: a link keeps the options', async () => {
     { extras: { choices: { 'plan-bonus-basis': '', 'plan-due': 'start' },
                 texts: { 'plan-balloon': '1,000万' } },
       options: ['--due', 'start', '--balloon', '10000000'] },
+    { extras: { choices: { 'plan-bonus-basis': '', 'plan-due': 'end', 'plan-review': '5y125-lump' },
+                texts: { 'plan-balloon': '' }, rateChanges: [{ row: '13', rate: '5.375' }] },
+      options: ['--review', '5y125-lump', '--rate-from', '13:5.375'] },
+    { extras: { choices: { 'plan-bonus-basis': 'share', 'plan-bonus-month-1': '7',
+                           'plan-bonus-month-2': '12', 'plan-first-month': '4' },
+                texts: { 'plan-start': '2026年4月', 'plan-bonus': '30' },
+                prepayments: [{ row: '2031-04', amount: '200万', effect: 'shorten' }] },
+      options: ['--start', '2026-04', '--bonus-share', '30', '--bonus-months', '7,12',
+                '--prepay', '2031-04:2000000:shorten'] },
   ];
   for (const { extras, options } of cases) {
     let link;
@@ -1628,9 +1761,24 @@ test('schedule: a link keeps the options', async () => {
       // (rings) on, at the row's balance.
       const rows = bytes.toString('latin1').split('\r\n').filter((line) => /^\d/.test(line))
         .map((line) => line.split(',').map(Number));
-      const bonus = options[0] === '--bonus-share';
-      // (Column 5 is the bonus instalment, or without a bonus the prepayment.)
-      const want = rows.filter((row) => row[5] > 0).length;
+      if (options[0] === '--review') {
+        // The unpaid interest owed (the CSV's last column) is a line of its
+        // own, its largest amount said in the description.
+        const owed = rows.map((row) => row.at(-1));
+        const most = Math.max(...owed);
+        const [points, caption] = await tab.evaluate(() => [
+          document.querySelector('#plan-chart .chart-unpaid').getAttribute('points').split(' ')
+            .length, document.getElementById('plan-chart-caption').textContent]);
+        assert.equal(points, rows.length);
+        assert.ok(caption.includes(`未払利息 (破線) は ${owed.indexOf(most) + 1} 回目の ` +
+                                   `${most.toLocaleString('en-US')} 円が最大`), caption);
+        return;
+      }
+      const bonus = options.includes('--bonus-share');
+      // (Column 5 is the bonus instalment, or without a bonus the prepayment;
+      // 6 after a dated row's year-month.)
+      const at = options.includes('--start') ? 6 : 5;
+      const want = rows.filter((row) => row[at] > 0).length;
       const marks = await tab.evaluate((name) => document.querySelectorAll(
         `#plan-chart .${name}`).length, bonus ? 'chart-bonus' : 'chart-prepayment');
       assert.equal(marks, want, 'marks on the chart');
