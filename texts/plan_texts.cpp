@@ -294,10 +294,9 @@ constexpr PlanTextRow kRows[] = {
      "{balloon}: 金利の計算では、最終回の残価を 0 以上で元金より少ない金額にしてください"},
     {PlanText::kReviewNotApplicable, "review-not-applicable",
      "{review}: instalment reviews apply only to level repayment at the end of each period with "
-     "the interest rounded (not to equal principal, --due start, --balloon, bonus repayments, "
-     "--prepay or last=level)",
+     "the interest rounded (not to equal principal, --due start, --balloon or last=level)",
      "{review}: 返済額の見直しは、利息を丸める期末払いの元利均等返済だけに使えます (元金均等、"
-     "--due start、--balloon、ボーナス返済、--prepay、last=level とは併用できません)"},
+     "--due start、--balloon、last=level とは併用できません)"},
     {PlanText::kHeadingUnpaidInterest, "heading-unpaid-interest", "Unpaid interest", "未払利息"},
     {PlanText::kNoteUnpaidInterest, "note-unpaid-interest",
      "Unpaid interest: {accrued} accrued, of which {at_end} was paid with the last repayment",

@@ -808,18 +808,41 @@ TEST(ScheduleTest, ReviewsShowTheUnpaidInterestInEveryForm) {
   EXPECT_EQ(RunCalc(Args(plan, {"--format", "csv"})).out.find("unpaid"), std::string::npos);
 }
 
+// Reviews with a bonus part and a prepayment: the bonus instalment is
+// reviewed on its own first bonus row after row 61 (row 66: 4,303 capped at
+// 5,378), the lump sum that lowers the instalment sets it afresh above the
+// one before (893 to 8,773), and the bonus part's unpaid interest is paid
+// with its last bonus row.
+TEST(ScheduleTest, ReviewsGoWithABonusAndPrepayments) {
+  const RunResult r = RunCalc({"schedule", "100000", "1", "12", "72", "--rounding", "yen-floor",
+                               "--rate-from", "2:30", "--bonus-share", "50", "--review", "5y125",
+                               "--prepay", "66:1000:reduce", "--format", "csv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  for (const char* line :
+       {"number,instalment,interest,principal,balance,bonus_instalment,bonus_interest,"
+        "bonus_principal,prepayment,rate,unpaid_interest\r\n",
+        "\r\n60,5018.00,5018.00,0.00,99326.00,4303.00,4303.00,0.00,0.00,30,62532.00\r\n",
+        "\r\n66,6271.00,6271.00,0.00,98326.00,5378.00,5378.00,0.00,1000.00,30,66694.00\r\n"
+        "67,8773.00,8773.00,0.00,98326.00,0.00,0.00,0.00,0.00,30,59129.00\r\n",
+        "\r\n72,135772.00,42669.00,93103.00,0.00,91592.00,41592.00,50000.00,0.00,30,0.00\r\n"
+        "total,276303.00,177303.00,99000.00,,,,,1000.00,,\r\n",
+        "note,unpaid-interest-accrued,66694.00,,,,,,,,\r\n"
+        "note,unpaid-interest-at-end,34092.00,,,,,,,,\r\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  }
+}
+
 TEST(ScheduleTest, ReviewsRefusedByName) {
   const std::string refused =
       "tovel-calc: option --review 5y125: instalment reviews apply only to level repayment at "
       "the end of each period with the interest rounded (not to equal principal, --due start, "
-      "--balloon, bonus repayments, --prepay or last=level)\n";
+      "--balloon or last=level)\n";
   const std::vector<std::string> loan = {"schedule", "1000", "5", "12", "72", "--review", "5y125"};
   for (const std::vector<std::string>& more : std::vector<std::vector<std::string>>{
            {"--rounding", "yen-floor", "--method", "equal-principal"},
            {"--rounding", "yen-floor", "--due", "start"},
            {"--rounding", "yen-floor", "--balloon", "100"},
-           {"--rounding", "yen-floor", "--bonus-share", "40"},
-           {"--rounding", "yen-floor", "--prepay", "3:100"},
            {"--rounding", "exact"}}) {
     const RunResult r = RunCalc(Args(loan, more));
     EXPECT_EQ(r.status, 2);
