@@ -439,7 +439,7 @@ constexpr OptionSpec kOptions[] = {
      "--start",
      "",
      "YYYY-MM",
-     kSchedule,
+     kSchedule | Bit(Command::kCount),
      ReadStart,
      false,
      OptionId::kNone,
@@ -451,12 +451,14 @@ constexpr OptionSpec kOptions[] = {
       "(a row every 12 / PER-YEAR months, so PER-YEAR\n"
       "1, 2, 3, 4, 6 or 12), the summary the last one,\n"
       "--prepay takes YYYY-MM for ROW, and the bonus\n"
-      "months follow the calendar",
+      "months follow the calendar; with count, the\n"
+      "year-month of the last repayment",
       "初回返済の年月。各回に年月を\n"
       "付け (12 / PER-YEAR か月ごと。PER-YEAR は\n"
       "1、2、3、4、6、12 のいずれか)、最終回の年月を\n"
       "示します。--prepay の ROW に YYYY-MM を使え、\n"
-      "ボーナス月は暦に従います"},
+      "ボーナス月は暦に従います。count では最終回の年月を\n"
+      "示します"},
      {kNoNeeds, kNoNeeds},
      {Excludes{OptionId::kFirstMonth}, kNoExcludes}},
     {OptionId::kBonusShare,

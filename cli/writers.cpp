@@ -395,25 +395,35 @@ void WriteAnswer(Command command, Format format, const Answer& answer, Output& o
   out.Write("}}\n");
 }
 
-void WriteCount(Format format, const plan::CountAnswer& count, int32_t per_year, Language language,
-                Output& out) {
+void WriteCount(Format format, const plan::CountAnswer& count, int32_t per_year,
+                const std::optional<plan::Calendar>& calendar, Language language, Output& out) {
   const std::string number = NumberText(count.count);
+  // Dated, the year-month of the last repayment (the first's in JSON too).
+  const std::string last = calendar ? plan::YearMonthText(calendar->MonthOf(count.count)) : "";
   switch (format) {
     case Format::kTable:
       out.Write(number + "\n" + FormatAmount(count.last_installment) + "\n");
       if (const std::optional<plan::Term> term = plan::TermOf(count.count, per_year)) {
         out.Write(texts::TermText(*term, language) + "\n");
       }
+      if (calendar) {
+        out.Write(LastMonthText(language, calendar->MonthOf(count.count)));
+      }
       break;
     case Format::kCsv:
-      out.Write("count,last_instalment,repaid,interest\r\n" + number + "," +
+      out.Write(std::string("count,last_instalment,repaid,interest") +
+                (calendar ? ",last_month" : "") + "\r\n" + number + "," +
                 FormatAmount(count.last_installment) + "," + FormatAmount(count.repaid) + "," +
-                FormatAmount(count.interest) + "\r\n");
+                FormatAmount(count.interest) + (calendar ? "," + last : "") + "\r\n");
       break;
     case Format::kJson:
       out.Write(R"({"count":)" + number + R"(,"last_instalment":)" +
                 JsonAmount(count.last_installment) + R"(,"repaid":)" + JsonAmount(count.repaid) +
-                R"(,"interest":)" + JsonAmount(count.interest) + "}\n");
+                R"(,"interest":)" + JsonAmount(count.interest) +
+                (calendar ? R"(,"start":")" + plan::YearMonthText(calendar->start) +
+                                R"(","last_month":")" + last + "\""
+                          : "") +
+                "}\n");
       break;
   }
 }

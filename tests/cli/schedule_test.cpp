@@ -979,5 +979,54 @@ TEST(ScheduleTest, YearsStandForCount) {
               "399\n1.00\n33年3か月\n");
   }
 }
+// A dated count says the year-month of its last repayment in every form,
+// the one the schedule of the same instalment ends in (the count and the
+// schedule reach their answers apart); a last repayment after 9999-12, or
+// a PER-YEAR that rows cannot be dated at, is refused naming --start.
+TEST(ScheduleTest, DatedCountSaysWhenTheLoanEnds) {
+  const std::vector<std::string> count = {"count",      "1000000",   "3",       "12",     "50000",
+                                          "--rounding", "yen-floor", "--start", "2026-04"};
+  EXPECT_EQ(RunCalc(count).out, "21\n27155.00\n1 year 9 months\nLast repayment: 2027-12\n");
+  EXPECT_EQ(RunCalc(Args(count, {"--format", "csv"})).out,
+            "count,last_instalment,repaid,interest,last_month\r\n"
+            "21,27155.00,1027155.00,27155.00,2027-12\r\n");
+  EXPECT_EQ(RunCalc(Args(count, {"--json"})).out,
+            R"({"count":21,"last_instalment":{"text":"27155.00","value":27155},)"
+            R"("repaid":{"text":"1027155.00","value":1027155},)"
+            R"("interest":{"text":"27155.00","value":27155},"start":"2026-04",)"
+            R"("last_month":"2027-12"})"
+            "\n");
+  if (CanRunIn(Lang::kJapanese)) {
+    EXPECT_EQ(RunCalc(count, Lang::kJapanese).out,
+              "21\n27155.00\n1年9か月\n最終回の返済: 2027年12月\n");
+  }
+  struct Case {
+    const char* per_year;
+    const char* installment;
+    const char* start;
+  };
+  for (const Case& c : {Case{"12", "50000", "2026-12"}, Case{"4", "90000", "2025-11"},
+                        Case{"1", "120000", "9990-01"}, Case{"2", "400000", "0001-01"}}) {
+    const RunResult answer = RunCalc({"count", "1000000", "3", c.per_year, c.installment,
+                                      "--rounding", "yen-floor", "--start", c.start});
+    ASSERT_EQ(answer.status, 0) << answer.err;
+    const std::string rows = answer.out.substr(0, answer.out.find('\n'));
+    const RunResult schedule =
+        RunCalc({"schedule", "1000000", "3", c.per_year, rows, "--rounding", "yen-floor", "--start",
+                 c.start, "--instalment", c.installment});
+    const std::string last = schedule.out.substr(schedule.out.rfind("Last repayment: "));
+    EXPECT_NE(answer.out.find(last), std::string::npos) << answer.out << schedule.out;
+  }
+  for (const std::vector<std::string>& refused :
+       {std::vector<std::string>{"count", "100000000", "0", "12", "1", "--rounding", "yen-floor",
+                                 "--start", "2026-04"},
+        std::vector<std::string>{"count", "1000", "3", "7", "100", "--start", "2026-04"}}) {
+    const RunResult r = RunCalc(refused);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("option --start"), std::string::npos) << r.err;
+  }
+}
+
 }  // namespace
 }  // namespace tovel::test
