@@ -269,6 +269,13 @@ class JsonWriter : public ScheduleWriter {
       out_.Write(NumberText(totals.first_unpaid_row));
       out_.Write('}');
     }
+    if (totals.unreached_rate_changes > 0) {
+      out_.Write(R"(,"rate_changes_not_reached":{"count":)");
+      out_.Write(NumberText(totals.unreached_rate_changes));
+      out_.Write(R"(,"from_row":)");
+      out_.Write(NumberText(totals.first_unreached_rate_row));
+      out_.Write('}');
+    }
     if (totals.inexact_from_row > 0) {
       out_.Write(R"(,"inexact_from_row":)");
       out_.Write(NumberText(totals.inexact_from_row));

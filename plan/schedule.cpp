@@ -913,6 +913,10 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
   totals.principal = principal.Rounded();
   totals.rows = k;
   totals.last_balance = balance;
+  if (steps_taken < rate_steps_.size()) {
+    totals.unreached_rate_changes = static_cast<int32_t>(rate_steps_.size() - steps_taken);
+    totals.first_unreached_rate_row = rate_steps_[steps_taken].row;
+  }
   totals.repaid_with_prepayments = totals.repaid;
   repaid.Add(-loan_.principal);
   totals.repaid_less_principal = repaid.Rounded();
@@ -1201,7 +1205,11 @@ bool Schedule::RunIntegers(RowSink& sink, bool prepay, IntegerSums& sums) const 
       break;
     }
   }
-  // Prepayments on rows the schedule did not reach.
+  // Rate changes and prepayments on rows the schedule did not reach.
+  if (next_step < rate_steps_.size()) {
+    sums.unreached_changes = static_cast<int32_t>(rate_steps_.size() - next_step);
+    sums.first_unreached_change = rate_steps_[next_step].row;
+  }
   if (next_prepayment < prepayments_.size()) {
     sums.first_unpaid_row =
         sums.unpaid == 0 ? prepayments_[next_prepayment].row : sums.first_unpaid_row;
@@ -1237,6 +1245,8 @@ std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
   totals.repaid_less_principal = Value(sums.repaid + sums.prepaid - principal_);
   totals.unpaid_prepayments = sums.unpaid;
   totals.first_unpaid_row = sums.first_unpaid_row;
+  totals.unreached_rate_changes = sums.unreached_changes;
+  totals.first_unreached_rate_row = sums.first_unreached_change;
   totals.unpaid_interest_accrued = Value(sums.unpaid_accrued);
   totals.unpaid_interest_at_end = Value(sums.unpaid_at_end);
   if (!prepayments_.empty()) {

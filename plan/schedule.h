@@ -157,6 +157,11 @@ struct ScheduleTotals {
   // repaid, and the row of the first of them (0 when none);
   int32_t unpaid_prepayments;
   int32_t first_unpaid_row;
+  // rate changes on rows after the schedule's last (it ended before them:
+  // a prepayment or a stated instalment shortened it), and the row of the
+  // first of them (0 when none);
+  int32_t unreached_rate_changes;
+  int32_t first_unreached_rate_row;
   // under an unrounded interest, the first row an amount of which (its
   // interest, principal part, instalment or balance) is half a cent or more
   // from the same amount in exact arithmetic on the same instalment and
@@ -393,6 +398,8 @@ class Schedule {
     int32_t rows = 0;
     int32_t unpaid = 0;
     int32_t first_unpaid_row = 0;
+    int32_t unreached_changes = 0;
+    int32_t first_unreached_change = 0;
     int64_t unpaid_accrued = 0;  // unpaid interest (reviews), accrued and paid by the last row
     int64_t unpaid_at_end = 0;
   };

@@ -116,6 +116,13 @@ void CsvSchedule::End(const ScheduleTotals& totals, const ScheduleNotes& notes) 
     AppendNumber(row, totals.first_unpaid_row);
     Note("prepayments-not-paid", count, row);
   }
+  if (totals.unreached_rate_changes > 0) {
+    std::string count;
+    std::string row;
+    AppendNumber(count, totals.unreached_rate_changes);
+    AppendNumber(row, totals.first_unreached_rate_row);
+    Note("rate-changes-not-reached", count, row);
+  }
   if (totals.inexact_from_row > 0) {
     std::string row;
     AppendNumber(row, totals.inexact_from_row);

@@ -1028,5 +1028,35 @@ TEST(ScheduleTest, DatedCountSaysWhenTheLoanEnds) {
   }
 }
 
+// A rate change after the schedule's last row is said in every form, as a
+// prepayment there is.
+TEST(ScheduleTest, RateChangesNotReachedAreSaid) {
+  const std::vector<std::string> plan = {
+      "schedule", "1000000",   "3",           "12",    "120",         "--rounding", "yen-floor",
+      "--prepay", "10:900000", "--rate-from", "100:5", "--rate-from", "110:6"};
+  const std::string table = RunCalc(plan).out;
+  EXPECT_NE(table.find("The schedule ends with row 13 of 120.\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("\nRate changes not reached: 2, from row 100 on, after the last "
+                       "repayment.\n"),
+            std::string::npos)
+      << table;
+  if (CanRunIn(Lang::kJapanese)) {
+    const std::string ja = RunCalc(plan, Lang::kJapanese).out;
+    EXPECT_NE(ja.find("\n適用されない金利変更: 100 回目以降の 2 件 (最終回の返済より後です)。\n"),
+              std::string::npos)
+        << ja;
+  }
+  EXPECT_NE(RunCalc(Args(plan, {"--format", "csv"}))
+                .out.find("\r\nnote,rate-changes-not-reached,2,100,,,\r\n"),
+            std::string::npos);
+  EXPECT_NE(RunCalc(Args(plan, {"--json"}))
+                .out.find(R"(,"rate_changes_not_reached":{"count":2,"from_row":100}})"),
+            std::string::npos);
+  // A change on row 13 re-amortizes the shortened loan over the rows to
+  // COUNT: every change is then reached, and nothing is said.
+  const std::string reached = RunCalc(Args(plan, {"--rate-from", "13:4"})).out;
+  EXPECT_EQ(reached.find("not reached"), std::string::npos) << reached;
+}
+
 }  // namespace
 }  // namespace tovel::test

@@ -246,6 +246,7 @@ TEST(ReviewPartsTest, AgreesWithTheReferenceAndAddsUp) {
   int bonus_unpaid = 0;
   int lowered_up = 0;
   int settled_by_lump = 0;
+  int ended_before_a_change = 0;
   for (int trial = 0; trial < 1200; ++trial) {
     const int32_t count = static_cast<int32_t>(pick(0, 3) == 0 ? pick(6, 70) : pick(61, 420));
     const int64_t principal = pick(0, 4) == 0 ? pick(1000, 100000) : pick(1000000, 80000000);
@@ -365,8 +366,22 @@ TEST(ReviewPartsTest, AgreesWithTheReferenceAndAddsUp) {
     EXPECT_EQ(totals.principal, principals);
     EXPECT_EQ(totals.prepaid, prepaid);
     EXPECT_LE(totals.unpaid_interest_at_end, totals.unpaid_interest_accrued);
+    // Changes after the last row written are said, from the first of them.
+    int32_t unreached = 0;
+    int32_t first_unreached = 0;
+    const auto rows = static_cast<int32_t>(expected.rows.size());
+    for (const int32_t row : change_rows) {
+      if (row > rows) {
+        ++unreached;
+        first_unreached = first_unreached == 0 ? row : std::min(first_unreached, row);
+      }
+    }
+    EXPECT_EQ(totals.unreached_rate_changes, unreached);
+    EXPECT_EQ(totals.first_unreached_rate_row, first_unreached);
+    ended_before_a_change += unreached > 0 ? 1 : 0;
   }
   // The generator reaches the classes that matter.
+  EXPECT_GT(ended_before_a_change, 10);
   EXPECT_GT(bonus_unpaid, 20);
   EXPECT_GT(lowered_up, 5);
   EXPECT_GT(settled_by_lump, 5);
