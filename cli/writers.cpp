@@ -262,20 +262,10 @@ class JsonWriter : public ScheduleWriter {
     if (totals.prepayments_cost_interest) {
       out_.Write(R"(,"prepayments_cost_interest":true)");
     }
-    if (totals.unpaid_prepayments > 0) {
-      out_.Write(R"(,"prepayments_not_paid":{"count":)");
-      out_.Write(NumberText(totals.unpaid_prepayments));
-      out_.Write(R"(,"from_row":)");
-      out_.Write(NumberText(totals.first_unpaid_row));
-      out_.Write('}');
-    }
-    if (totals.unreached_rate_changes > 0) {
-      out_.Write(R"(,"rate_changes_not_reached":{"count":)");
-      out_.Write(NumberText(totals.unreached_rate_changes));
-      out_.Write(R"(,"from_row":)");
-      out_.Write(NumberText(totals.first_unreached_rate_row));
-      out_.Write('}');
-    }
+    CountFromRow(R"(,"prepayments_not_paid":{"count":)", totals.unpaid_prepayments,
+                 totals.first_unpaid_row);
+    CountFromRow(R"(,"rate_changes_not_reached":{"count":)", totals.unreached_rate_changes,
+                 totals.first_unreached_rate_row);
     if (totals.inexact_from_row > 0) {
       out_.Write(R"(,"inexact_from_row":)");
       out_.Write(NumberText(totals.inexact_from_row));
@@ -294,6 +284,18 @@ class JsonWriter : public ScheduleWriter {
     double value;
   };
   // "name":amount members, each after a comma unless it opens the object.
+  // Options on rows the schedule did not reach: how many, from which row
+  // (nothing when none).
+  void CountFromRow(std::string_view opening, int32_t count, int32_t row) {
+    if (count > 0) {
+      out_.Write(opening);
+      out_.Write(NumberText(count));
+      out_.Write(R"(,"from_row":)");
+      out_.Write(NumberText(row));
+      out_.Write('}');
+    }
+  }
+
   void Members(bool opens_object, std::initializer_list<Member> members) {
     for (const Member& m : members) {
       if (!opens_object) {
