@@ -1005,23 +1005,33 @@ TEST(ScheduleTest, DatedCountSaysWhenTheLoanEnds) {
     const char* installment;
     const char* start;
   };
-  for (const Case& c : {Case{"12", "50000", "2026-12"}, Case{"4", "90000", "2025-11"},
-                        Case{"1", "120000", "9990-01"}, Case{"2", "400000", "0001-01"}}) {
-    const RunResult answer = RunCalc({"count", "1000000", "3", c.per_year, c.installment,
-                                      "--rounding", "yen-floor", "--start", c.start});
-    ASSERT_EQ(answer.status, 0) << answer.err;
-    const std::string rows = answer.out.substr(0, answer.out.find('\n'));
-    const RunResult schedule =
-        RunCalc({"schedule", "1000000", "3", c.per_year, rows, "--rounding", "yen-floor", "--start",
-                 c.start, "--instalment", c.installment});
-    const std::string last = schedule.out.substr(schedule.out.rfind("Last repayment: "));
-    EXPECT_NE(answer.out.find(last), std::string::npos) << answer.out << schedule.out;
+  const Case cases[] = {{"12", "50000", "2026-12"},
+                        {"4", "90000", "2025-11"},
+                        {"1", "120000", "9990-01"},
+                        {"2", "400000", "0001-01"}};
+  std::vector<std::vector<std::string>> counts;
+  for (const Case& c : cases) {
+    counts.push_back({"count", "1000000", "3", c.per_year, c.installment, "--rounding", "yen-floor",
+                      "--start", c.start});
   }
-  for (const std::vector<std::string>& refused :
-       {std::vector<std::string>{"count", "100000000", "0", "12", "1", "--rounding", "yen-floor",
-                                 "--start", "2026-04"},
-        std::vector<std::string>{"count", "1000", "3", "7", "100", "--start", "2026-04"}}) {
-    const RunResult r = RunCalc(refused);
+  const std::vector<RunResult> answers = RunCalcMany(counts);
+  std::vector<std::vector<std::string>> schedules;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    ASSERT_EQ(answers[k].status, 0) << answers[k].err;
+    const std::string rows = answers[k].out.substr(0, answers[k].out.find('\n'));
+    schedules.push_back({"schedule", "1000000", "3", cases[k].per_year, rows, "--rounding",
+                         "yen-floor", "--start", cases[k].start, "--instalment",
+                         cases[k].installment});
+  }
+  const std::vector<RunResult> dated = RunCalcMany(schedules);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const std::string last = dated[k].out.substr(dated[k].out.rfind("Last repayment: "));
+    EXPECT_NE(answers[k].out.find(last), std::string::npos) << answers[k].out << dated[k].out;
+  }
+  const std::vector<RunResult> refused = RunCalcMany(
+      {{"count", "100000000", "0", "12", "1", "--rounding", "yen-floor", "--start", "2026-04"},
+       {"count", "1000", "3", "7", "100", "--start", "2026-04"}});
+  for (const RunResult& r : refused) {
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     EXPECT_NE(r.err.find("option --start"), std::string::npos) << r.err;
