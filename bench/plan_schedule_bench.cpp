@@ -67,7 +67,8 @@ BENCHMARK(BM_Schedule420)
 // ..., 361) and dated rows from 2026-04, under yen-floor (0) or exact (1);
 // the second argument adds a 40 % bonus share with bonus months 6 and 12
 // (1), three prepayments, two lowering the instalment (2), or five-yearly
-// instalment reviews with unpaid interest settled at the end (3). Compare with
+// instalment reviews with unpaid interest settled at the end (3), or those
+// reviews with the bonus part and the prepayments together (4). Compare with
 // BM_Schedule420 of the same preset in the same run.
 void BM_Schedule420RateChanges(benchmark::State& state) {
   tovel::plan::Plan plan;
@@ -76,16 +77,19 @@ void BM_Schedule420RateChanges(benchmark::State& state) {
   plan.start = tovel::plan::YearMonth{2026, 4};
   plan.rate_changes = {{61, "2.1"},   {121, "2.875"}, {181, "3.5"},
                        {241, "2.25"}, {301, "1.75"},  {361, "4"}};
-  if (state.range(1) == 1) {
+  const int64_t kind = state.range(1);
+  if (kind == 1 || kind == 4) {
     tovel::plan::Bonus bonus{tovel::plan::BonusBasis::kShare, "40"};
     bonus.months[0] = 6;
     bonus.months[1] = 12;
     plan.bonus = bonus;
-  } else if (state.range(1) == 2) {
+  }
+  if (kind == 2 || kind == 4) {
     plan.prepayments = {{60, "1000000", tovel::plan::PrepayEffect::kLowerInstallment},
                         {120, "2000000", tovel::plan::PrepayEffect::kShortenTerm},
                         {240, "1500000", tovel::plan::PrepayEffect::kLowerInstallment}};
-  } else if (state.range(1) == 3) {
+  }
+  if (kind >= 3) {
     // Rising far enough that the 25 % cap holds and interest goes unpaid.
     plan.rate_changes[1].rate = "6";
     plan.review = tovel::plan::Review::kFiveYearsCapped;
@@ -97,6 +101,7 @@ BENCHMARK(BM_Schedule420RateChanges)
     ->Args({0, 1})
     ->Args({0, 2})
     ->Args({0, 3})
+    ->Args({0, 4})
     ->Args({1, 0})
     ->Unit(benchmark::kMicrosecond);
 // The terms of argument 0 (0 none, 1 paid in advance, 2 a balloon of

@@ -305,11 +305,13 @@ bool ReadTerm(Request& request, UsageError& error) {
 }
 
 // --start: the calendar of rows 1 .. COUNT, then every row named by its
-// year-month its number.
+// year-month its number. A count is not known before it is answered: there
+// the calendar is checked for its first row here, and for the last with the
+// answer.
 bool DateRows(Request& request, UsageError& error) {
   if (request.start) {
     const int32_t per_year = ParseIntegerField(request.per_year);
-    const int32_t count = ParseIntegerField(request.count);
+    const int32_t count = request.command == Command::kCount ? 1 : ParseIntegerField(request.count);
     plan::CalendarProblem problem{};
     request.calendar = plan::CalendarOf(*request.start, per_year, count, problem);
     if (!request.calendar) {

@@ -668,11 +668,15 @@ std::string TimeNoteText(Language language, int32_t rows, int32_t per_year,
         Fill(PlanText::kNoteTerm, language, {{"term", texts::TermText(*term, language)}}) + "\n";
   }
   if (calendar) {
-    text += Fill(PlanText::kNoteLastMonth, language,
-                 {{"month", texts::MonthText(calendar->MonthOf(rows), language)}}) +
-            "\n";
+    text += LastMonthText(language, calendar->MonthOf(rows));
   }
   return text;
+}
+
+std::string LastMonthText(Language language, plan::YearMonth month) {
+  return Fill(texts::PlanText::kNoteLastMonth, language,
+              {{"month", texts::MonthText(month, language)}}) +
+         "\n";
 }
 
 std::string WriteErrorText(Language language, std::string_view reason) {

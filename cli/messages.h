@@ -77,6 +77,8 @@ std::string ScheduleNoteText(Language language, const plan::ScheduleTotals& tota
 // and on a calendar the year-month of the last row.
 std::string TimeNoteText(Language language, int32_t rows, int32_t per_year,
                          const std::optional<plan::Calendar>& calendar);
+// The line that says the year-month of the last repayment.
+std::string LastMonthText(Language language, plan::YearMonth month);
 
 // Output that could not be written, with the system's reason.
 std::string WriteErrorText(Language language, std::string_view reason);

@@ -439,7 +439,7 @@ constexpr OptionSpec kOptions[] = {
      "--start",
      "",
      "YYYY-MM",
-     kSchedule,
+     kSchedule | Bit(Command::kCount),
      ReadStart,
      false,
      OptionId::kNone,
@@ -451,12 +451,14 @@ constexpr OptionSpec kOptions[] = {
       "(a row every 12 / PER-YEAR months, so PER-YEAR\n"
       "1, 2, 3, 4, 6 or 12), the summary the last one,\n"
       "--prepay takes YYYY-MM for ROW, and the bonus\n"
-      "months follow the calendar",
+      "months follow the calendar; with count, the\n"
+      "year-month of the last repayment",
       "初回返済の年月。各回に年月を\n"
       "付け (12 / PER-YEAR か月ごと。PER-YEAR は\n"
       "1、2、3、4、6、12 のいずれか)、最終回の年月を\n"
       "示します。--prepay の ROW に YYYY-MM を使え、\n"
-      "ボーナス月は暦に従います"},
+      "ボーナス月は暦に従います。count では最終回の年月を\n"
+      "示します"},
      {kNoNeeds, kNoNeeds},
      {Excludes{OptionId::kFirstMonth}, kNoExcludes}},
     {OptionId::kBonusShare,
@@ -635,10 +637,12 @@ constexpr OptionSpec kOptions[] = {
       "falls); interest above it is unpaid interest, paid\n"
       "first from later instalments, the rest with the\n"
       "last repayment (5y125-lump: paid with the review\n"
-      "row instead). Level repayment at the end of each\n"
-      "period with a --rounding that rounds the\n"
-      "interest only; not with equal principal,\n"
-      "--due start, --balloon, a bonus, --prepay or\n"
+      "row instead). A bonus part is reviewed alike on\n"
+      "its own rows; a --prepay that reduces sets the\n"
+      "instalment afresh outside the 25 % cap. Level\n"
+      "repayment at the end of each period with a\n"
+      "--rounding that rounds the interest only; not\n"
+      "with equal principal, --due start, --balloon or\n"
       "last=level",
       "変動金利の返済額の見直し:\n"
       "--rate-from はその回から利息を変えますが、返済額は\n"
@@ -647,10 +651,11 @@ constexpr OptionSpec kOptions[] = {
       "まで (減額に下限なし)。返済額を超える利息は未払利息\n"
       "となり、以後の返済から先に充て、残りは最終回に\n"
       "支払います (5y125-lump: 見直しの回に一括)。\n"
+      "ボーナス返済部分は別に同じく見直し、reduce の\n"
+      "--prepay は 25 % の上限なしに返済額を定め直します。\n"
       "利息を丸める --rounding で期末払いの元利均等返済\n"
       "だけに使え、元金均等、--due start、--balloon、\n"
-      "ボーナス返済、--prepay、last=level とは併用\n"
-      "できません"},
+      "last=level とは併用できません"},
      {kNoNeeds, kNoNeeds},
      {kNoExcludes, kNoExcludes}},
     {OptionId::kRatio,

@@ -168,7 +168,24 @@ int Count(const Request& request, const System& system, Output& out, Output& err
     const double first = balance * PeriodRate(loan.annual_rate, loan.per_year);
     return Refuse(err, CountProblemText(language, problem, FormatAmount(first)));
   }
-  WriteCount(request.format, *count, ParseIntegerField(request.per_year), language, out);
+  const int32_t per_year = ParseIntegerField(request.per_year);
+  if (request.start) {
+    // The last repayment's year-month must be one a calendar holds.
+    plan::CalendarProblem calendar_problem{};
+    if (!plan::CalendarOf(*request.start, per_year, count->count, calendar_problem)) {
+      UsageError error;
+      error.kind = UsageError::kNotDated;
+      error.command = request.command;
+      error.text = request.per_year;
+      error.option = "--start";
+      error.calendar = calendar_problem;
+      error.other_text = plan::YearMonthText(request.calendar->MonthOf(count->count));
+      err.Write(UsageErrorText(language, error));
+      err.Flush();
+      return kExitUsage;
+    }
+  }
+  WriteCount(request.format, *count, per_year, request.calendar, language, out);
   return Finish(out, err, system, kExitOk);
 }
 

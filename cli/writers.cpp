@@ -262,13 +262,10 @@ class JsonWriter : public ScheduleWriter {
     if (totals.prepayments_cost_interest) {
       out_.Write(R"(,"prepayments_cost_interest":true)");
     }
-    if (totals.unpaid_prepayments > 0) {
-      out_.Write(R"(,"prepayments_not_paid":{"count":)");
-      out_.Write(NumberText(totals.unpaid_prepayments));
-      out_.Write(R"(,"from_row":)");
-      out_.Write(NumberText(totals.first_unpaid_row));
-      out_.Write('}');
-    }
+    CountFromRow(R"(,"prepayments_not_paid":{"count":)", totals.unpaid_prepayments,
+                 totals.first_unpaid_row);
+    CountFromRow(R"(,"rate_changes_not_reached":{"count":)", totals.unreached_rate_changes,
+                 totals.first_unreached_rate_row);
     if (totals.inexact_from_row > 0) {
       out_.Write(R"(,"inexact_from_row":)");
       out_.Write(NumberText(totals.inexact_from_row));
@@ -287,6 +284,18 @@ class JsonWriter : public ScheduleWriter {
     double value;
   };
   // "name":amount members, each after a comma unless it opens the object.
+  // Options on rows the schedule did not reach: how many, from which row
+  // (nothing when none).
+  void CountFromRow(std::string_view opening, int32_t count, int32_t row) {
+    if (count > 0) {
+      out_.Write(opening);
+      out_.Write(NumberText(count));
+      out_.Write(R"(,"from_row":)");
+      out_.Write(NumberText(row));
+      out_.Write('}');
+    }
+  }
+
   void Members(bool opens_object, std::initializer_list<Member> members) {
     for (const Member& m : members) {
       if (!opens_object) {
@@ -395,25 +404,35 @@ void WriteAnswer(Command command, Format format, const Answer& answer, Output& o
   out.Write("}}\n");
 }
 
-void WriteCount(Format format, const plan::CountAnswer& count, int32_t per_year, Language language,
-                Output& out) {
+void WriteCount(Format format, const plan::CountAnswer& count, int32_t per_year,
+                const std::optional<plan::Calendar>& calendar, Language language, Output& out) {
   const std::string number = NumberText(count.count);
+  // Dated, the year-month of the last repayment (the first's in JSON too).
+  const std::string last = calendar ? plan::YearMonthText(calendar->MonthOf(count.count)) : "";
   switch (format) {
     case Format::kTable:
       out.Write(number + "\n" + FormatAmount(count.last_installment) + "\n");
       if (const std::optional<plan::Term> term = plan::TermOf(count.count, per_year)) {
         out.Write(texts::TermText(*term, language) + "\n");
       }
+      if (calendar) {
+        out.Write(LastMonthText(language, calendar->MonthOf(count.count)));
+      }
       break;
     case Format::kCsv:
-      out.Write("count,last_instalment,repaid,interest\r\n" + number + "," +
+      out.Write(std::string("count,last_instalment,repaid,interest") +
+                (calendar ? ",last_month" : "") + "\r\n" + number + "," +
                 FormatAmount(count.last_installment) + "," + FormatAmount(count.repaid) + "," +
-                FormatAmount(count.interest) + "\r\n");
+                FormatAmount(count.interest) + (calendar ? "," + last : "") + "\r\n");
       break;
     case Format::kJson:
       out.Write(R"({"count":)" + number + R"(,"last_instalment":)" +
                 JsonAmount(count.last_installment) + R"(,"repaid":)" + JsonAmount(count.repaid) +
-                R"(,"interest":)" + JsonAmount(count.interest) + "}\n");
+                R"(,"interest":)" + JsonAmount(count.interest) +
+                (calendar ? R"(,"start":")" + plan::YearMonthText(calendar->start) +
+                                R"(","last_month":")" + last + "\""
+                          : "") +
+                "}\n");
       break;
   }
 }

@@ -80,8 +80,8 @@ void WriteAnswer(Command command, Format format, const Answer& answer, Output& o
 // count: the count and the last repayment, one per line, and in the table
 // the count as years and months at PER-YEAR (where it is whole months);
 // CSV and JSON with the totals as well.
-void WriteCount(Format format, const plan::CountAnswer& count, int32_t per_year, Language language,
-                Output& out);
+void WriteCount(Format format, const plan::CountAnswer& count, int32_t per_year,
+                const std::optional<plan::Calendar>& calendar, Language language, Output& out);
 
 // rate: the rate and the instalment printed at it; CSV and JSON say
 // whether it is exact.

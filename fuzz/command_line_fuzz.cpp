@@ -92,14 +92,15 @@ double Work(const tovel::cli::Parsed& parsed) {
       // (their own instalment) and for each prepayment that lowers it; with
       // bonus repayments the plan counts its bonus rows one row at a time
       // before the first row. Instalment reviews recompute it on every
-      // review row (one each 5 x PER-YEAR rows).
+      // review row (one each 5 x PER-YEAR rows), and a bonus part's own
+      // instalment on one bonus row as often.
       const bool bonus = !r.bonus_share.empty() || !r.bonus_installment.empty();
       const bool terms = r.due == tovel::plan::Due::kStart || !r.balloon.empty();
       const double per_year = static_cast<double>(tovel::ParseIntegerField(r.per_year));
-      const double reviews =
-          r.review == tovel::plan::Review::kNone || per_year <= 0
-              ? 0
-              : static_cast<double>(tovel::ParseIntegerField(r.count)) / (5 * per_year);
+      const double reviews = r.review == tovel::plan::Review::kNone || per_year <= 0
+                                 ? 0
+                                 : static_cast<double>(tovel::ParseIntegerField(r.count)) /
+                                       (5 * per_year) * (bonus ? 2 : 1);
       return LoopPasses(r) *
                  (static_cast<double>(1 + (terms ? 1 : 0) + r.prepayments.size()) + reviews) +
              (bonus ? static_cast<double>(tovel::ParseIntegerField(r.count)) : 0);

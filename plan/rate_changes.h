@@ -58,6 +58,20 @@ namespace tovel::plan {
 // principal part reaches the balance) pays the balance, its interest and
 // whatever unpaid interest is left.
 //
+// A bonus part is reviewed alike on its own: its instalment is recomputed
+// on its first bonus row of each five years of rows (on or after row
+// 1 + 5 x PER-YEAR, ...) for its balance, the rate and the bonus rows left,
+// at most 1.25 times its instalment before; it has its own unpaid interest,
+// paid first from its later bonus instalments, the rest with its last bonus
+// row. Prepayments: shortening the term keeps the instalment (and its
+// five-year clock); lowering it sets the part's instalment afresh at once
+// from its balance after the lump sum, the rate in force and the rows left,
+// outside the five-year rule and its cap, so that it may rise where a rate
+// rise had not reached the instalment yet; the next review caps at 1.25
+// times that new instalment. Unpaid interest stays owed through a
+// prepayment (the lump sum goes to principal), except that a part whose
+// balance a prepayment repays pays its unpaid interest with that row.
+//
 // kFiveYearsCappedLump settles the unpaid interest differently: it is paid
 // as a lump with the instalment of each review row, before the new
 // instalment is computed (the rule a published government table of such a

@@ -490,7 +490,8 @@ bool Schedule::ReadTerms(const Plan& plan, PlanRefusal& refusal) {
 
 // Reviews apply to a level loan of the calculator's or a stated
 // instalment, repaid at the end of each period, whose last row settles what
-// is left: its integers carry the unpaid interest exactly.
+// is left: its integers carry the unpaid interest exactly. Its bonus part
+// and its prepayments go with them.
 bool Schedule::ReadReview(const Plan& plan, PlanRefusal& refusal) {
   review_ = plan.review;
   if (review_ == Review::kNone) {
@@ -498,7 +499,7 @@ bool Schedule::ReadReview(const Plan& plan, PlanRefusal& refusal) {
   }
   const bool applies = method_ == Method::kLevel && policy_.integral() &&
                        policy_.last != LastRepayment::kLevel && due_ == Due::kEnd &&
-                       balloon_value_ == 0 && !plan.bonus && plan.prepayments.empty();
+                       balloon_value_ == 0;
   return applies || Refuse(refusal, PlanProblem::kReviewNotApplicable, PlanInput::kReview);
 }
 
@@ -913,6 +914,10 @@ std::optional<ScheduleTotals> Schedule::RunDouble(RowSink& sink) const {
   totals.principal = principal.Rounded();
   totals.rows = k;
   totals.last_balance = balance;
+  if (steps_taken < rate_steps_.size()) {
+    totals.unreached_rate_changes = static_cast<int32_t>(rate_steps_.size() - steps_taken);
+    totals.first_unreached_rate_row = rate_steps_[steps_taken].row;
+  }
   totals.repaid_with_prepayments = totals.repaid;
   repaid.Add(-loan_.principal);
   totals.repaid_less_principal = repaid.Rounded();
@@ -950,10 +955,15 @@ void Schedule::LowerPart(Part& part, const PartRate& rate, double annual_rate, i
   // Never more than before, and always above the interest the balance now
   // bears, so that it keeps falling, whatever the rounding (or the
   // instalment before) did. (An instalment the integers cannot hold, the
-  // calculator's being infinite over very many rows, keeps it.)
+  // calculator's being infinite over very many rows, keeps it.) Under
+  // reviews it is set afresh from the balance, the rate in force and the
+  // rows left, outside the five-year rule and its cap, as lenders do: it may
+  // then be more than before, where a rise in the rate had not yet reached
+  // the instalment.
   const std::optional<int64_t> rounded =
       Reamortized(part.balance, annual_rate, per_year, rows_left);
-  part.amount = std::max(std::min(rounded.value_or(part.amount), part.amount),
+  const int64_t level = rounded.value_or(part.amount);
+  part.amount = std::max(review_ == Review::kNone ? std::min(level, part.amount) : level,
                          RowInterest(part.balance, rate) + 1);
 }
 
@@ -988,22 +998,23 @@ int64_t Schedule::PayPrepayments(int32_t row, std::size_t& next, Parts& parts,
 }
 
 // One row of a level part under instalment reviews (plan/rate_changes.h):
-// on a review row the instalment is recomputed (the lump variant first pays
-// the unpaid interest with it), then the instalment pays the unpaid
-// interest, the row's interest and principal, in that order; what interest
-// it does not reach is left unpaid. The row that ends the part pays
-// everything owed. The interest shown is what the row paid of interest,
-// unpaid interest included, so that instalment = interest + principal.
-Schedule::RowAmounts Schedule::ReviewedRow(int32_t k, Part& part, const PartRate& rate,
-                                           double annual_rate, Reviewed& state) const {
+// on a review row the instalment is recomputed for the part's balance over
+// its `rows_left` rows (this one included) at `per_year` (the lump variant
+// first pays the unpaid interest with it), then the instalment pays the
+// unpaid interest, the row's interest and principal, in that order; what
+// interest it does not reach is left unpaid. The part's last row, or the
+// row that repays its balance, pays everything owed. The interest shown is
+// what the row paid of interest, unpaid interest included, so that
+// instalment = interest + principal.
+Schedule::RowAmounts Schedule::ReviewedRow(const ReviewedTurn& turn, Part& part,
+                                           const PartRate& rate, double annual_rate,
+                                           Reviewed& state) const {
   if (part.balance == 0) {
     return {0, 0, 0};
   }
   const int64_t interest = RowInterest(part.balance, rate);
-  // Five years of rows (in 64 bits: PER-YEAR may be as large as COUNT).
-  const int64_t period = int64_t{5} * loan_.per_year;
   int64_t lump = 0;
-  if (k > 1 && (k - 1) % period == 0) {
+  if (turn.review) {
     if (review_ == Review::kFiveYearsCappedLump) {
       lump = state.unpaid;
       state.unpaid = 0;
@@ -1013,15 +1024,15 @@ Schedule::RowAmounts Schedule::ReviewedRow(int32_t k, Part& part, const PartRate
     const int64_t unit = policy_.installment.unit / minor_;
     const int64_t cap = part.amount * 5 / 4 / unit * unit;
     const int64_t level = std::max(
-        Reamortized(part.balance, annual_rate, loan_.per_year, loan_.count - k + 1).value_or(cap),
+        Reamortized(part.balance, annual_rate, turn.per_year, turn.rows_left).value_or(cap),
         interest + 1);
     part.amount = std::min(level, cap);
   }
   const int64_t owed = state.unpaid + interest;
   RowAmounts r{};
-  if (k == loan_.count || part.amount - owed >= part.balance) {
+  if (turn.last || part.amount - owed >= part.balance) {
     // The last row: the balance, its interest and the unpaid interest left.
-    state.at_end = state.unpaid;
+    state.at_end += state.unpaid;
     r.interest = owed;
     r.principal = part.balance;
   } else {
@@ -1036,6 +1047,18 @@ Schedule::RowAmounts Schedule::ReviewedRow(int32_t k, Part& part, const PartRate
   r.installment = r.interest + r.principal;
   part.balance -= r.principal;
   return r;
+}
+
+// The unpaid interest of a part whose balance a prepayment repaid: paid
+// with that row, as a last row pays it; returns the amount.
+int64_t Schedule::SettleUnpaid(const Part& part, Reviewed& state) {
+  if (part.balance > 0 || state.unpaid == 0) {
+    return 0;
+  }
+  const int64_t unpaid = state.unpaid;
+  state.at_end += unpaid;
+  state.unpaid = 0;
+  return unpaid;
 }
 
 // The integer plan, its sums in minor units; false when the sink stopped
@@ -1069,7 +1092,12 @@ bool Schedule::RunIntegers(Sink& sink, bool prepay, IntegerSums& sums) const {
   int64_t interest_sum = 0;
   int64_t principal_sum = 0;
   int64_t prepaid = 0;
+  // Under reviews each part has its own unpaid interest, and the bonus part
+  // its own reviews: on its first bonus row of each five years of rows.
   Reviewed reviewed;
+  Reviewed bonus_reviewed;
+  const int64_t review_period = int64_t{5} * loan_.per_year;
+  int64_t bonus_reviewed_period = 0;
   int32_t k = 1;
   for (;; ++k) {
     const bool last = k == loan_.count;
@@ -1105,16 +1133,19 @@ bool Schedule::RunIntegers(Sink& sink, bool prepay, IntegerSums& sums) const {
       if (!stated_ && (review_ == Review::kNone || k == 1)) {
         reamortize(monthly, rate, loan_.per_year, loan_.count - k + 1);
       }
-      reamortize(bonus, bonus_rate, 2, bonus_rows_ - bonus_seen);
+      if (review_ == Review::kNone || k == 1) {
+        reamortize(bonus, bonus_rate, 2, bonus_rows_ - bonus_seen);
+      }
     } else if (k == 1 && !rate_steps_.empty()) {
       row.rate = rate_text_[0];
     }
     row.unpaid_interest = 0;
     PartRow m{};
     if (review_ != Review::kNone) {
-      const RowAmounts a = ReviewedRow(k, monthly, rate, annual_rate, reviewed);
+      const ReviewedTurn turn{k > 1 && (k - 1) % review_period == 0, last, loan_.per_year,
+                              loan_.count - k + 1};
+      const RowAmounts a = ReviewedRow(turn, monthly, rate, annual_rate, reviewed);
       m = {a.installment, a.interest, a.principal};
-      row.unpaid_interest = value(reviewed.unpaid);
     } else {
       m = RowOfPart(monthly, advance && k == 1 ? no_interest : rate, equal, last, level_last,
                     leave);
@@ -1126,7 +1157,17 @@ bool Schedule::RunIntegers(Sink& sink, bool prepay, IntegerSums& sums) const {
     // clearing it.
     if (bonus.balance > 0 && internal::IsBonusRow(*bonus_, k)) {
       ++bonus_seen;
-      const PartRow b = RowOfPart(bonus, bonus_rate, equal, bonus_seen == bonus_rows_, false);
+      PartRow b{};
+      if (review_ != Review::kNone) {
+        const int64_t period = (k - 1) / review_period;
+        const ReviewedTurn turn{period > bonus_reviewed_period, bonus_seen == bonus_rows_, 2,
+                                bonus_rows_ - bonus_seen + 1};
+        bonus_reviewed_period = period;
+        const RowAmounts a = ReviewedRow(turn, bonus, bonus_rate, annual_rate, bonus_reviewed);
+        b = {a.installment, a.interest, a.principal};
+      } else {
+        b = RowOfPart(bonus, bonus_rate, equal, bonus_seen == bonus_rows_, false);
+      }
       row.bonus = true;
       row.bonus_installment = value(b.installment);
       row.bonus_interest = value(b.interest);
@@ -1139,6 +1180,16 @@ bool Schedule::RunIntegers(Sink& sink, bool prepay, IntegerSums& sums) const {
     if (next_prepayment < prepayment_count && prepayments_[next_prepayment].row == k) {
       Parts parts{monthly, bonus, rate, bonus_rate, annual_rate, bonus_rows_ - bonus_seen};
       lump = PayPrepayments(k, next_prepayment, parts, sums);
+      if (review_ != Review::kNone) {
+        // A part the lump sums repaid owes its unpaid interest now.
+        const int64_t settled =
+            SettleUnpaid(monthly, reviewed) + SettleUnpaid(bonus, bonus_reviewed);
+        installment += settled;
+        interest += settled;
+      }
+    }
+    if (review_ != Review::kNone) {
+      row.unpaid_interest = value(reviewed.unpaid + bonus_reviewed.unpaid);
     }
     row.installment = value(installment);
     row.interest = value(interest);
@@ -1156,7 +1207,11 @@ bool Schedule::RunIntegers(Sink& sink, bool prepay, IntegerSums& sums) const {
       break;
     }
   }
-  // Prepayments on rows the schedule did not reach.
+  // Rate changes and prepayments on rows the schedule did not reach.
+  if (next_step < rate_steps_.size()) {
+    sums.unreached_changes = static_cast<int32_t>(rate_steps_.size() - next_step);
+    sums.first_unreached_change = rate_steps_[next_step].row;
+  }
   if (next_prepayment < prepayments_.size()) {
     sums.first_unpaid_row =
         sums.unpaid == 0 ? prepayments_[next_prepayment].row : sums.first_unpaid_row;
@@ -1168,8 +1223,8 @@ bool Schedule::RunIntegers(Sink& sink, bool prepay, IntegerSums& sums) const {
   sums.prepaid = prepaid;
   sums.rows = k;
   sums.balance = monthly.balance + bonus.balance;
-  sums.unpaid_accrued = reviewed.accrued;
-  sums.unpaid_at_end = reviewed.at_end;
+  sums.unpaid_accrued = reviewed.accrued + bonus_reviewed.accrued;
+  sums.unpaid_at_end = reviewed.at_end + bonus_reviewed.at_end;
   return true;
 }
 
@@ -1192,6 +1247,8 @@ std::optional<ScheduleTotals> Schedule::Run(RowSink& sink) const {
   totals.repaid_less_principal = Value(sums.repaid + sums.prepaid - principal_);
   totals.unpaid_prepayments = sums.unpaid;
   totals.first_unpaid_row = sums.first_unpaid_row;
+  totals.unreached_rate_changes = sums.unreached_changes;
+  totals.first_unreached_rate_row = sums.first_unreached_change;
   totals.unpaid_interest_accrued = Value(sums.unpaid_accrued);
   totals.unpaid_interest_at_end = Value(sums.unpaid_at_end);
   if (!prepayments_.empty()) {

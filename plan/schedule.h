@@ -56,7 +56,8 @@
 // instalment: the schedule simply ends earlier. Lowering the instalment
 // keeps the last row number: the instalment becomes the calculator's for
 // the balance left over the rows left, rounded by the policy, never more
-// than before, and always above the interest then due (at least that
+// than before (under instalment reviews it may be: plan/rate_changes.h),
+// and always above the interest then due (at least that
 // interest plus one minor unit, so that the balance keeps falling; this
 // raises it only where the instalment before did not exceed that
 // interest). A prepayment on a row the schedule no longer reaches, because
@@ -156,6 +157,11 @@ struct ScheduleTotals {
   // repaid, and the row of the first of them (0 when none);
   int32_t unpaid_prepayments;
   int32_t first_unpaid_row;
+  // rate changes on rows after the schedule's last (it ended before them:
+  // a prepayment or a stated instalment shortened it), and the row of the
+  // first of them (0 when none);
+  int32_t unreached_rate_changes;
+  int32_t first_unreached_rate_row;
   // under an unrounded interest, the first row an amount of which (its
   // interest, principal part, instalment or balance) is half a cent or more
   // from the same amount in exact arithmetic on the same instalment and
@@ -288,8 +294,8 @@ enum class PlanProblem {
   kBalloonWithRateChange,      // a balloon with rate changes
   kDueStartWithRateChange,     // payments in advance with rate changes
   // Instalment reviews in a plan they do not apply to: equal principal
-  // parts, an unrounded interest, payments in advance, a balloon, bonus
-  // repayments, prepayments or last=level.
+  // parts, an unrounded interest, payments in advance, a balloon or
+  // last=level.
   kReviewNotApplicable,
 };
 
@@ -392,6 +398,8 @@ class Schedule {
     int32_t rows = 0;
     int32_t unpaid = 0;
     int32_t first_unpaid_row = 0;
+    int32_t unreached_changes = 0;
+    int32_t first_unreached_change = 0;
     int64_t unpaid_accrued = 0;  // unpaid interest (reviews), accrued and paid by the last row
     int64_t unpaid_at_end = 0;
   };
@@ -472,8 +480,18 @@ class Schedule {
   void LowerPart(Part& part, const PartRate& rate, double annual_rate, int32_t per_year,
                  int32_t rows_left) const;
   int64_t PayPrepayments(int32_t row, std::size_t& next, Parts& parts, IntegerSums& sums) const;
-  RowAmounts ReviewedRow(int32_t k, Part& part, const PartRate& rate, double annual_rate,
-                         Reviewed& state) const;
+  // Where a row falls in a reviewed part: whether it reviews the
+  // instalment, whether it is the part's last, and the part's periods a
+  // year and rows left (this one included).
+  struct ReviewedTurn {
+    bool review;
+    bool last;
+    int32_t per_year;
+    int32_t rows_left;
+  };
+  RowAmounts ReviewedRow(const ReviewedTurn& turn, Part& part, const PartRate& rate,
+                         double annual_rate, Reviewed& state) const;
+  static int64_t SettleUnpaid(const Part& part, Reviewed& state);
   double Value(int64_t minor_units) const;
 
   Loan loan_{};

@@ -109,13 +109,19 @@ void CsvSchedule::End(const ScheduleTotals& totals, const ScheduleNotes& notes) 
   if (totals.prepayments_cost_interest) {
     Note("prepayments-cost-interest", {});
   }
-  if (totals.unpaid_prepayments > 0) {
-    std::string count;
-    std::string row;
-    AppendNumber(count, totals.unpaid_prepayments);
-    AppendNumber(row, totals.first_unpaid_row);
-    Note("prepayments-not-paid", count, row);
-  }
+  // Options on rows the schedule did not reach: how many, from which row.
+  const auto not_reached = [this](std::string_view what, int32_t count, int32_t first) {
+    if (count > 0) {
+      std::string n;
+      std::string row;
+      AppendNumber(n, count);
+      AppendNumber(row, first);
+      Note(what, n, row);
+    }
+  };
+  not_reached("prepayments-not-paid", totals.unpaid_prepayments, totals.first_unpaid_row);
+  not_reached("rate-changes-not-reached", totals.unreached_rate_changes,
+              totals.first_unreached_rate_row);
   if (totals.inexact_from_row > 0) {
     std::string row;
     AppendNumber(row, totals.inexact_from_row);

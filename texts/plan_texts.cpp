@@ -208,6 +208,9 @@ constexpr PlanTextRow kRows[] = {
      "Prepayments not paid: {prepayments}, from row {row} on, where the balance was already "
      "repaid.",
      "行われない繰上返済: {row} 回目以降の {prepayments} 件 (残高はすでに返済済みです)。"},
+    {PlanText::kNoteRateChangesNotReached, "note-rate-changes-not-reached",
+     "Rate changes not reached: {count}, from row {row} on, after the last repayment.",
+     "適用されない金利変更: {row} 回目以降の {count} 件 (最終回の返済より後です)。"},
     {PlanText::kNoteInexactFromRow, "note-inexact-from-row",
      "From row {row} on, the rows no longer carry cents: an amount is half a cent or more from "
      "exact arithmetic on the same instalment and rate.",
@@ -294,10 +297,9 @@ constexpr PlanTextRow kRows[] = {
      "{balloon}: 金利の計算では、最終回の残価を 0 以上で元金より少ない金額にしてください"},
     {PlanText::kReviewNotApplicable, "review-not-applicable",
      "{review}: instalment reviews apply only to level repayment at the end of each period with "
-     "the interest rounded (not to equal principal, --due start, --balloon, bonus repayments, "
-     "--prepay or last=level)",
+     "the interest rounded (not to equal principal, --due start, --balloon or last=level)",
      "{review}: 返済額の見直しは、利息を丸める期末払いの元利均等返済だけに使えます (元金均等、"
-     "--due start、--balloon、ボーナス返済、--prepay、last=level とは併用できません)"},
+     "--due start、--balloon、last=level とは併用できません)"},
     {PlanText::kHeadingUnpaidInterest, "heading-unpaid-interest", "Unpaid interest", "未払利息"},
     {PlanText::kNoteUnpaidInterest, "note-unpaid-interest",
      "Unpaid interest: {accrued} accrued, of which {at_end} was paid with the last repayment",
@@ -420,6 +422,11 @@ std::vector<ScheduleNote> NotesOf(const plan::ScheduleTotals& totals,
     note(PlanText::kNotePrepaymentsNotPaid,
          {{"prepayments", std::to_string(totals.unpaid_prepayments)},
           {"row", std::to_string(totals.first_unpaid_row)}});
+  }
+  if (totals.unreached_rate_changes > 0) {
+    note(PlanText::kNoteRateChangesNotReached,
+         {{"count", std::to_string(totals.unreached_rate_changes)},
+          {"row", std::to_string(totals.first_unreached_rate_row)}});
   }
   if (totals.inexact_from_row > 0) {
     note(PlanText::kNoteInexactFromRow, {{"row", std::to_string(totals.inexact_from_row)}});

@@ -113,6 +113,7 @@ enum class PlanText {
   // More notes after a schedule's totals.
   kNotePrepaymentsCostInterest,  //
   kNotePrepaymentsNotPaid,       // {prepayments}: how many; {row}: the first one's row
+  kNoteRateChangesNotReached,    // {count}: how many; {row}: the first one's row
   kNoteInexactFromRow,           // {row}
   // The totals as lenders quote them.
   kNoteRepaidLessPrincipal,    // {amount}

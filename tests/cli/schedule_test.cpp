@@ -808,18 +808,41 @@ TEST(ScheduleTest, ReviewsShowTheUnpaidInterestInEveryForm) {
   EXPECT_EQ(RunCalc(Args(plan, {"--format", "csv"})).out.find("unpaid"), std::string::npos);
 }
 
+// Reviews with a bonus part and a prepayment: the bonus instalment is
+// reviewed on its own first bonus row after row 61 (row 66: 4,303 capped at
+// 5,378), the lump sum that lowers the instalment sets it afresh above the
+// one before (893 to 8,773), and the bonus part's unpaid interest is paid
+// with its last bonus row.
+TEST(ScheduleTest, ReviewsGoWithABonusAndPrepayments) {
+  const RunResult r = RunCalc({"schedule", "100000", "1", "12", "72", "--rounding", "yen-floor",
+                               "--rate-from", "2:30", "--bonus-share", "50", "--review", "5y125",
+                               "--prepay", "66:1000:reduce", "--format", "csv"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  for (const char* line :
+       {"number,instalment,interest,principal,balance,bonus_instalment,bonus_interest,"
+        "bonus_principal,prepayment,rate,unpaid_interest\r\n",
+        "\r\n60,5018.00,5018.00,0.00,99326.00,4303.00,4303.00,0.00,0.00,30,62532.00\r\n",
+        "\r\n66,6271.00,6271.00,0.00,98326.00,5378.00,5378.00,0.00,1000.00,30,66694.00\r\n"
+        "67,8773.00,8773.00,0.00,98326.00,0.00,0.00,0.00,0.00,30,59129.00\r\n",
+        "\r\n72,135772.00,42669.00,93103.00,0.00,91592.00,41592.00,50000.00,0.00,30,0.00\r\n"
+        "total,276303.00,177303.00,99000.00,,,,,1000.00,,\r\n",
+        "note,unpaid-interest-accrued,66694.00,,,,,,,,\r\n"
+        "note,unpaid-interest-at-end,34092.00,,,,,,,,\r\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line;
+  }
+}
+
 TEST(ScheduleTest, ReviewsRefusedByName) {
   const std::string refused =
       "tovel-calc: option --review 5y125: instalment reviews apply only to level repayment at "
       "the end of each period with the interest rounded (not to equal principal, --due start, "
-      "--balloon, bonus repayments, --prepay or last=level)\n";
+      "--balloon or last=level)\n";
   const std::vector<std::string> loan = {"schedule", "1000", "5", "12", "72", "--review", "5y125"};
   for (const std::vector<std::string>& more : std::vector<std::vector<std::string>>{
            {"--rounding", "yen-floor", "--method", "equal-principal"},
            {"--rounding", "yen-floor", "--due", "start"},
            {"--rounding", "yen-floor", "--balloon", "100"},
-           {"--rounding", "yen-floor", "--bonus-share", "40"},
-           {"--rounding", "yen-floor", "--prepay", "3:100"},
            {"--rounding", "exact"}}) {
     const RunResult r = RunCalc(Args(loan, more));
     EXPECT_EQ(r.status, 2);
@@ -956,5 +979,94 @@ TEST(ScheduleTest, YearsStandForCount) {
               "399\n1.00\n33年3か月\n");
   }
 }
+// A dated count says the year-month of its last repayment in every form,
+// the one the schedule of the same instalment ends in (the count and the
+// schedule reach their answers apart); a last repayment after 9999-12, or
+// a PER-YEAR that rows cannot be dated at, is refused naming --start.
+TEST(ScheduleTest, DatedCountSaysWhenTheLoanEnds) {
+  const std::vector<std::string> count = {"count",      "1000000",   "3",       "12",     "50000",
+                                          "--rounding", "yen-floor", "--start", "2026-04"};
+  EXPECT_EQ(RunCalc(count).out, "21\n27155.00\n1 year 9 months\nLast repayment: 2027-12\n");
+  EXPECT_EQ(RunCalc(Args(count, {"--format", "csv"})).out,
+            "count,last_instalment,repaid,interest,last_month\r\n"
+            "21,27155.00,1027155.00,27155.00,2027-12\r\n");
+  EXPECT_EQ(RunCalc(Args(count, {"--json"})).out,
+            R"({"count":21,"last_instalment":{"text":"27155.00","value":27155},)"
+            R"("repaid":{"text":"1027155.00","value":1027155},)"
+            R"("interest":{"text":"27155.00","value":27155},"start":"2026-04",)"
+            R"("last_month":"2027-12"})"
+            "\n");
+  if (CanRunIn(Lang::kJapanese)) {
+    EXPECT_EQ(RunCalc(count, Lang::kJapanese).out,
+              "21\n27155.00\n1年9か月\n最終回の返済: 2027年12月\n");
+  }
+  struct Case {
+    const char* per_year;
+    const char* installment;
+    const char* start;
+  };
+  const Case cases[] = {{"12", "50000", "2026-12"},
+                        {"4", "90000", "2025-11"},
+                        {"1", "120000", "9990-01"},
+                        {"2", "400000", "0001-01"}};
+  std::vector<std::vector<std::string>> counts;
+  for (const Case& c : cases) {
+    counts.push_back({"count", "1000000", "3", c.per_year, c.installment, "--rounding", "yen-floor",
+                      "--start", c.start});
+  }
+  const std::vector<RunResult> answers = RunCalcMany(counts);
+  std::vector<std::vector<std::string>> schedules;
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    ASSERT_EQ(answers[k].status, 0) << answers[k].err;
+    const std::string rows = answers[k].out.substr(0, answers[k].out.find('\n'));
+    schedules.push_back({"schedule", "1000000", "3", cases[k].per_year, rows, "--rounding",
+                         "yen-floor", "--start", cases[k].start, "--instalment",
+                         cases[k].installment});
+  }
+  const std::vector<RunResult> dated = RunCalcMany(schedules);
+  for (std::size_t k = 0; k < std::size(cases); ++k) {
+    const std::string last = dated[k].out.substr(dated[k].out.rfind("Last repayment: "));
+    EXPECT_NE(answers[k].out.find(last), std::string::npos) << answers[k].out << dated[k].out;
+  }
+  const std::vector<RunResult> refused = RunCalcMany(
+      {{"count", "100000000", "0", "12", "1", "--rounding", "yen-floor", "--start", "2026-04"},
+       {"count", "1000", "3", "7", "100", "--start", "2026-04"}});
+  for (const RunResult& r : refused) {
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("option --start"), std::string::npos) << r.err;
+  }
+}
+
+// A rate change after the schedule's last row is said in every form, as a
+// prepayment there is.
+TEST(ScheduleTest, RateChangesNotReachedAreSaid) {
+  const std::vector<std::string> plan = {
+      "schedule", "1000000",   "3",           "12",    "120",         "--rounding", "yen-floor",
+      "--prepay", "10:900000", "--rate-from", "100:5", "--rate-from", "110:6"};
+  const std::string table = RunCalc(plan).out;
+  EXPECT_NE(table.find("The schedule ends with row 13 of 120.\n"), std::string::npos) << table;
+  EXPECT_NE(table.find("\nRate changes not reached: 2, from row 100 on, after the last "
+                       "repayment.\n"),
+            std::string::npos)
+      << table;
+  if (CanRunIn(Lang::kJapanese)) {
+    const std::string ja = RunCalc(plan, Lang::kJapanese).out;
+    EXPECT_NE(ja.find("\n適用されない金利変更: 100 回目以降の 2 件 (最終回の返済より後です)。\n"),
+              std::string::npos)
+        << ja;
+  }
+  EXPECT_NE(RunCalc(Args(plan, {"--format", "csv"}))
+                .out.find("\r\nnote,rate-changes-not-reached,2,100,,,\r\n"),
+            std::string::npos);
+  EXPECT_NE(RunCalc(Args(plan, {"--json"}))
+                .out.find(R"(,"rate_changes_not_reached":{"count":2,"from_row":100}})"),
+            std::string::npos);
+  // A change on row 13 re-amortizes the shortened loan over the rows to
+  // COUNT: every change is then reached, and nothing is said.
+  const std::string reached = RunCalc(Args(plan, {"--rate-from", "13:4"})).out;
+  EXPECT_EQ(reached.find("not reached"), std::string::npos) << reached;
+}
+
 }  // namespace
 }  // namespace tovel::test

@@ -642,5 +642,39 @@ TEST(RateChangeTest, ExactScheduleRunsToCount) {
   EXPECT_EQ(run->rows[239].interest, before * PeriodRate(9, 12));
 }
 
+// A change on a row the schedule never reaches (a prepayment or a stated
+// instalment ended it first) is said with the first such row, in integer
+// and double plans alike; a change on the last row written is reached.
+TEST(RateChangeTest, ChangesAfterTheEndAreSaid) {
+  struct Case {
+    const char* preset;
+    const char* installment;
+    std::vector<Prepayment> prepayments;
+    std::vector<RateChange> changes;
+    int32_t rows;  // where the schedule ends
+    int32_t unreached;
+    int32_t first;
+  };
+  const Case cases[] = {
+      {"yen-floor", "", {{10, "900000"}}, {{100, "5"}, {60, "4"}, {5, "2"}}, 13, 2, 60},
+      {"yen-floor", "20000", {}, {{54, "5"}}, 54, 0, 0},
+      {"yen-floor", "20000", {}, {{100, "5"}}, 54, 1, 100},
+      {"exact", "20000", {}, {{55, "4"}, {120, "5"}}, 54, 2, 55},
+      {"exact", "", {}, {{120, "5"}}, 120, 0, 0},
+  };
+  for (const Case& c : cases) {
+    Plan plan = MonthlyPlan("1000000", "3", "120", c.preset);
+    plan.installment = c.installment;
+    plan.prepayments = c.prepayments;
+    plan.rate_changes = c.changes;
+    const std::optional<PlanRun> run = RunPlan(plan);
+    ASSERT_TRUE(run);
+    SCOPED_TRACE(std::string(c.preset) + " " + c.installment);
+    EXPECT_EQ(run->totals.rows, c.rows);
+    EXPECT_EQ(run->totals.unreached_rate_changes, c.unreached);
+    EXPECT_EQ(run->totals.first_unreached_rate_row, c.first);
+  }
+}
+
 }  // namespace
 }  // namespace tovel::plan

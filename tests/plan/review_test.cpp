@@ -258,8 +258,8 @@ TEST(ReviewTest, AgreesWithTheReferenceAndAddsUp) {
 }
 
 // Reviews apply to level loans repaid at the end of each period with
-// rounded interest and nothing else on their rows; elsewhere they are
-// refused by name.
+// rounded interest, a bonus part and prepayments included; elsewhere they
+// are refused by name.
 TEST(ReviewTest, RefusedWhereItDoesNotApply) {
   const auto refused = [](Plan plan, const char* what) {
     plan.review = Review::kFiveYearsCapped;
@@ -278,12 +278,6 @@ TEST(ReviewTest, RefusedWhereItDoesNotApply) {
   p = base;
   p.balloon = "100000";
   refused(p, "balloon");
-  p = base;
-  p.prepayments = {{12, "100000"}};
-  refused(p, "prepayment");
-  p = base;
-  p.bonus = Bonus{BonusBasis::kShare, "40"};
-  refused(p, "bonus");
   refused(MonthlyPlan("10000000", "2.375", "360", "exact"), "unrounded interest");
 }
 
