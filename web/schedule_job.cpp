@@ -105,22 +105,14 @@ class PageRows : public plan::RowSink {
     }
     json.EndArray();
     if (!all && !cut) {
-      json.Key("chart").BeginArray();
-      for (const std::size_t i : ChartRows()) {
-        json.BeginArray()
-            .Number(static_cast<int64_t>(i) + 1)
-            .String(FormatAmount(balances_[i]))
-            .Number(marks_[i])
-            .EndArray();
-      }
-      json.EndArray();
+      WriteChart(json);
     }
   }
 
  private:
-  static constexpr uint8_t kNoMark = 0;
-  static constexpr uint8_t kBonusMark = 1;
-  static constexpr uint8_t kPrepaymentMark = 2;
+  static constexpr char kNoMark = 0;
+  static constexpr char kBonusMark = 1;
+  static constexpr char kPrepaymentMark = 2;
 
   // Whether an amount is one the CSV shows as more than 0.00.
   static bool Shown(double amount) {
@@ -128,41 +120,39 @@ class PageRows : public plan::RowSink {
     return text[0] != '-' && text.find_first_of("123456789") != std::string::npos;
   }
 
-  // The rows (by index) that a long schedule's balance line is drawn
-  // through, in order: of each of kChartColumns runs of rows, the first,
-  // the last, the lowest and the highest balance and the first bonus row,
-  // and every prepayment row. Each is an exact row of the schedule, and
-  // at one run a unit of the drawing's width the line keeps its shape.
-  std::vector<std::size_t> ChartRows() const {
+  // The rows that a long schedule's balance line is drawn through, in
+  // order, as "chart" (web/schedule_job.h): of each of kChartColumns runs
+  // of rows, the first, the last, the lowest and the highest balance and
+  // the first bonus row, and every prepayment row. Each is an exact row of
+  // the schedule, and at one run a unit of the drawing's width the line
+  // keeps its shape.
+  void WriteChart(JsonWriter& json) const {
+    json.Key("chart").BeginArray();
     const std::size_t count = balances_.size();
-    std::vector<std::size_t> chosen;
     for (std::size_t column = 0; column < kChartColumns; ++column) {
       const std::size_t begin = count * column / kChartColumns;
       const std::size_t end = count * (column + 1) / kChartColumns;
-      if (begin == end) {
-        continue;
-      }
       std::size_t low = begin;
       std::size_t high = begin;
       std::size_t bonus = end;
       for (std::size_t i = begin; i < end; ++i) {
         low = balances_[i] < balances_[low] ? i : low;
         high = balances_[i] > balances_[high] ? i : high;
-        if (marks_[i] == kBonusMark && bonus == end) {
-          bonus = i;
-        }
-        if (marks_[i] == kPrepaymentMark) {
-          chosen.push_back(i);
-        }
+        bonus = marks_[i] == kBonusMark && bonus == end ? i : bonus;
       }
-      chosen.insert(chosen.end(), {begin, low, high, end - 1});
-      if (bonus != end) {
-        chosen.push_back(bonus);
+      // (A second pass gives the rows in order, each once.)
+      for (std::size_t i = begin; i < end; ++i) {
+        if (i == begin || i == low || i == high || i == bonus || i + 1 == end ||
+            marks_[i] == kPrepaymentMark) {
+          json.BeginArray()
+              .Number(static_cast<int64_t>(i) + 1)
+              .String(FormatAmount(balances_[i]))
+              .Number(marks_[i])
+              .EndArray();
+        }
       }
     }
-    std::sort(chosen.begin(), chosen.end());
-    chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
-    return chosen;
+    json.EndArray();
   }
 
   // The row's cells as the CSV writes them.
@@ -194,7 +184,7 @@ class PageRows : public plan::RowSink {
   std::deque<plan::ScheduleRow> last_;
   // Every row's balance, and whether it has a bonus or a prepayment.
   std::vector<double> balances_;
-  std::vector<uint8_t> marks_;
+  std::string marks_;
 };
 
 // The notes of a whole schedule, as CsvSchedule::End writes them, in the
