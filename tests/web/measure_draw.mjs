@@ -9,32 +9,19 @@
 // and plan, the median, min and max of each over a number of presses,
 // beside the machine's load average. Usage, after the wasm build:
 //   node tests/web/measure_draw.mjs [BUILD_DIR] [PRESSES] [ENGINE...]
-import { existsSync } from 'node:fs';
-import { loadavg } from 'node:os';
-import { join, resolve } from 'node:path';
-import { argv, env } from 'node:process';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { env } from 'node:process';
+import { pathToFileURL } from 'node:url';
 
-const root = resolve(fileURLToPath(import.meta.url), '../../..');
-const build = resolve(argv[2] ?? join(root, 'build/wasm'));
-const presses = Number(argv[3] ?? 15);
-env.TOVEL_PAGE ??= join(build, 'web/tovel.html');
-env.TOVEL_NODE_MODULES ??= join(build, 'tests/web/npm/node_modules');
-env.TOVEL_FIREFOX_SEED ??= join(build, 'tests/web/firefox-seed');
+import { launchEngine } from './engines.mjs';
+import { machineLoad, measuringRun, summary } from './measuring.mjs';
 
-const { kEngines, launchEngine } = await import('./engines.mjs');
-const kWebKitTools = ['/usr/bin/WebKitWebDriver', '/usr/bin/Xvfb'];
-const available = {
-  chromium: () => existsSync(env.TOVEL_CHROMIUM || '/usr/bin/chromium'),
-  firefox: () => existsSync(env.TOVEL_FIREFOX || '/usr/bin/firefox-esr'),
-  webkit: () => kWebKitTools.every((tool) => existsSync(tool)),
-};
-const engines = argv.length > 4 ? argv.slice(4) : kEngines.filter((name) => available[name]());
+const { count: presses, engines } = measuringRun(15);
 
 // The plans: the plan part's texts and choices by element id.
 const kLoan = { 'plan-principal': '30000000', 'plan-rate': '1.5', 'plan-per-year': '12' };
 const kPlans = [
-  ['420 rows', { ...kLoan, 'plan-term': '420回', 'plan-bonus-basis': '', 'schedule-rounding': 'exact' }],
+  ['420 rows', { ...kLoan, 'plan-term': '420回', 'plan-bonus-basis': '',
+                 'schedule-rounding': 'exact' }],
   ['420 rows, 40 % bonus', { ...kLoan, 'plan-term': '420回', 'plan-bonus-basis': 'share',
                              'plan-bonus': '40', 'schedule-rounding': 'yen-floor' }],
   ['100,000 rows', { ...kLoan, 'plan-term': '100000回', 'plan-bonus-basis': '',
@@ -106,21 +93,11 @@ function setPlan(values) {
   }
 }
 
-function summary(values) {
-  const sorted = values.filter((v) => !Number.isNaN(v)).sort((a, b) => a - b);
-  if (!sorted.length) {
-    return '-';
-  }
-  const n = sorted.length;
-  const median = (sorted[(n - 1) >> 1] + sorted[n >> 1]) / 2;
-  return `${median.toFixed(1)} (${sorted[0].toFixed(1)}–${sorted[n - 1].toFixed(1)})`;
-}
 
-const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
 console.log(`${presses} presses per plan and engine (after one unmeasured); ms from the press, ` +
             'median (min–max)');
 for (const name of engines) {
-  const before = load();
+  const before = machineLoad();
   const engine = await launchEngine(name);
   const results = [];
   try {
@@ -147,10 +124,11 @@ for (const name of engines) {
   } finally {
     await engine.close();
   }
-  console.log(`${name} (load average before ${before}, after ${load()})`);
+  console.log(`${name} (load average before ${before}, after ${machineLoad()})`);
   for (const [plan, runs] of results) {
     const last = runs.at(-1);
-    console.log(`  ${plan}: ${last.rows} table rows, chart ${last.chart ? "drawn" : "none"}: ${last.message}`);
+    console.log(`  ${plan}: ${last.rows} table rows, chart ${last.chart ? 'drawn' : 'none'}: ` +
+                last.message);
     for (const step of kSteps) {
       console.log(`    ${step.padEnd(13)} ${summary(runs.map((run) => run[step]))}`);
     }
