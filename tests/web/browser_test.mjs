@@ -1730,6 +1730,29 @@ test('schedule: printed, the plan, its summary and every row, no control, within
     assert.equal(printed.rows, 420);
     assert.equal(printed.clippedDown, false, 'the table is cut off');
     assert.deepEqual(await tab.evaluate(clippedTexts), []);
+    // Printing that starts the moment a table is shown, before it has all
+    // its rows, prints them all, and they stay once.
+    const rows = () => [...document.querySelectorAll('.schedule-table tbody tr')]
+      .map((row) => row.cells[0].textContent);
+    const whole = await tab.evaluate(rows);
+    const atPrint = await tab.evaluate(async () => {
+      const shownRows = () => [...document.querySelectorAll('.schedule-table tbody tr')]
+        .map((row) => row.cells[0].textContent);
+      const box = document.querySelector('.schedule-table');
+      let seen = null;
+      const observer = new MutationObserver(() => {
+        if (!seen && box.querySelector('tbody')) {
+          dispatchEvent(new Event('beforeprint'));
+          seen = shownRows();
+        }
+      });
+      observer.observe(box, { childList: true });
+      await window.tovelPressed('schedules', () => document.getElementById('schedule-make').click());
+      observer.disconnect();
+      return { seen, after: shownRows() };
+    });
+    assert.deepEqual(atPrint.seen, whole);
+    assert.deepEqual(atPrint.after, whole);
   });
 });
 
