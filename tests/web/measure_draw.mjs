@@ -5,7 +5,10 @@
 // ("tovel-schedule-answered"), the table and chart built
 // ("tovel-schedule-shown"), then style, layout and paint up to the next
 // frame (a requestAnimationFrame, a forced layout in it, and a message
-// posted from it, which runs once the frame is painted). Prints, per engine
+// posted from it, which runs once the frame is painted), and the frame
+// painted once the schedule counts as made, its table whole ("whole
+// painted"). The page's steps before the press are those of the Worker's
+// checks of the typed fields, let end before it. Prints, per engine
 // and plan, the median, min and max of each over a number of presses,
 // beside the machine's load average. Usage, after the wasm build:
 //   node tests/web/measure_draw.mjs [BUILD_DIR] [PRESSES] [ENGINE...]
@@ -29,8 +32,8 @@ const kPlans = [
 ];
 
 // One press in the page: the times from the press, in ms. The first frame
-// after the page's "tovel-schedule-shown" mark is the one that paints the
-// table and the chart; the table may take its last rows later, and the
+// after the Worker's answer is the one that paints the table and the chart
+// (the page builds them in the same task); the table may take its last rows later, and the
 // frame after the schedule is counted (data-schedules) paints them.
 function pressOnce() {
   const root = document.documentElement;
@@ -52,7 +55,10 @@ function pressOnce() {
     const mark = performance.mark;
     performance.mark = function shown(name, ...rest) {
       const entry = mark.call(performance, name, ...rest);
-      if (name === 'tovel-schedule-shown' && !first) {
+      // (Asked for before the page asks for its own frame callbacks, so
+      // that this one runs first, and its message before the tasks they
+      // queue.)
+      if (name === 'tovel-schedule-answered' && !first) {
         first = nextFrame();
       }
       return entry;
