@@ -393,17 +393,27 @@ export class PlanView {
   }
 
   // Takes away the table, the summary and the CSV, saying why when there
-  // is a reason.
-  clear(message) {
+  // is a reason. later: the table and the chart are hidden at once and
+  // taken out of the page after the next frame, whose style pass takes down
+  // their boxes while the Worker computes (taking out hundreds of rows on
+  // show costs a press about 10 ms).
+  clear(message, later = false) {
     this.rest?.resolve?.(false);
     this.rest = null;
     this.csv = null;
     this.download.disabled = true;
-    this.tableBox.replaceChildren();
+    const shown = [this.tableBox.firstElementChild, this.chart].filter(Boolean);
+    if (later) {
+      for (const element of shown) {
+        element.hidden = true;
+      }
+      requestAnimationFrame(() => setTimeout(() => shown.forEach((element) => element.remove()), 0));
+    } else {
+      shown.forEach((element) => element.remove());
+    }
     this.tableBox.hidden = true;
     this.summary.replaceChildren();
     this.summary.hidden = true;
-    this.chart?.remove();
     this.chart = null;
     this.loan.hidden = true;
     this.link.hidden = true;
@@ -420,7 +430,7 @@ export class PlanView {
 
   // A new schedule is being made: nothing of the last one stays on screen.
   begin() {
-    this.clear('');
+    this.clear('', true);
   }
 
   // The loan or the choice changed since the schedule shown was made.
