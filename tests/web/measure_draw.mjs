@@ -7,8 +7,8 @@
 // frame (a requestAnimationFrame, a forced layout in it, and a message
 // posted from it, which runs once the frame is painted), and the frame
 // painted once the schedule counts as made, its table whole ("whole
-// painted"). The page's steps before the press are those of the Worker's
-// checks of the typed fields, let end before it. Prints, per engine
+// painted"). The checks that typing the plan asks of the Worker are over
+// before the first press. Prints, per engine
 // and plan, the median, min and max of each over a number of presses,
 // beside the machine's load average. Usage, after the wasm build:
 //   node tests/web/measure_draw.mjs [BUILD_DIR] [PRESSES] [ENGINE...]
