@@ -543,7 +543,7 @@ export class PlanView {
   finishTable(rest = this.rest) {
     if (rest && rest === this.rest) {
       this.rest = null;
-      rest.body.insertAdjacentHTML('beforeend', rest.html);
+      rest.body.insertAdjacentHTML('beforeend', rest.html());
       rest.resolve?.(true);
     }
   }
@@ -618,7 +618,9 @@ export class PlanView {
     }
     const body = table.createTBody();
     body.setAttribute('role', 'rowgroup');
-    const rows = answer.head.map((cells) => rowMarkup(cells, whole, amounts.length));
+    // The rows' cells, and the markup of the row that says how many are
+    // left out; each row's markup is made when it goes in.
+    const rows = [...answer.head];
     const left = answer.rows - answer.head.length - answer.tail.length;
     if (answer.outcome === 'cut' || left > 0) {
       const gap = answer.outcome === 'cut'
@@ -627,8 +629,10 @@ export class PlanView {
       rows.push(`<tr role="row"><td role="cell" colspan="${columns.length}" class="gap">` +
                 `${gap}</td></tr>`);
     }
-    rows.push(...answer.tail.map((cells) => rowMarkup(cells, whole, amounts.length)));
-    body.innerHTML = rows.slice(0, kFirstRows).join('');
+    rows.push(...answer.tail);
+    const markup = (some) => some.map((row) => (typeof row === 'string' ? row
+      : rowMarkup(row, whole, amounts.length))).join('');
+    body.innerHTML = markup(rows.slice(0, kFirstRows));
     if (answer.totals) {
       const { repaid, interest, principal, prepaid } = answer.totals;
       const foot = table.createTFoot();
@@ -638,7 +642,8 @@ export class PlanView {
                                   ...(answer.columns.prepayment ? [prepaid] : []),
                                   ...(answer.columns.rate ? [''] : [])], whole);
     }
-    this.rest = rows.length > kFirstRows ? { body, html: rows.slice(kFirstRows).join('') } : null;
+    this.rest = rows.length > kFirstRows
+      ? { body, html: () => markup(rows.slice(kFirstRows)) } : null;
     return table;
   }
 
