@@ -50,53 +50,71 @@ export function yearsOf(rows, perYear) {
                              principal: centsText(y.principal) }));
 }
 
-// A figure for the rows of a whole schedule and the amount borrowed (a
-// text); whole: amounts in whole yen; columns: which of the bonus's and
-// the prepayment's columns the rows have (web/schedule_job.h), whose rows
-// the balance line marks; monthOf: a dated schedule's year-month of a row,
-// whose first and last the axis names.
-export function chartFigure(rows, perYear, borrowed, whole, columns = {}, monthOf = null) {
+// The points of the balance line of a schedule's rows (every row):
+// [number, balance, mark], mark 1 on a bonus row, 2 on a prepayment row,
+// as the module gives them for a long schedule (web/schedule_job.h).
+function linePoints(rows, columns) {
+  const prepaymentAt = columns.bonus ? 8 : 5;
+  return rows.map((row) => {
+    if (columns.prepayment && Number(row[prepaymentAt]) > 0) {
+      return [row[0], row[4], 2];
+    }
+    return [row[0], row[4], columns.bonus && Number(row[5]) > 0 ? 1 : 0];
+  });
+}
+
+// A figure for a whole schedule: rows, its first rows (every row where
+// line is not given); count, its number of rows; line, the rows its
+// balance line goes through where not every row is given (the module's
+// chart). borrowed: the amount borrowed (a text); whole: amounts in whole
+// yen; columns: which of the bonus's and the prepayment's columns the rows
+// have (web/schedule_job.h); monthOf: a dated schedule's year-month of a
+// row, whose first and last the axis names. The unpaid interest's line,
+// the yearly bars and their table are drawn where every row is given.
+export function chartFigure({ rows, count = rows.length, line = null }, perYear, borrowed, whole,
+                            columns = {}, monthOf = null) {
   const figure = document.createElement('figure');
   figure.className = 'plan-chart';
   figure.id = 'plan-chart';
   const caption = document.createElement('figcaption');
   caption.id = 'plan-chart-caption';
-  const years = yearsOf(rows, perYear);
+  const points = line ?? linePoints(rows, columns);
+  const years = line ? null : yearsOf(rows, perYear);
   const first = Number(rows[0][4]) + Number(rows[0][3]);
-  const start = Math.max(first, ...rows.map((row) => Number(row[4])), 1);
+  let start = Math.max(first, 1);
+  for (const point of points) {
+    start = Math.max(start, Number(point[1]));
+  }
   const yen = (text) => `${amountWords(text, whole)} 円`;
-  const last = rows.at(-1);
-  caption.textContent = `残高は ${yen(borrowed)}から ${grouped(String(rows.length))} 回で ` +
-                        `${yen(last[4])}になります。年ごとの元金 (濃い色) と利息 (薄い色) の` +
-                        `返済額は、最初の年 ${yen(years[0].principal)}と${yen(years[0].interest)}、` +
-                        `最後の年 ${yen(years.at(-1).principal)}と${yen(years.at(-1).interest)}です。`;
+  caption.textContent = `残高は ${yen(borrowed)}から ${grouped(String(count))} 回で ` +
+                        `${yen(points.at(-1)[1])}になります。` + (years
+    ? `年ごとの元金 (濃い色) と利息 (薄い色) の返済額は、最初の年 ${yen(years[0].principal)}と` +
+      `${yen(years[0].interest)}、最後の年 ${yen(years.at(-1).principal)}と` +
+      `${yen(years.at(-1).interest)}です。`
+    : '');
 
   const balance = element('svg', { viewBox: `0 0 ${kWidth} ${kHeight}`, role: 'img',
                                    'aria-labelledby': caption.id, class: 'chart-balance' });
   const innerWidth = kWidth - kLeft - kRight;
   const innerHeight = kHeight - kTop - kBottom;
-  const x = (n) => kLeft + (innerWidth * n) / rows.length;
-  const y = (value) => kTop + innerHeight * (1 - value / start);
-  const points = [`${x(0).toFixed(2)},${y(first).toFixed(2)}`];
-  for (const row of rows) {
-    points.push(`${x(Number(row[0])).toFixed(2)},${y(Number(row[4])).toFixed(2)}`);
+  const x = (n) => (kLeft + (innerWidth * Number(n)) / count).toFixed(2);
+  const y = (value) => (kTop + innerHeight * (1 - Number(value) / start)).toFixed(2);
+  let path = `${x(0)},${y(first)}`;
+  for (const [number, left] of points) {
+    path += ` ${x(number)},${y(left)}`;
   }
   balance.append(element('rect', { x: kLeft, y: kTop, width: innerWidth, height: innerHeight,
                                    class: 'chart-frame' }),
-                 element('polyline', { points: points.join(' '), class: 'chart-line' }));
+                 element('polyline', { points: path, class: 'chart-line' }));
   // Bonus rows as dots, prepayment rows as rings, on the line.
-  const prepaymentAt = columns.bonus ? 8 : 5;
   const marked = [];
-  for (const row of rows) {
-    const bonus = columns.bonus && Number(row[5]) > 0;
-    const prepaid = columns.prepayment && Number(row[prepaymentAt]) > 0;
-    if (bonus || prepaid) {
-      balance.append(element('circle', { cx: x(Number(row[0])).toFixed(2),
-                                         cy: y(Number(row[4])).toFixed(2),
-                                         r: prepaid ? 4 : 2,
+  for (const [number, left, mark] of points) {
+    if (mark) {
+      const prepaid = mark === 2;
+      balance.append(element('circle', { cx: x(number), cy: y(left), r: prepaid ? 4 : 2,
                                          class: prepaid ? 'chart-prepayment' : 'chart-bonus' }));
       if (prepaid) {
-        marked.push(row[0]);
+        marked.push(number);
       }
     }
   }
@@ -108,14 +126,32 @@ export function chartFigure(rows, perYear, borrowed, whole, columns = {}, monthO
   }
   // A plan with reviews: the unpaid interest owed, dashed, on the same scale
   // (its column is before the rate's).
-  if (columns.unpaid_interest) {
+  if (columns.unpaid_interest && !line) {
     const at = columns.rate ? -2 : -1;
     const most = rows.reduce((top, row) => (cents(row.at(at)) > cents(top.at(at)) ? row : top));
     if (cents(most.at(at)) > 0n) {
       balance.append(element('polyline', { class: 'chart-line chart-unpaid', points: rows.map(
-        (row) => `${x(Number(row[0])).toFixed(2)},${y(Number(row.at(at))).toFixed(2)}`).join(' ') }));
+        (row) => `${x(row[0])},${y(row.at(at))}`).join(' ') }));
       caption.textContent += `未払利息 (破線) は ${most[0]} 回目の ${yen(most.at(at))}が最大です。`;
     }
+  }
+  const titles = ['残高の推移', '年ごとの元金と利息'].map((text) => {
+    const title = document.createElement('p');
+    title.className = 'chart-title';
+    title.setAttribute('aria-hidden', 'true');
+    title.textContent = text;
+    return title;
+  });
+  figure.append(caption, titles[0], balance);
+  if (monthOf) {
+    const axis = document.createElement('p');
+    axis.className = 'chart-axis';
+    axis.textContent = `${monthOf('1')} (1 回目) 〜 ${monthOf(String(count))} ` +
+                       `(${grouped(String(count))} 回目)`;
+    figure.append(axis);
+  }
+  if (!years) {
+    return figure;
   }
 
   const bars = element('svg', { viewBox: `0 0 ${kWidth} ${kHeight}`, 'aria-hidden': 'true',
@@ -138,13 +174,6 @@ export function chartFigure(rows, perYear, borrowed, whole, columns = {}, monthO
   bars.prepend(element('rect', { x: kLeft, y: kTop, width: innerWidth, height: innerHeight,
                                  class: 'chart-frame' }));
 
-  const titles = ['残高の推移', '年ごとの元金と利息'].map((text) => {
-    const title = document.createElement('p');
-    title.className = 'chart-title';
-    title.setAttribute('aria-hidden', 'true');
-    title.textContent = text;
-    return title;
-  });
 
   // The figures the bars are drawn from.
   const details = document.createElement('details');
@@ -171,14 +200,6 @@ export function chartFigure(rows, perYear, borrowed, whole, columns = {}, monthO
     }
   }
   details.append(summary, table);
-  figure.append(caption, titles[0], balance);
-  if (monthOf) {
-    const axis = document.createElement('p');
-    axis.className = 'chart-axis';
-    axis.textContent = `${monthOf(rows[0][0])} (1 回目) 〜 ${monthOf(last[0])} ` +
-                       `(${grouped(String(last[0]))} 回目)`;
-    figure.append(axis);
-  }
   figure.append(titles[1], bars, details);
   return figure;
 }

@@ -20,15 +20,15 @@ function difference(after, before, whole) {
 }
 
 // The plan as compared: {title, installment, interest, rows, perYear,
-// whole, balances: [[row, balance], ...] or null (a schedule the table
-// shows in part), borrowed}.
+// whole, balances: [[row, balance], ...] (of every row, or of the rows
+// the module chose for a long schedule's line), borrowed}.
 export function comparedPlan(title, answer, perYear, borrowed, whole) {
   const rows = [...answer.head, ...answer.tail];
   return {
     title, installment: rows[0]?.[1] ?? '0.00',
     interest: answer.totals.repaid_less_principal, rows: answer.rows, perYear, whole, borrowed,
-    balances: answer.tail.length === 0 ? answer.head.map((row) => [Number(row[0]), Number(row[4])])
-      : null,
+    balances: (answer.chart ?? answer.head).map((row) => [Number(row[0]),
+                                                           Number(row[answer.chart ? 1 : 4])]),
   };
 }
 

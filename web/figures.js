@@ -30,10 +30,20 @@ function decimalText({ units, scale }) {
   return fraction ? `${whole}.${fraction}` : whole;
 }
 
-// Digits grouped by three: "30000000.5" → "30,000,000.5".
+// Digits grouped by three: "30000000.5" → "30,000,000.5" (the digits
+// after a leading "-" up to the first other character; a table's every
+// amount goes through here, so it is a loop rather than a regex).
 export function grouped(text) {
-  return text.replace(/^(-?)(\d+)/, (_, sign, whole) => sign +
-                      whole.replace(/\B(?=(\d{3})+(?!\d))/g, ','));
+  const sign = text[0] === '-' ? 1 : 0;
+  let end = sign;
+  while (end < text.length && text[end] >= '0' && text[end] <= '9') {
+    end++;
+  }
+  let rest = text.slice(end);
+  for (; end - 3 > sign; end -= 3) {
+    rest = `,${text.slice(end - 3, end)}${rest}`;
+  }
+  return text.slice(0, end) + rest;
 }
 
 // An amount field's text: {text} for the module (plain digits where the
@@ -144,5 +154,5 @@ export function lengthWords(rows, perYear) {
 // ".00" when whole is set (a schedule in whole yen).
 export function amountWords(text, whole) {
   const shown = grouped(text);
-  return whole ? shown.replace(/\.00$/, '') : shown;
+  return whole && shown.endsWith('.00') ? shown.slice(0, -3) : shown;
 }

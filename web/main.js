@@ -206,13 +206,20 @@ class Calculator {
     let made;
     try {
       made = await this.client.schedule(plan);
+      performance.mark('tovel-schedule-answered');
     } catch (error) {
       this.busy.failed(error.message);
       return;
     }
     this.busy.set(false);
-    schedule.show(asked, made.answer, made.csv);
-    count('schedules');
+    const whole = schedule.show(asked, made.answer, made.csv);
+    performance.mark('tovel-schedule-shown');
+    // (A schedule replaced before its table is whole is not counted: the
+    // one that replaced it is.)
+    if ((await whole) !== false) {
+      performance.mark('tovel-schedule-whole');
+      count('schedules');
+    }
   }
 
   // One of the small forms' questions: ask(parts) asks the Worker, the

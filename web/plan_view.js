@@ -24,6 +24,11 @@ import { PlanExtras } from './plan_extras.js';
 // (the CSV has them all).
 export const kTableRows = { all: 1200, head: 96, tail: 24 };
 
+// The rows put in the table at once, more than its box shows on a tall
+// screen; the rest follow once these are painted (laying out a table of
+// hundreds of rows takes a frame's time many times over).
+const kFirstRows = 60;
+
 // The loan's fields: the part of the module's request each fills, its id
 // in the module's answers (web/schedule_job.h), its label, how it is read,
 // an example, and the phone keyboard it asks for.
@@ -101,26 +106,24 @@ function button(id, text, onClick) {
   return element;
 }
 
-// A row whose first cell heads it; the roles are given so that the table
-// stays a table where a narrow page lays its rows out as grids.
-// (Cells from textFrom on are texts, shown as given: a rate.)
-function cellRow(section, cells, whole, textFrom = cells.length) {
-  const row = section.insertRow();
-  row.setAttribute('role', 'row');
-  for (const [i, text] of cells.entries()) {
-    const cell = document.createElement(i === 0 ? 'th' : 'td');
-    if (i === 0) {
-      cell.scope = 'row';
-      cell.setAttribute('role', 'rowheader');
-      cell.textContent = text;
-    } else {
-      cell.setAttribute('role', 'cell');
-      cell.textContent = i < textFrom && /^-?\d+(\.\d+)?$/.test(text)
-        ? amountWords(text, whole) : text;
-    }
-    row.append(cell);
+// Text for HTML markup: the characters that could end it or start a tag.
+function escaped(text) {
+  return text.replace(/[&<>"]/g, (c) => `&#${c.charCodeAt(0)};`);
+}
+
+// A row's markup: its first cell heads it; the roles are given so that the
+// table stays a table where a narrow page lays its rows out as grids.
+// (Cells from textFrom on are texts, shown as given: a rate.) Rows are
+// built as one text and parsed at once, which is several times quicker
+// than building their cells one by one.
+function rowMarkup(cells, whole, textFrom = cells.length) {
+  let html = `<tr role="row"><th scope="row" role="rowheader">${escaped(cells[0])}</th>`;
+  for (let i = 1; i < cells.length; i++) {
+    const text = cells[i];
+    html += `<td role="cell">${escaped(i < textFrom && /^-?\d+(\.\d+)?$/.test(text)
+      ? amountWords(text, whole) : text)}</td>`;
   }
-  return row;
+  return `${html}</tr>`;
 }
 
 export class PlanView {
@@ -223,6 +226,10 @@ export class PlanView {
     section.append(title, fields, this.fromDialog, this.extras.root, controls, this.roundingNote,
                    this.message, this.loan, this.summary, this.comparison.root, this.tableBox);
     this.section = section;
+    this.rest = null;
+    // The whole schedule is printed, also when printing starts before all
+    // its rows are in.
+    addEventListener('beforeprint', () => this.finishTable());
 
     this.showRoundingNote();
     this.rounding.element.addEventListener('change', () => {
@@ -415,15 +422,27 @@ export class PlanView {
   }
 
   // Takes away the table, the summary and the CSV, saying why when there
-  // is a reason.
-  clear(message) {
+  // is a reason. later: the table and the chart are hidden at once and
+  // taken out of the page after the next frame, whose style pass takes down
+  // their boxes while the Worker computes (taking out hundreds of rows on
+  // show costs a press about 10 ms).
+  clear(message, later = false) {
+    this.rest?.resolve?.(false);
+    this.rest = null;
     this.csv = null;
     this.download.disabled = true;
-    this.tableBox.replaceChildren();
+    const shown = [this.tableBox.firstElementChild, this.chart].filter(Boolean);
+    if (later) {
+      for (const element of shown) {
+        element.hidden = true;
+      }
+      requestAnimationFrame(() => setTimeout(() => shown.forEach((element) => element.remove()), 0));
+    } else {
+      shown.forEach((element) => element.remove());
+    }
     this.tableBox.hidden = true;
     this.summary.replaceChildren();
     this.summary.hidden = true;
-    this.chart?.remove();
     this.chart = null;
     this.loan.hidden = true;
     this.link.hidden = true;
@@ -440,7 +459,7 @@ export class PlanView {
 
   // A new schedule is being made: nothing of the last one stays on screen.
   begin() {
-    this.clear('');
+    this.clear('', true);
   }
 
   // The loan or the choice changed since the schedule shown was made.
@@ -506,10 +525,12 @@ export class PlanView {
       this.current = comparedPlan(this.loan.textContent, answer, perYear, asked.principal, whole);
       this.keep.disabled = false;
       this.comparison.show(this.current);
-      // The picture, of a schedule whose every row the table shows.
-      if (answer.tail.length === 0 && answer.head.length > 0) {
-        this.chart = chartFigure(answer.head, Number(perYear), asked.principal, whole,
-                                 answer.columns, monthsOf(answer.calendar));
+      // The picture: of every row where the table shows them all, else
+      // through the rows the module chose for it.
+      if (answer.head.length > 0) {
+        this.chart = chartFigure({ rows: answer.head, count: answer.rows, line: answer.chart },
+                                 Number(perYear), asked.principal, whole, answer.columns,
+                                 monthsOf(answer.calendar));
         this.tableBox.before(this.chart);
       }
     }
@@ -527,6 +548,35 @@ export class PlanView {
     this.message.textContent = said.join(' ');
     this.link.href = this.linkFragment();
     this.link.hidden = false;
+    return this.tableWhole();
+  }
+
+  // Resolves to true once the table holds all its rows: those after its
+  // first are put in once the first are painted (or at once for printing,
+  // see finishTable); to false when the table is taken away before.
+  tableWhole() {
+    const rest = this.rest;
+    if (!rest) {
+      return Promise.resolve(true);
+    }
+    return new Promise((resolve) => {
+      rest.resolve = resolve;
+      const finish = () => this.finishTable(rest);
+      // A frame is painted before a task queued in it runs; a page whose
+      // frames wait (a hidden tab) gets its rows all the same.
+      requestAnimationFrame(() => setTimeout(finish, 0));
+      setTimeout(finish, 250);
+    });
+  }
+
+  // Puts the rows still to come into the table (rest: those of the table
+  // shown, if it still is).
+  finishTable(rest = this.rest) {
+    if (rest && rest === this.rest) {
+      this.rest = null;
+      rest.body.insertAdjacentHTML('beforeend', rest.html());
+      rest.resolve?.(true);
+    }
   }
 
   // What a reader looks for first: the instalment (the first and, where it
@@ -623,34 +673,34 @@ export class PlanView {
     }
     const body = table.createTBody();
     body.setAttribute('role', 'rowgroup');
+    // The rows' cells, and the markup of the row that says how many are
+    // left out; each row's markup is made when it goes in.
     const textFrom = amounts.length + (monthOf ? 1 : 0);
-    for (const cells of answer.head) {
-      cellRow(body, dated(shown(cells)), whole, textFrom);
-    }
+    const rows = [...answer.head];
     const left = answer.rows - answer.head.length - answer.tail.length;
     if (answer.outcome === 'cut' || left > 0) {
-      const row = body.insertRow();
-      row.setAttribute('role', 'row');
-      const gap = row.insertCell();
-      gap.setAttribute('role', 'cell');
-      gap.colSpan = columns.length;
-      gap.className = 'gap';
-      gap.textContent = answer.outcome === 'cut'
+      const gap = answer.outcome === 'cut'
         ? '…'
         : `… ${left.toLocaleString('ja-JP')} 回分を省略 (CSV にはすべての回があります) …`;
+      rows.push(`<tr role="row"><td role="cell" colspan="${columns.length}" class="gap">` +
+                `${gap}</td></tr>`);
     }
-    for (const cells of answer.tail) {
-      cellRow(body, dated(shown(cells)), whole, textFrom);
-    }
+    rows.push(...answer.tail);
+    const markup = (some) => some.map((row) => (typeof row === 'string' ? row
+      : rowMarkup(dated(shown(row)), whole, textFrom))).join('');
+    body.innerHTML = markup(rows.slice(0, kFirstRows));
     if (answer.totals) {
       const { repaid, interest, principal, prepaid } = answer.totals;
       const foot = table.createTFoot();
       foot.setAttribute('role', 'rowgroup');
-      cellRow(foot, [this.totalHeading, ...(monthOf ? [''] : []), repaid, interest, principal, '',
-                     ...(answer.columns.bonus ? ['', '', ''] : []),
-                     ...(answer.columns.prepayment ? [prepaid] : []),
-                     ...(unpaid ? [''] : []), ...(answer.columns.rate ? [''] : [])], whole);
+      foot.innerHTML = rowMarkup([this.totalHeading, ...(monthOf ? [''] : []), repaid, interest,
+                                  principal, '', ...(answer.columns.bonus ? ['', '', ''] : []),
+                                  ...(answer.columns.prepayment ? [prepaid] : []),
+                                  ...(unpaid ? [''] : []), ...(answer.columns.rate ? [''] : [])],
+                                 whole);
     }
+    this.rest = rows.length > kFirstRows
+      ? { body, html: () => markup(rows.slice(kFirstRows)) } : null;
     return table;
   }
 

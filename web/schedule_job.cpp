@@ -67,6 +67,10 @@ class PageRows : public plan::RowSink {
       return false;
     }
     rows_ = row.number;
+    balances_.push_back(row.balance);
+    marks_.push_back(columns_.prepayment && Shown(row.prepayment)     ? kPrepaymentMark
+                     : columns_.bonus && Shown(row.bonus_installment) ? kBonusMark
+                                                                      : kNoMark);
     if (static_cast<int32_t>(first_.size()) < keep_first_) {
       first_.push_back(row);
     }
@@ -101,9 +105,57 @@ class PageRows : public plan::RowSink {
       }
     }
     json.EndArray();
+    if (!all && !cut) {
+      WriteChart(json);
+    }
   }
 
  private:
+  static constexpr char kNoMark = 0;
+  static constexpr char kBonusMark = 1;
+  static constexpr char kPrepaymentMark = 2;
+
+  // Whether an amount is one the CSV shows as more than 0.00.
+  static bool Shown(double amount) {
+    const std::string text = FormatAmount(amount);
+    return text[0] != '-' && text.find_first_of("123456789") != std::string::npos;
+  }
+
+  // The rows that a long schedule's balance line is drawn through, in
+  // order, as "chart" (web/schedule_job.h): of each of kChartColumns runs
+  // of rows, the first, the last, the lowest and the highest balance and
+  // the first bonus row, and every prepayment row. Each is an exact row of
+  // the schedule, and at one run a unit of the drawing's width the line
+  // keeps its shape.
+  void WriteChart(JsonWriter& json) const {
+    json.Key("chart").BeginArray();
+    const std::size_t count = balances_.size();
+    for (std::size_t column = 0; column < kChartColumns; ++column) {
+      const std::size_t begin = count * column / kChartColumns;
+      const std::size_t end = count * (column + 1) / kChartColumns;
+      std::size_t low = begin;
+      std::size_t high = begin;
+      std::size_t bonus = end;
+      for (std::size_t i = begin; i < end; ++i) {
+        low = balances_[i] < balances_[low] ? i : low;
+        high = balances_[i] > balances_[high] ? i : high;
+        bonus = marks_[i] == kBonusMark && bonus == end ? i : bonus;
+      }
+      // (A second pass gives the rows in order, each once.)
+      for (std::size_t i = begin; i < end; ++i) {
+        if (i == begin || i == low || i == high || i == bonus || i + 1 == end ||
+            marks_[i] == kPrepaymentMark) {
+          json.BeginArray()
+              .Number(static_cast<int64_t>(i) + 1)
+              .String(FormatAmount(balances_[i]))
+              .Number(marks_[i])
+              .EndArray();
+        }
+      }
+    }
+    json.EndArray();
+  }
+
   // The row's cells as the CSV writes them.
   void WriteRow(JsonWriter& json, const plan::ScheduleRow& row) const {
     json.BeginArray().String(std::to_string(row.number));
@@ -134,6 +186,9 @@ class PageRows : public plan::RowSink {
   int32_t rows_ = 0;
   std::vector<plan::ScheduleRow> first_;
   std::deque<plan::ScheduleRow> last_;
+  // Every row's balance, and whether it has a bonus or a prepayment.
+  std::vector<double> balances_;
+  std::string marks_;
 };
 
 // The notes of a whole schedule, as CsvSchedule::End writes them, in the

@@ -24,6 +24,11 @@ namespace tovel::web {
 // shows its first rows only and offers no CSV (tovel-calc writes it whole).
 inline constexpr int32_t kMaxScheduleRows = 100000;
 
+// A schedule whose table leaves rows out has its balance line drawn
+// through a few of its rows per unit of the drawing's width, which is this
+// many units (web/chart_view.js).
+inline constexpr std::size_t kChartColumns = 584;
+
 // The loan's fields, in the order tovel-calc schedule takes them: each
 // field's id, the name of its part of the request, and whether it is an
 // amount or rate (else a count).
@@ -168,6 +173,10 @@ struct ScheduleAnswer {
   //  where there are reviews (before the rate, as tovel-calc's table has
   //  it), the rate (its text on the rows where it changes, else empty)
   //  where there are rate changes
+  //  "chart": [[number, balance, mark], ...],  where the table leaves
+  //  rows out of a whole schedule: the rows its balance line is drawn
+  //  through (see kChartColumns), their number, their balance as the CSV
+  //  has it, and 1 for a bonus row, 2 for a prepayment row, else 0
   //  "columns": {"bonus": bool, "prepayment": bool, "rate": bool,
   //              "unpaid_interest": bool},
   //  "calendar": {"start": "YYYY-MM", "months_per_row": N},  dated only

@@ -1878,6 +1878,29 @@ test('schedule: printed, the plan, its summary and every row, no control, within
     assert.equal(printed.rows, 420);
     assert.equal(printed.clippedDown, false, 'the table is cut off');
     assert.deepEqual(await tab.evaluate(clippedTexts), []);
+    // Printing that starts the moment a table is shown, before it has all
+    // its rows, prints them all, and they stay once.
+    const rows = () => [...document.querySelectorAll('.schedule-table tbody tr')]
+      .map((row) => row.cells[0].textContent);
+    const whole = await tab.evaluate(rows);
+    const atPrint = await tab.evaluate(async () => {
+      const shownRows = () => [...document.querySelectorAll('.schedule-table tbody tr')]
+        .map((row) => row.cells[0].textContent);
+      const box = document.querySelector('.schedule-table');
+      let seen = null;
+      const observer = new MutationObserver(() => {
+        if (!seen && box.querySelector('tbody')) {
+          dispatchEvent(new Event('beforeprint'));
+          seen = shownRows();
+        }
+      });
+      observer.observe(box, { childList: true });
+      await window.tovelPressed('schedules', () => document.getElementById('schedule-make').click());
+      observer.disconnect();
+      return { seen, after: shownRows() };
+    });
+    assert.deepEqual(atPrint.seen, whole);
+    assert.deepEqual(atPrint.after, whole);
   });
 });
 
@@ -2121,6 +2144,112 @@ test('schedule: the chart follows tovel-calc\'s balances and its yearly table su
       assert.match(drawn.labelled, /残高は .* 円から .* 回で 0(\.00)? 円になります/);
     }
     assert.deepEqual(await tab.evaluate(clippedTexts), [], 'clipped with the chart at 360 px');
+  });
+});
+
+// A schedule longer than the table shows: its balance line goes through
+// exact rows of tovel-calc's schedule, and in each of the drawing's 584
+// units of width through the lowest and the highest balance of the rows
+// there, so that its shape is the schedule's; its bonus dots and
+// prepayment rings are on bonus and prepayment rows, one dot at least in
+// each unit that has a bonus row.
+test('schedule: a long schedule is drawn through its own rows', async () => {
+  const loan = { principal: '3000万', rate: '1.5', 'per-year': '12' };
+  const cases = [
+    { fields: { ...loan, term: '200年' }, texts: ['30000000', '1.5', '12', '2400'],
+      preset: 'yen-floor',
+      extras: { choices: { 'plan-bonus-basis': 'share', 'plan-bonus-month-1': '' },
+                texts: { 'plan-bonus': '40' },
+                prepayments: [{ row: '1500', amount: '100万', effect: 'reduce' },
+                              { row: '7', amount: '5', effect: 'shorten' }] },
+      options: ['--bonus-share', '40', '--prepay', '1500:1000000:reduce', '--prepay', '7:5'] },
+    // The longest the page makes: a balance that stays near the amount
+    // borrowed for most of its rows (the instalment hardly above the
+    // interest), then falls.
+    { fields: { ...loan, term: '100000回' }, texts: ['30000000', '1.5', '12', '100000'],
+      preset: 'exact', extras: { choices: { 'plan-bonus-basis': '' } }, options: [] },
+  ];
+  await withCalculator({}, async (tab) => {
+    for (const { fields, texts, preset, extras, options } of cases) {
+      const [shown] = await tab.evaluate(scheduleAll, {
+        plans: [{ fields, preset, method: 'level', extras }], selectors: kPlanFields });
+      assert.ok(!shown.hidden, shown.message);
+      const drawn = await tab.evaluate(() => {
+        const figure = document.getElementById('plan-chart');
+        const xy = (node) => ['cx', 'cy'].map((name) => Number(node.getAttribute(name)));
+        return {
+          caption: figure.querySelector('figcaption').textContent,
+          points: figure.querySelector('polyline').getAttribute('points').split(' ')
+                        .map((p) => p.split(',').map(Number)),
+          bonus: [...figure.querySelectorAll('.chart-bonus')].map(xy),
+          prepayment: [...figure.querySelectorAll('.chart-prepayment')].map(xy),
+        };
+      });
+      const csv = nativeSchedule({ texts, preset, method: 'level', options });
+      const rows = csv.toString('latin1').split('\r\n').filter((line) => /^[0-9]/.test(line))
+        .map((line) => line.split(',').map(Number));
+      const n = rows.length;
+      assert.ok(n > kTableRows, `${n} rows`);
+      const start = rows.reduce((most, row) => Math.max(most, row[4]), rows[0][4] + rows[0][3]);
+      const x = (k) => 8 + (584 * k) / n;
+      const y = (balance) => 8 + 164 * (1 - balance / start);
+      // The rows a point or a mark may be at (the drawing's two decimals
+      // tell rows apart only where they are a hundredth of a unit apart):
+      // those at its x whose balance is at its y; there is one at least.
+      const near = (a, b) => Math.abs(a - b) < 0.006;
+      const rowsAt = ([px, py], what) => {
+        const k = Math.round(((px - 8) * n) / 584);
+        const found = [];
+        for (let j = Math.max(1, k - 3); j <= Math.min(n, k + 3); j++) {
+          if (near(px, x(j)) && near(py, y(rows[j - 1][4]))) {
+            found.push(j);
+          }
+        }
+        assert.ok(found.length, `${what} at ${px},${py}: no row of the schedule`);
+        return found;
+      };
+      const [begin, ...points] = drawn.points;
+      assert.ok(near(begin[0], 8) && near(begin[1], y(rows[0][4] + rows[0][3])),
+                'the line starts at the amount borrowed');
+      const at = points.map((point) => rowsAt(point, 'point'));
+      assert.ok(points.every(([px], i) => i === 0 || px >= points[i - 1][0]), 'rows in order');
+      assert.ok(at[0].includes(1) && at.at(-1).includes(n), 'the first and the last row');
+      assert.ok(points.length <= 5 * 584, `${points.length} points`);
+      // The unit of the drawing's width each row is in, and its lowest and
+      // highest balance among the points drawn there.
+      const unitOf = [];
+      for (let column = 0; column < 584; column++) {
+        const run = rows.slice(Math.floor((n * column) / 584), Math.floor((n * (column + 1)) / 584));
+        const there = points.filter(([px]) => px > x(run[0][0]) - 0.006 &&
+                                              px < x(run.at(-1)[0]) + 0.006);
+        for (const balance of [Math.min(...run.map((row) => row[4])),
+                               Math.max(...run.map((row) => row[4]))]) {
+          assert.ok(there.some(([, py]) => near(py, y(balance))),
+                    `unit ${column}: its balance ${balance} drawn`);
+        }
+        for (const row of run) {
+          unitOf[row[0]] = column;
+        }
+      }
+      // (Column 5 is the bonus instalment, or without a bonus the prepayment.)
+      const bonus = options[0] === '--bonus-share';
+      const prepaid = rows.filter((row) => row[bonus ? 8 : 5] > 0).map((row) => row[0]);
+      const rings = drawn.prepayment.map((mark) => rowsAt(mark, 'ring'));
+      assert.equal(rings.length, prepaid.length, 'rings');
+      assert.ok(rings.every((found, i) => found.includes(prepaid[i])), 'rings on prepayment rows');
+      const dots = drawn.bonus.map((mark) => rowsAt(mark, 'dot')
+        .find((k) => rows[k - 1][5] > 0 && !prepaid.includes(k)));
+      assert.ok(dots.every((k) => k !== undefined), 'dots on bonus rows');
+      if (bonus) {
+        const units = new Set(dots.map((k) => unitOf[k]));
+        for (const row of rows.filter((r) => r[5] > 0 && !prepaid.includes(r[0]))) {
+          assert.ok(units.has(unitOf[row[0]]), `a dot near bonus row ${row[0]}`);
+        }
+      } else {
+        assert.deepEqual(dots, []);
+      }
+      assert.match(drawn.caption, new RegExp(`${n.toLocaleString('en-US')} 回で 0(\\.00)? 円`));
+    }
   });
 });
 

@@ -8,27 +8,14 @@
 //   node tests/web/measure_load.mjs [BUILD_DIR] [LOADS] [ENGINE...]
 // With TOVEL_TRACE=FILE, Chromium's first load is also written to FILE as a
 // performance trace (chrome://tracing, or the DevTools' Performance panel).
-import { existsSync, writeFileSync } from 'node:fs';
-import { loadavg } from 'node:os';
-import { join, resolve } from 'node:path';
-import { argv, env } from 'node:process';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { writeFileSync } from 'node:fs';
+import { env } from 'node:process';
+import { pathToFileURL } from 'node:url';
 
-const root = resolve(fileURLToPath(import.meta.url), '../../..');
-const build = resolve(argv[2] ?? join(root, 'build/wasm'));
-const loads = Number(argv[3] ?? 20);
-env.TOVEL_PAGE ??= join(build, 'web/tovel.html');
-env.TOVEL_NODE_MODULES ??= join(build, 'tests/web/npm/node_modules');
-env.TOVEL_FIREFOX_SEED ??= join(build, 'tests/web/firefox-seed');
+import { launchEngine } from './engines.mjs';
+import { machineLoad, measuringRun, summary } from './measuring.mjs';
 
-const { kEngines, launchEngine } = await import('./engines.mjs');
-const kWebKitTools = ['/usr/bin/WebKitWebDriver', '/usr/bin/Xvfb'];
-const available = {
-  chromium: () => existsSync(env.TOVEL_CHROMIUM || '/usr/bin/chromium'),
-  firefox: () => existsSync(env.TOVEL_FIREFOX || '/usr/bin/firefox-esr'),
-  webkit: () => kWebKitTools.every((tool) => existsSync(tool)),
-};
-const engines = argv.length > 4 ? argv.slice(4) : kEngines.filter((name) => available[name]());
+const { count: loads, engines } = measuringRun(20);
 
 const kMarks = ['tovel-ready', 'tovel-worker-started', 'tovel-worker-unpacking',
                 'tovel-worker-compiled', 'tovel-worker-instantiated', 'tovel-module-ready'];
@@ -47,17 +34,6 @@ async function marksOf(tab) {
   throw new Error('the page did not get ready');
 }
 
-function summary(values) {
-  const sorted = values.filter((v) => v !== null).sort((a, b) => a - b);
-  if (!sorted.length) {
-    return '-';
-  }
-  const n = sorted.length;
-  const median = (sorted[(n - 1) >> 1] + sorted[n >> 1]) / 2;
-  return `${median.toFixed(1)} (${sorted[0].toFixed(1)}–${sorted[n - 1].toFixed(1)})`;
-}
-
-const load = () => loadavg().map((v) => v.toFixed(2)).join(' ');
 console.log(`${loads} loads of ${env.TOVEL_PAGE} per engine and way; ms from navigation ` +
             'start, median (min–max)');
 // Two ways to open the page: each time in a new tab (a new context of the
@@ -65,7 +41,7 @@ console.log(`${loads} loads of ${env.TOVEL_PAGE} per engine and way; ms from nav
 // a page (about:blank) before, where the browser has its process for the
 // page ready; their difference is the browser's, the rest the page's.
 for (const name of engines) {
-  const before = load();
+  const before = machineLoad();
   const engine = await launchEngine(name);
   const runs = { 'new tab': [], 'same tab': [] };
   const url = pathToFileURL(env.TOVEL_PAGE).href;
@@ -97,7 +73,7 @@ for (const name of engines) {
   } finally {
     await engine.close();
   }
-  console.log(`${name} (load average before ${before}, after ${load()})`);
+  console.log(`${name} (load average before ${before}, after ${machineLoad()})`);
   for (const [way, series] of Object.entries(runs)) {
     console.log(`  ${way}`);
     for (const mark of kMarks) {
