@@ -1285,7 +1285,8 @@ test('schedule: every field says at once what is wrong, and nothing is computed 
 // prepayments with a balloon, a bonus paid in advance); instalment reviews
 // over rate changes steep enough to leave interest unpaid, and now and
 // then with what rules them out (an unrounded interest, equal principal,
-// a bonus, prepayments, payments in advance, a balloon); a start year-month
+// payments in advance, a balloon) and with a bonus or prepayments, which
+// the engine now takes with them; a start year-month
 // now and then (near 9999-12 and with a month 13 too), with prepayments
 // and rate changes given by the year-month of their rows (or of no row).
 function extraPlans(seed, n) {
@@ -1628,15 +1629,12 @@ test('schedule: the options\' refusals are shown at their fields', async () => {
                            'plan-bonus-month-1': '' }, texts: { 'plan-bonus': '20' } },
       options: ['--due', 'start', '--bonus-share', '20'], field: 'plan-due', name: '期首払い' },
     // Reviews with what rules them out: the refusal names the review.
-    { extras: { choices: { ...none, 'plan-review': '5y125', 'plan-bonus-basis': 'share',
-                           'plan-bonus-month-1': '' }, texts: { 'plan-bonus': '20' },
-                rateChanges: [{ row: '13', rate: '5' }] },
-      options: ['--review', '5y125', '--bonus-share', '20', '--rate-from', '13:5'],
+    { extras: { choices: { ...none, 'plan-review': '5y125', 'plan-due': 'start' } },
+      options: ['--review', '5y125', '--due', 'start'],
       field: 'plan-review', name: '金利見直しの返済額' },
     { extras: { choices: { ...none, 'plan-review': '5y125-lump' },
-                prepayments: [{ row: '24', amount: '100万', effect: 'shorten' }],
-                rateChanges: [{ row: '13', rate: '5' }] },
-      options: ['--review', '5y125-lump', '--prepay', '24:1000000:shorten', '--rate-from', '13:5'],
+                texts: { 'plan-balloon': '100万' } },
+      options: ['--review', '5y125-lump', '--balloon', '1000000'],
       field: 'plan-review', name: '金利見直しの返済額' },
     // A start and the year-months of rows: the start's own form, a last row
     // past 9999-12, a year-month without a start, and one no row falls in.
