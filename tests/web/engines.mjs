@@ -539,6 +539,10 @@ class WebKit {
         'webkitgtk:browserOptions': { binary: env.TOVEL_MINIBROWSER || kMiniBrowser,
                                       args: ['--automation'] },
       }).build();
+      // A script may take as long as the tests' own waits allow: WebDriver's
+      // default of 30 s ended batches of schedules on a loaded two-core
+      // machine (Playwright and Puppeteer set no such limit).
+      await driver.manage().setTimeouts({ script: 600000 });
       return new WebKit(selenium, xvfb, webDriver, driver);
     } catch (error) {
       await webDriver?.stop();
