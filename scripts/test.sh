@@ -46,7 +46,16 @@ for preset in "${presets[@]}"; do
   fi
   trap - ERR
   if [ "${CI:-}" = true ]; then
-    rm -rf "build/$preset"
+    # Wine's servers outlive the tests by a few seconds and write into their
+    # prefixes meanwhile: they are stopped first. The tree not going is
+    # said, and fails nothing.
+    for prefix in "build/$preset"/wineprefix*/; do
+      if [ -d "$prefix" ]; then
+        WINEPREFIX="$(realpath "$prefix")" wineserver -k 2>/dev/null || true
+        WINEPREFIX="$(realpath "$prefix")" wineserver -w 2>/dev/null || true
+      fi
+    done
+    rm -rf "build/$preset" || echo "=== build/$preset could not be removed" >&2
   fi
 done
 echo "=== all builds passed"
